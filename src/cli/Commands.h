@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvane::cli {
+
+// Each subcommand takes its own arguments (after the subcommand name) and
+// returns the process exit status: 0 done, 1 failed on its input, 2 bad usage.
+int RunFragments(const std::vector<std::string>& args);
+int RunSmf(const std::vector<std::string>& args);
+int RunDepict(const std::vector<std::string>& args);
+int RunFind(const std::vector<std::string>& args);
+int RunClean(const std::vector<std::string>& args);
+
+// Usage text of the whole tool, printed by --help.
+const char* UsageText();
+
+}  // namespace korvane::cli

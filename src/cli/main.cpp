@@ -1,0 +1,24 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+int main(int argc, char** argv) {
+  using namespace korvane::cli;
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+      std::strcmp(argv[1], "help") == 0) {
+    std::fputs(UsageText(), argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "fragments") return RunFragments(args);
+  if (command == "smf") return RunSmf(args);
+  if (command == "depict") return RunDepict(args);
+  if (command == "find") return RunFind(args);
+  if (command == "clean") return RunClean(args);
+  std::fprintf(stderr, "korvane-dupes: unknown command '%s'\n\n%s", command.c_str(), UsageText());
+  return 2;
+}

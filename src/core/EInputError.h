@@ -1,0 +1,32 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace korvane {
+
+// A problem with a file: it cannot be opened, read or written, or its content
+// is not what was expected. Carries the file and, when known, the 1-based line
+// (0 = unknown) so the command line can print "<file>:<line>: <message>" while
+// the window shows the bare message.
+class EInputError : public std::runtime_error {
+ public:
+  EInputError(std::string file, long long line, const std::string& message)
+      : std::runtime_error(message), file_(std::move(file)), line_(line) {}
+
+  const std::string& File() const { return file_; }
+  long long Line() const { return line_; }
+
+  // "<file>:<line>: <message>", or "<file>: <message>" without a line.
+  std::string Located() const {
+    if (file_.empty()) return what();
+    if (line_ > 0) return file_ + ":" + std::to_string(line_) + ": " + what();
+    return file_ + ": " + what();
+  }
+
+ private:
+  std::string file_;
+  long long line_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/EInputError.h"
+#include "core/TextFileReader.h"
+#include "core/TextFileWriter.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korvane-textfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const char* name) { return (dir_ / name).string(); }
+  static std::string Slurp(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(TextFiles, ReaderAcceptsCrLfAndLfAndCountsLines) {
+  std::ofstream(Path("in.txt"), std::ios::binary) << "a\r\nb\n\r\nlast";
+  TextFileReader r(Path("in.txt"));
+  std::string line;
+  std::vector<std::string> lines;
+  while (r.ReadLine(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "last"}));
+  EXPECT_EQ(r.LineNumber(), 4);
+  r.Rewind();
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "a");
+  EXPECT_EQ(r.LineNumber(), 1);
+  EXPECT_EQ(r.Offset(), 3u);
+}
+
+TEST_F(TextFiles, ReaderNamesTheFileItCannotOpen) {
+  try {
+    TextFileReader r(Path("missing.sdf"));
+    FAIL();
+  } catch (const EInputError& e) {
+    EXPECT_EQ(e.File(), Path("missing.sdf"));
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  EXPECT_THROW(TextFileReader r(dir_.string()), EInputError);
+}
+
+TEST_F(TextFiles, WriterEndsLinesWithCrLfAndOnlyReplacesOnCommit) {
+  std::ofstream(Path("out.txt"), std::ios::binary) << "old";
+  {
+    TextFileWriter w(Path("out.txt"));
+    w.WriteLine("one");
+    w.WriteLine("");
+    EXPECT_EQ(Slurp(Path("out.txt")), "old");
+    w.Commit();
+  }
+  EXPECT_EQ(Slurp(Path("out.txt")), "one\r\n\r\n");
+  {
+    TextFileWriter w(Path("out.txt"));
+    w.WriteLine("half");
+  }  // dropped without Commit
+  EXPECT_EQ(Slurp(Path("out.txt")), "one\r\n\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(TextFiles, WriterFailsClearlyInAMissingFolder) {
+  EXPECT_THROW(TextFileWriter w(Path("no/such/dir/out.txt")), EInputError);
+}
+
+}  // namespace
+}  // namespace korvane
