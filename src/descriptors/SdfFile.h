@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,19 @@
 
 namespace korvane {
 
+class TextFileReader;
+
 // Read access to one SD file. The records are indexed once (the byte offset
 // and line number of each record start), so reading compound n seeks there
 // instead of scanning from the top; the index is rebuilt when the file
 // changes on disk (size or modification time), so a stale index never reads
 // the wrong record. Errors name the file, the compound and the line.
+// Not thread-safe: one reader per thread.
 class SdfFile {
  public:
+  // The value a missing data item reads as ("", "-" or a single blank).
+  static constexpr double kMissingValue = 199999999.0;
+
   // Opens and indexes the file; throws EInputError when it cannot be read.
   explicit SdfFile(const std::string& path);
 
@@ -47,8 +54,30 @@ class SdfFile {
   SdfFile& operator=(const SdfFile&) = delete;
 
  private:
-  struct Impl;
-  Impl* impl_;
+  struct Stamp {
+    std::uint64_t size = 0;
+    std::int64_t mtimeSec = 0;
+    std::int64_t mtimeNsec = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+
+  // Re-reads the index when the file on disk is not the one indexed.
+  void Refresh();
+  void BuildIndex();
+  // Positions the reader at the first line of record n (checked).
+  TextFileReader& SeekRecord(std::int32_t n, const char* what);
+  [[noreturn]] void ThrowNoRecord(std::int32_t n, const char* what) const;
+
+  std::string path_;
+  Stamp stamp_;
+  std::unique_ptr<TextFileReader> reader_;
+  // Start of record k at index k - 1; one more entry for the text behind the
+  // last "$$$$" line, so record k ends where record k + 1 starts.
+  std::vector<std::uint64_t> recordOffsets_;
+  std::vector<std::int64_t> recordLines_;
+  std::int64_t lineCount_ = 0;
 };
 
 // Available_PROP: the data-item names of the first record of the file, in
