@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "descriptors/SparseCell.h"
+
+namespace korvane {
+
+// One SMF file in memory: for every compound, the counts of the descriptors
+// its matrix line lists. The cells of all compounds live in one array, each
+// compound's cells side by side in ascending column order (as read), so a
+// pairwise distance is one merge of two short sorted runs and loading makes
+// no allocation per cell.
+//
+// Only sparse integer counts (kind 1) are held; no file layout exists for the
+// dense real-valued kinds, so `DescriptorKind` stays 1.
+class TSMFv2_object {
+ public:
+  TSMFv2_object() = default;
+
+  // Line 1 of the file.
+  std::string Title;
+  // Index k holds the name of descriptor k; index 0 is not used.
+  std::vector<std::string> DescriptorNames;
+  // The SMF path with its extension replaced by ".SDF".
+  std::string SdfFileName;
+  // 0 until SetScaling; read by ScaledValue.
+  std::int32_t ScalingMode = 0;
+  // When true every listed count is read as 1 (set before LoadFromFile).
+  bool PresenceOnly = false;
+  // 1 = sparse integer counts only.
+  std::uint8_t DescriptorKind = 1;
+  // Per-descriptor statistics, index 1..DescriptorCount(); filled by
+  // ComputeColumnStatistics.
+  std::vector<double> ColumnMinimum;
+  std::vector<double> ColumnMaximum;
+  std::vector<double> ColumnMean;
+  std::vector<double> ColumnDeviation;
+
+  // Reads an SMF file. Errors raise EInputError naming the file and line, with
+  // the message users know ("'x' is not a valid integer value", "List index
+  // out of bounds (3)") or one saying what is wrong; what was read before the
+  // error stays in the object.
+  void LoadFromFile(const std::string& path);
+
+  // N and D from the counts line; sizes the arrays. Counts above `limit` are
+  // refused before anything is allocated.
+  void ParseCounts(std::string_view line, std::int64_t limit = kDefaultCountLimit);
+  // The cells of compound r from its matrix line: column/count pairs, the
+  // pair count being half the token count rounded half to even.
+  void ParseRow(std::int32_t r, std::string_view line);
+
+  std::int32_t CompoundCount() const { return nCompounds_; }
+  // By DescriptorKind: 1 -> sparse, 2 -> dense, 3 -> both.
+  std::int32_t DescriptorCount() const;
+  std::int32_t SparseCount() const { return nSparse_; }
+
+  // Smallest / largest stored count of descriptor k; 0.0 for a descriptor
+  // without any cell (or outside 1..D).
+  double ColumnMin(std::int32_t k) const;
+  double ColumnMax(std::int32_t k) const;
+  void ComputeColumnStatistics();
+  void SetScaling(std::int32_t mode) { ScalingMode = mode; }
+
+  // Stored count of descriptor k in compound r (the last cell wins), 0.0 when
+  // it has none.
+  double RawValue(std::int32_t r, std::int32_t k) const;
+  // The value scaled by ScalingMode (modes 1 to 5; any other mode leaves it
+  // unscaled). useGiven = 1 scales `given`, otherwise RawValue(r, k).
+  double ScaledValue(std::int32_t r, std::int32_t k, std::uint8_t useGiven, double given) const;
+  // Metric 1/Weighted 0 Euclidean, 2/0 Manhattan, 1/1 Euclidean weighted by
+  // 1 / (Tanimoto + offset), 3/0 one minus Tanimoto. Other combinations throw
+  // std::invalid_argument.
+  double Distance(std::int32_t a, std::int32_t b, std::int32_t metric, std::int32_t weighted,
+                  double offset) const;
+  // Tanimoto coefficient of the stored counts (mode 1 is the only one); two
+  // compounds without any non-zero count are alike: 1.
+  double TanimotoSimilarity(std::int32_t a, std::int32_t b, std::int32_t mode = 1) const;
+
+  // The cells of compound r in ascending column order; empty outside 1..N.
+  std::span<const SparseCell> RowCells(std::int32_t r) const {
+    if (r < 1 || r > nCompounds_)
+      return {};
+    return {cells_.data() + rowStart_[r], static_cast<size_t>(rowLength_[r])};
+  }
+  std::int64_t CellCount() const { return static_cast<std::int64_t>(cells_.size()); }
+
+  // The Euclidean distance between two count vectors given by their cells in
+  // ascending column order: a descriptor in one only adds its count squared,
+  // one in both the squared difference; the running sum is an 8-byte real
+  // after every addition, in merge order. Every unscaled SMF distance (the
+  // analysis loop, the large-set duplicate finder) goes through here, so they
+  // agree to the bit.
+  static double EuclideanCounts(std::span<const SparseCell> a, std::span<const SparseCell> b);
+
+  static constexpr std::int64_t kDefaultCountLimit = 100'000'000;
+
+ private:
+  double Scale(std::int32_t k, double v) const;
+  double ScaledEuclideanSum(std::int32_t a, std::int32_t b) const;
+
+  std::int32_t nCompounds_ = 0;
+  std::int32_t nSparse_ = 0;
+  std::int32_t nTotal_ = 0;
+  std::int32_t nDense_ = 0;
+
+  std::vector<SparseCell> cells_;
+  // Compound r's cells are cells_[rowStart_[r] .. rowStart_[r] + rowLength_[r]).
+  std::vector<std::int64_t> rowStart_;
+  std::vector<std::int32_t> rowLength_;
+  // Reused token boundaries of the row being parsed.
+  std::vector<std::string_view> tokens_;
+};
+
+}  // namespace korvane
