@@ -1,0 +1,585 @@
+#include "fragments/TFragment.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "core/NumberText.h"
+#include "fragments/PairOrder.h"
+#include "fragments/TFragmentException.h"
+
+namespace korvane {
+
+namespace {
+
+// Slot k holds the symbol of atom code k: elements by atomic number, then the
+// atom-type labels of the typed atom-centred fragments, then empty slots.
+constexpr std::array<std::string_view, TFragment::kSlotCount + 1> kElementSymbols = {
+    "",                                                          // 0
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne",  // 1-10
+    "Na", "Mg", "Al", "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca",  // 11-20
+    "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",  // 21-30
+    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr",  // 31-40
+    "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn",  // 41-50
+    "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",  // 51-60
+    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb",  // 61-70
+    "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg",  // 71-80
+    "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",  // 81-90
+    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm",  // 91-100
+    "Md", "No", "Lr",                                            // 101-103
+    "CD", "CT", "CB", "CA", "CO", "CN", "NI", "NA",              // 104-111
+    "",   "",   "",   "",   "",   "",                            // 112-117
+};
+static_assert(kElementSymbols[6] == "C" && kElementSymbols[17] == "Cl" &&
+              kElementSymbols[103] == "Lr" && kElementSymbols[111] == "NA");
+
+// Symbol of each bond code; the codes not listed have none.
+constexpr std::array<std::string_view, TFragment::kBondCodeCount + 1> MakeBondSymbols() {
+  std::array<std::string_view, TFragment::kBondCodeCount + 1> s{};
+  s[1] = "-";
+  s[2] = "=";
+  s[3] = "+";
+  s[4] = "*";
+  s[5] = ".";
+  s[6] = ":";
+  s[7] = "\"";
+  s[8] = "~";
+  s[9] = "&";
+  s[10] = "0";
+  s[12] = "2";
+  s[13] = "4";
+  s[18] = "5";
+  s[21] = "6";
+  s[23] = "3";
+  s[28] = "7";
+  s[31] = "9";
+  s[32] = "8";
+  s[81] = "1";
+  return s;
+}
+constexpr auto kBondSymbols = MakeBondSymbols();
+
+// First slot whose symbol equals a text of 0 to 2 characters, 0 for none.
+// The lookup runs for every atom of every record, so it is a table instead of
+// a walk over the 117 slots; it gives the same first match.
+class SymbolIndex {
+ public:
+  SymbolIndex() {
+    for (int slot = TFragment::kSlotCount; slot >= 1; --slot) {
+      slot_[Key(kElementSymbols[static_cast<std::size_t>(slot)])] = static_cast<std::uint8_t>(slot);
+    }
+  }
+  int Find(std::string_view symbol) const { return symbol.size() > 2 ? 0 : slot_[Key(symbol)]; }
+
+ private:
+  static std::size_t Key(std::string_view s) {
+    if (s.empty())
+      return 0;
+    auto c0 = static_cast<unsigned char>(s[0]);
+    if (s.size() == 1)
+      return 1 + c0;
+    return 257 + c0 * 256u + static_cast<unsigned char>(s[1]);
+  }
+  std::array<std::uint8_t, 1 + 256 + 65536> slot_{};
+};
+
+const SymbolIndex& Symbols() {
+  static const SymbolIndex index;
+  return index;
+}
+
+// The first two characters of a code in decimal, as the orientation keys use it.
+struct CodeDigits {
+  char text[2];
+  int length;
+};
+constexpr std::array<CodeDigits, 256> MakeCodeDigits() {
+  std::array<CodeDigits, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if (c < 10) {
+      t[c] = {{static_cast<char>('0' + c), 0}, 1};
+    } else {
+      int lead = c;
+      while (lead >= 100)
+        lead /= 10;
+      t[c] = {{static_cast<char>('0' + lead / 10), static_cast<char>('0' + lead % 10)}, 2};
+    }
+  }
+  return t;
+}
+constexpr auto kCodeDigits = MakeCodeDigits();
+constexpr int kKeyLength = 30;
+
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+// Characters from..to (1-based, fewer when the line is shorter), trimmed.
+std::string_view Field(std::string_view line, std::size_t from, std::size_t to) {
+  if (line.size() < from)
+    return {};
+  return Trim(line.substr(from - 1, to - from + 1));
+}
+
+// An integer field; blank counts as 0, anything else that is not an integer
+// gives nothing.
+std::optional<std::int32_t> IntField(std::string_view line, std::size_t from, std::size_t to) {
+  std::string_view f = Field(line, from, to);
+  if (f.empty())
+    return 0;
+  return TryStrToInt(f);
+}
+
+// Orientation key of a code list read forwards or backwards: each code's
+// first two decimal digits, the whole cut to 30 characters.
+int MakeKey(const std::uint8_t* codes, int count, bool backwards, char* key) {
+  int length = 0;
+  for (int k = 0; k < count && length < kKeyLength; ++k) {
+    const CodeDigits& d = kCodeDigits[codes[backwards ? count - 1 - k : k]];
+    for (int c = 0; c < d.length && length < kKeyLength; ++c)
+      key[length++] = d.text[c];
+  }
+  return length;
+}
+
+const std::string kFileErrorText = "File error () unexpected end of file";
+
+}  // namespace
+
+TFragment::TFragment(MessageSink& messages) : Messages_(messages) {}
+
+void TFragment::Reset() {
+  ErrorFlag_ = 0;
+  LinesRead_ = 0;
+  AtomCount_ = 0;
+  Stride_ = 1;
+  Bonds_.assign(1, 0);
+  Dist_.assign(1, 0);
+  NextAtom_.assign(1, 0);
+  AtomMark_.assign(1, 0);
+  FailingLineIndex_ = -1;
+}
+
+void TFragment::InitTables() {
+  ElementSymbols_ = kElementSymbols;
+  BondSymbols_ = kBondSymbols;
+  SlotsSearched_ = kSlotCount;
+  TablesReady_ = true;
+}
+
+std::string_view TFragment::ElementSymbol(int code) const {
+  if (code < 1 || code > SlotsSearched_)
+    return {};
+  return ElementSymbols_[static_cast<std::size_t>(code)];
+}
+
+std::string_view TFragment::BondSymbol(int code) const {
+  if (code < 0 || code > kBondCodeCount)
+    return {};
+  return BondSymbols_[static_cast<std::size_t>(code)];
+}
+
+void TFragment::ThrowFileError(int lineIndex) const {
+  throw TFragmentException(kFileErrorText, lineIndex);
+}
+
+void TFragment::ReportLineError(int Mode, int LineNumber, std::string_view Context) {
+  if (Mode != 1) {
+    ErrorFlag_ = 1;
+    return;
+  }
+  std::string message = "Reading Error in SD File.\n\rLook *.SDF file: line ";
+  message += std::to_string(LineNumber);
+  message += ": \n\r";
+  message += Context;
+  message += "...";
+  throw TFragmentException(message, FailingLineIndex_);
+}
+
+void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
+  // The tables never change, so filling them once per object is the same as
+  // filling them on every read.
+  if (!TablesReady_)
+    InitTables();
+  if (MolLines.size() < 4)
+    return;
+
+  // Counts line (line 3):
+  // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
+  // aaa atoms, bbb bonds; the rest is not used.
+  const std::string_view counts = MolLines[3];
+  FailingLineIndex_ = 3;
+  std::optional<std::int32_t> atoms = IntField(counts, 1, 3);
+  if (!atoms || *atoms < 0) {
+    Messages_.Show(MessageSink::Kind::Plain, "", "Erreur");
+    ThrowFileError(3);
+  }
+  std::optional<std::int32_t> bonds = IntField(counts, 4, 6);
+  if (!bonds || *bonds < 0) {
+    Messages_.Show(MessageSink::Kind::Plain, "", "Erreur");
+    ThrowFileError(3);
+  }
+  const int n = *atoms;
+  const int m = *bonds;
+  if (MolLines.size() < static_cast<std::size_t>(n) + static_cast<std::size_t>(m) + 4) {
+    Messages_.Show(MessageSink::Kind::Plain, "", "Input file error");
+    ThrowFileError(3);
+  }
+
+  AtomCount_ = n;
+  Stride_ = static_cast<std::size_t>(n) + 1;
+  const std::size_t cells = Stride_ * Stride_;
+  Bonds_.assign(cells, 0);
+  NextAtom_.assign(cells, 0);
+  Dist_.assign(cells, kNotConnected);
+  for (std::size_t k = 0; k < Stride_; ++k) {
+    Dist_[k] = 0;                // row 0
+    Dist_[k * Stride_] = 0;      // column 0
+    Dist_[k * Stride_ + k] = 0;  // diagonal
+  }
+  AtomMark_.assign(Stride_, 0);
+
+  const SymbolIndex& symbols = Symbols();
+  // Atom line:
+  // xxxxx.xxxxyyyyy.yyyyzzzzz.zzzz aaaddcccssshhhbbbvvvHHHrrriiimmmnnneee
+  // aaa (32-34) symbol, sss (40-42) the mark; the rest is not used.
+  for (int j = 1; j <= n; ++j) {
+    const std::size_t index = 3 + static_cast<std::size_t>(j);
+    FailingLineIndex_ = static_cast<int>(index);
+    if (index >= MolLines.size())
+      ThrowFileError(static_cast<int>(index));
+    const std::string_view line = std::string_view(MolLines[index]).substr(0, 80);
+    ++LinesRead_;
+    const std::string_view context = line.substr(0, 32);
+    const std::string_view symbol = Field(line, 32, 34).substr(0, 2);
+    std::optional<std::int32_t> mark = IntField(line, 40, 42);
+    if (!mark)
+      ReportLineError(1, LinesRead_, context);
+    AtomMark_[static_cast<std::size_t>(j)] = *mark;
+    const int code = symbols.Find(symbol);
+    if (code == 0)
+      ReportLineError(1, LinesRead_, context);
+    Bonds_[Index(j, j)] = code;
+  }
+
+  // Bond line:
+  // 111222tttsssxxxrrrccc
+  // 111 first atom, 222 second atom, ttt bond code; the rest is not used.
+  for (int b = 0; b < m; ++b) {
+    const std::size_t index = 4 + static_cast<std::size_t>(n) + static_cast<std::size_t>(b);
+    FailingLineIndex_ = static_cast<int>(index);
+    if (index >= MolLines.size())
+      ThrowFileError(static_cast<int>(index));
+    const std::string_view line = std::string_view(MolLines[index]).substr(0, 80);
+    ++LinesRead_;
+    const std::string_view context = line.substr(0, 32);
+    std::optional<std::int32_t> a1 = IntField(line, 1, 3);
+    std::optional<std::int32_t> a2 = IntField(line, 4, 6);
+    std::optional<std::int32_t> type = IntField(line, 7, 9);
+    if (!a1 || !a2 || !type)
+      ReportLineError(1, LinesRead_, context);
+    // A bond must join two different atoms of this molecule; anything else
+    // would write outside the graph or over an atom's own code.
+    if (*a1 < 1 || *a1 > n || *a2 < 1 || *a2 > n || *a1 == *a2) {
+      ReportLineError(1, LinesRead_, context);
+    }
+    const int i = *a1;
+    const int k = *a2;
+    Bonds_[Index(i, k)] = *type;
+    Bonds_[Index(k, i)] = *type;
+    Dist_[Index(i, k)] = 1;
+    Dist_[Index(k, i)] = 1;
+    NextAtom_[Index(i, k)] = k;
+    NextAtom_[Index(k, i)] = i;
+  }
+  FailingLineIndex_ = -1;
+}
+
+void TFragment::GenerateFragments(std::span<const std::string> MolLines, FragmentList& Output,
+                                  int FragmentType, std::uint8_t MinAtoms, std::uint8_t MaxAtoms,
+                                  bool MarkedOnly) {
+  ReadMolecule(MolLines);
+  for (FragmentList& list : Work_)
+    list.Clear();
+  std::size_t filled = 0;
+  switch (FragmentType) {
+    case 1:
+    case 2:
+    case 3:
+      MakeSequenceFragments(Work_[0], Work_[1], Work_[2], MinAtoms, MaxAtoms, FragmentType == 1,
+                            FragmentType == 2, FragmentType == 3, MarkedOnly);
+      filled = static_cast<std::size_t>(FragmentType - 1);
+      break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      MakeAtomCentredFragments(Work_[0], Work_[1], Work_[2], FragmentType == 4, FragmentType == 5,
+                               FragmentType == 6, FragmentType == 7, MarkedOnly);
+      filled = FragmentType == 7 ? 0 : static_cast<std::size_t>(FragmentType - 4);
+      break;
+    default:
+      return;
+  }
+  Output.Swap(Work_[filled]);
+}
+
+void TFragment::ShortestPaths() {
+  // All pairs, k outermost, keeping the first shortest path met (strictly
+  // shorter paths only): which of several equal paths a pair keeps decides
+  // the atoms and bonds its sequence shows. Unconnected pairs hold 1001;
+  // for molecules within the 255-atom limit no sum of two real distances
+  // reaches it, so the plain comparison below makes the same choices as one
+  // that skips unconnected pairs and equal indices explicitly.
+  const int n = AtomCount_;
+  for (int k = 1; k <= n; ++k) {
+    const std::int32_t* dk = &Dist_[Index(k, 0)];
+    for (int i = 1; i <= n; ++i) {
+      if (i == k)
+        continue;
+      std::int32_t* di = &Dist_[Index(i, 0)];
+      const std::int32_t dik = di[k];
+      if (dik == kNotConnected)
+        continue;
+      std::int32_t* ni = &NextAtom_[Index(i, 0)];
+      const std::int32_t nik = ni[k];
+      for (int j = 1; j <= n; ++j) {
+        const std::int32_t sum = dik + dk[j];
+        const std::int32_t old = di[j];
+        const bool shorter = sum < old;
+        di[j] = shorter ? sum : old;
+        ni[j] = shorter ? nik : ni[j];
+      }
+    }
+  }
+}
+
+void TFragment::WriteSequence(FragmentList& out, int form, const std::uint8_t* codes, int count) {
+  char forward[kKeyLength];
+  char backward[kKeyLength];
+  const int lf = MakeKey(codes, count, false, forward);
+  const int lb = MakeKey(codes, count, true, backward);
+  const bool reverse = std::string_view(forward, static_cast<std::size_t>(lf)) >
+                       std::string_view(backward, static_cast<std::size_t>(lb));
+  for (int k = 0; k < count; ++k) {
+    const int code = codes[reverse ? count - 1 - k : k];
+    // form 1: atoms only; 2: bonds only; 3: atom, bond, atom, ...
+    const bool isAtom = form == 1 || (form == 3 && k % 2 == 0);
+    out.Append(isAtom ? ElementSymbol(code) : BondSymbol(code));
+  }
+  out.Close();
+}
+
+void TFragment::MakeSequenceFragments(FragmentList& AtomsOut, FragmentList& BondsOut,
+                                      FragmentList& BothOut, std::uint8_t MinAtoms,
+                                      std::uint8_t MaxAtoms, bool WantAtoms, bool WantBonds,
+                                      bool WantBoth, bool MarkedOnly) {
+  const int n = AtomCount_;
+  if (n > kMaxSequenceAtoms) {
+    // Atom numbers and distances of the sequence tables are 8-bit.
+    Messages_.Show(MessageSink::Kind::Warning, "",
+                   "Too many atoms for sequence fragments: > " + std::to_string(kMaxSequenceAtoms));
+    ErrorFlag_ = 1;
+    return;
+  }
+  ShortestPaths();
+
+  const int low = static_cast<int>(MinAtoms) - 1;
+  const int high = static_cast<int>(MaxAtoms) - 1;
+  Pairs_.clear();
+  for (int i = 1; i <= n; ++i) {
+    const std::int32_t* di = &Dist_[Index(i, 0)];
+    for (int j = 1; j < i; ++j) {
+      const int d = di[j];
+      if (d < low || d > high)
+        continue;
+      if (MarkedOnly && AtomMark_[static_cast<std::size_t>(i)] != kMarked &&
+          AtomMark_[static_cast<std::size_t>(j)] != kMarked) {
+        continue;
+      }
+      if (Pairs_.size() == static_cast<std::size_t>(kMaxPairs)) {
+        Messages_.Show(MessageSink::Kind::Warning, "",
+                       "Too many molecular fragments: > " + std::to_string(kMaxPairs));
+        ErrorFlag_ = 1;
+        return;
+      }
+      Pairs_.push_back({d, i, j});
+    }
+  }
+  OrderPairsByDistance();
+
+  for (const Pair& pair : Pairs_) {
+    // Walk the kept shortest path from the larger atom number to the smaller.
+    Path_.clear();
+    int x = pair.First;
+    Path_.push_back(x);
+    while (x != pair.Last && static_cast<int>(Path_.size()) <= n) {
+      x = NextAtom_[Index(x, pair.Last)];
+      if (x < 1 || x > n)
+        break;
+      Path_.push_back(x);
+    }
+    if (x != pair.Last)
+      continue;  // cannot happen with a consistent path matrix
+    const int atoms = static_cast<int>(Path_.size());
+
+    // Codes interleaved: atom, bond, atom, ... (low 8 bits of each).
+    Codes_.resize(static_cast<std::size_t>(2 * atoms));
+    std::uint8_t* both = Codes_.data();
+    for (int k = 0; k < atoms; ++k) {
+      const int a = Path_[static_cast<std::size_t>(k)];
+      both[2 * k] = static_cast<std::uint8_t>(Bonds_[Index(a, a)]);
+      if (k + 1 < atoms) {
+        both[2 * k + 1] =
+            static_cast<std::uint8_t>(Bonds_[Index(a, Path_[static_cast<std::size_t>(k + 1)])]);
+      }
+    }
+    if (WantAtoms || WantBonds) {
+      std::uint8_t atomCodes[kMaxSequenceAtoms + 1];
+      std::uint8_t bondCodes[kMaxSequenceAtoms + 1];
+      for (int k = 0; k < atoms; ++k)
+        atomCodes[k] = both[2 * k];
+      for (int k = 0; k + 1 < atoms; ++k)
+        bondCodes[k] = both[2 * k + 1];
+      if (WantAtoms)
+        WriteSequence(AtomsOut, 1, atomCodes, atoms);
+      if (WantBonds)
+        WriteSequence(BondsOut, 2, bondCodes, atoms - 1);
+    }
+    if (WantBoth)
+      WriteSequence(BothOut, 3, both, 2 * atoms - 1);
+  }
+}
+
+void TFragment::OrderPairsByDistance() {
+  OrderLikeSelectionSort(
+      Pairs_.size(), [this](std::size_t p) { return Pairs_[p].Distance; },
+      [this](std::size_t a, std::size_t b) { std::swap(Pairs_[a], Pairs_[b]); }, PositionHeaps_);
+}
+
+void TFragment::MakeAtomCentredFragments(FragmentList& AtomsOut, FragmentList& BondsOut,
+                                         FragmentList& BothOut, bool WantAtoms, bool WantBonds,
+                                         bool WantBoth, bool WantTyped, bool MarkedOnly) {
+  const int n = AtomCount_;
+  if (WantTyped) {
+    // Typing looks at the element codes as read, so all types are worked out
+    // before any is written back.
+    Types_.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (int f = 1; f <= n; ++f) {
+      const std::int32_t* row = &Bonds_[Index(f, 0)];
+      int type = row[f];
+      if (row[f] == 6) {
+        int doubles = 0;
+        for (int j = 1; j <= n; ++j) {
+          if (j == f || row[j] == 0)
+            continue;
+          const int b = row[j] & 0xFF;
+          const int neighbour = Bonds_[Index(j, j)];
+          if (b == 2 || b == 6) {
+            type = kTypeDouble;
+            ++doubles;
+            if (neighbour == 8)
+              type = kTypeCarbonyl;
+            if (doubles == 2) {
+              type = kTypeAllene;
+              break;
+            }
+          } else if (b == 3 || b == 7) {
+            type = kTypeTriple;
+            if (neighbour == 7)
+              type = kTypeNitrile;
+            break;
+          } else if (b == 4) {
+            type = kTypeAromatic;
+            break;
+          }
+        }
+      } else if (row[f] == 7) {
+        for (int j = 1; j <= n; ++j) {
+          if (j == f || row[j] == 0)
+            continue;
+          const int b = row[j] & 0xFF;
+          if (b == 2 || b == 6) {
+            type = kTypeImine;
+            if (Bonds_[Index(j, j)] == 7)
+              type = kTypeAzo;
+            break;
+          }
+          if (b == 4) {
+            type = kTypeImine;
+            break;
+          }
+        }
+      }
+      Types_[static_cast<std::size_t>(f)] = type;
+    }
+    for (int f = 1; f <= n; ++f)
+      Bonds_[Index(f, f)] = Types_[static_cast<std::size_t>(f)];
+  }
+
+  for (int f = 1; f <= n; ++f) {
+    if (MarkedOnly && AtomMark_[static_cast<std::size_t>(f)] != kMarked)
+      continue;
+    const std::int32_t* row = &Bonds_[Index(f, 0)];
+    const int centre = row[f] & 0xFF;
+    Neighbours_.clear();
+    BondsOnly_.clear();
+    for (int j = 1; j <= n; ++j) {
+      if (j == f || row[j] == 0)
+        continue;
+      const int bond = row[j] & 0xFF;
+      const int code = Bonds_[Index(j, j)] & 0xFF;
+      Neighbours_.push_back(static_cast<std::uint16_t>((code << 8) | bond));
+      BondsOnly_.push_back(static_cast<std::uint8_t>(bond));
+    }
+    // By neighbour code, then bond code; the bonds-only copy on its own.
+    std::sort(Neighbours_.begin(), Neighbours_.end());
+    std::sort(BondsOnly_.begin(), BondsOnly_.end());
+
+    auto writeAtoms = [&](FragmentList& out) {
+      out.Append(ElementSymbol(centre));
+      out.Append('(');
+      for (std::uint16_t nb : Neighbours_) {
+        out.Append(ElementSymbol(nb >> 8));
+        out.Append('\'');
+      }
+      out.Append(')');
+      out.Close();
+    };
+    if (WantAtoms)
+      writeAtoms(AtomsOut);
+    if (WantTyped)
+      writeAtoms(AtomsOut);
+    if (WantBonds) {
+      BondsOut.Append(ElementSymbol(centre));
+      BondsOut.Append('(');
+      for (std::uint8_t b : BondsOnly_) {
+        BondsOut.Append(BondSymbol(b));
+        BondsOut.Append('\'');
+      }
+      BondsOut.Append(')');
+      BondsOut.Close();
+    }
+    if (WantBoth) {
+      BothOut.Append(ElementSymbol(centre));
+      BothOut.Append('(');
+      for (std::uint16_t nb : Neighbours_) {
+        BothOut.Append(BondSymbol(nb & 0xFF));
+        BothOut.Append(ElementSymbol(nb >> 8));
+        BothOut.Append('\'');
+      }
+      BothOut.Append(')');
+      BothOut.Close();
+    }
+  }
+}
+
+}  // namespace korvane
