@@ -1,12 +1,149 @@
+#include <QGuiApplication>
+#include <QImage>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "core/EConvertError.h"
+#include "core/EInputError.h"
+#include "core/NumberText.h"
+#include "core/StderrMessageSink.h"
+#include "depiction/TMolDrawing.h"
+#include "descriptors/SdfFile.h"
 
 namespace korvane::cli {
 
-int RunDepict(const std::vector<std::string>& args) {
-  std::fputs("korvane-dupes depict: not available in this build\n", stderr);
+namespace {
+
+constexpr int kMaxSide = 8192;
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "korvane-dupes depict: %s\n"
+               "usage: korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]\n",
+               problem.c_str());
   return 2;
+}
+
+// "428x362" -> (428, 362); each side 1 to kMaxSide pixels.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos)
+    return std::nullopt;
+  auto w = TryStrToInt(std::string_view(text).substr(0, x));
+  auto h = TryStrToInt(std::string_view(text).substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
+    return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+// Painting needs a QGuiApplication for its fonts; without a display the
+// offscreen platform draws exactly the same pixels.
+std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
+  if (QGuiApplication::instance() != nullptr)
+    return nullptr;
+  const bool haveDisplay =
+      std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!haveDisplay && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  static int argc = 1;
+  static char name[] = "korvane-dupes";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace
+
+int RunDepict(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  std::string out;
+  int width = 428, height = 362;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--out" || a == "--size") {
+      if (i + 1 >= args.size())
+        return Usage(a + " needs a value");
+      const std::string& value = args[++i];
+      if (a == "--out") {
+        out = value;
+      } else {
+        auto size = ParseSize(value);
+        if (!size) {
+          return Usage("--size expects WxH with sides from 1 to " + std::to_string(kMaxSide) +
+                       " pixels, not '" + value + "'");
+        }
+        width = size->first;
+        height = size->second;
+      }
+    } else if (a.size() > 1 && a[0] == '-' && !TryStrToInt(a)) {
+      return Usage("unknown option '" + a + "'");
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2)
+    return Usage("expects an SD file and a compound number");
+  const std::string& sdfPath = positional[0];
+  auto n = TryStrToInt(positional[1]);
+  if (!n || *n < 1)
+    return Usage("the compound number must be 1 or more, not '" + positional[1] + "'");
+  if (out.empty()) {
+    out = std::filesystem::path(sdfPath).stem().string() + "_" + std::to_string(*n) + ".png";
+  }
+
+  auto app = EnsureGuiApplication();
+  try {
+    SdfFile sdf(sdfPath);
+    std::vector<std::string> lines = sdf.ReadMolBlock(*n);
+
+    // The window's settings for its two views.
+    StderrMessageSink messages;
+    TMolDrawing drawing;
+    drawing.SetMessageSink(&messages);
+    drawing.SetColorAtoms(true);
+    drawing.SetTerminalGroups(true);
+    drawing.SetDoubleBoundSpace(5);
+    drawing.SetStereoBoundWidth(3);
+    drawing.LoadFromLines(lines);
+    if (!drawing.HasMolecule()) {
+      std::fprintf(stderr, "%s: compound %d: its structure could not be read, nothing drawn\n",
+                   sdfPath.c_str(), *n);
+      return 1;
+    }
+    drawing.RebuildBuffer(width, height);
+
+    // Written beside the target and renamed, so a failed write never leaves
+    // half a picture under the requested name.
+    const std::string temp = out + ".tmp";
+    if (!drawing.Buffer().save(QString::fromStdString(temp), "PNG")) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      std::fprintf(stderr, "%s: cannot write the picture\n", out.c_str());
+      return 1;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, out, ec);
+    if (ec) {
+      const std::string why = ec.message();
+      std::filesystem::remove(temp, ec);
+      std::fprintf(stderr, "%s: cannot write the picture: %s\n", out.c_str(), why.c_str());
+      return 1;
+    }
+    std::printf("%s: compound %d, %d atoms, %d bonds, %dx%d\n", out.c_str(), *n,
+                drawing.Mol().AtomCount, drawing.Mol().BondCount, width, height);
+    return 0;
+  } catch (const EInputError& e) {
+    std::fprintf(stderr, "%s\n", e.Located().c_str());
+  } catch (const EConvertError& e) {
+    std::fprintf(stderr, "%s: compound %d: %s\n", sdfPath.c_str(), *n, e.what());
+  }
+  return 1;
 }
 
 }  // namespace korvane::cli

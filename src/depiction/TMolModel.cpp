@@ -1,0 +1,136 @@
+#include "depiction/TMolModel.h"
+
+#include <optional>
+#include <string_view>
+
+#include "core/NumberText.h"
+
+namespace korvane {
+
+namespace {
+
+// Columns are 1-based and inclusive; a line that stops early gives a short or
+// empty field rather than an error, as blank columns do.
+std::string_view Columns(const std::string& line, size_t first, size_t last) {
+  if (line.size() < first)
+    return {};
+  return std::string_view(line).substr(first - 1, last - first + 1);
+}
+
+// Blanks and control characters (a stray CR included) are not part of a field.
+std::string_view Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+    ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+    --e;
+  return s.substr(b, e - b);
+}
+
+// Integer field where a blank field means 0; nullopt when it is not a number.
+std::optional<std::int32_t> BlankZeroInt(std::string_view field) {
+  if (field.empty())
+    return 0;
+  return TryStrToInt(field);
+}
+
+void Show(MessageSink& messages, const char* text) {
+  messages.Show(MessageSink::Kind::Plain, "", text);
+}
+
+}  // namespace
+
+void TMolModel::ClearTables() {
+  AtomCount = 0;
+  BondCount = 0;
+  AtomX.clear();
+  AtomY.clear();
+  AtomZ.clear();
+  AtomSymbol.clear();
+  AtomCharge.clear();
+  AtomParity.clear();
+  AtomHCount.clear();
+  BondAtom1.clear();
+  BondAtom2.clear();
+  BondType.clear();
+  BondStereo.clear();
+}
+
+void TMolModel::ReadMolBlock(MessageSink& messages) {
+  HasMolecule = false;
+  if (Lines.size() < 4)
+    return;
+
+  // Counts line:
+  // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
+  // aaa = atoms, bbb = bonds; the rest is not used for drawing.
+  const std::string& counts = Lines[3];
+  auto atoms = BlankZeroInt(Trim(Columns(counts, 1, 3)));
+  if (!atoms) {
+    Show(messages, "Erreur");
+    return;
+  }
+  auto bonds = BlankZeroInt(Trim(Columns(counts, 4, 6)));
+  if (!bonds) {
+    Show(messages, "Erreur");
+    return;
+  }
+  // A negative count cannot size a table; it is as wrong as missing lines.
+  if (*atoms < 0 || *bonds < 0 ||
+      Lines.size() < 4 + static_cast<size_t>(*atoms) + static_cast<size_t>(*bonds)) {
+    Show(messages, "Input file error");
+    return;
+  }
+
+  AtomCount = *atoms;
+  BondCount = *bonds;
+  AtomX.assign(AtomCount, 0.0);
+  AtomY.assign(AtomCount, 0.0);
+  AtomZ.assign(AtomCount, 0.0);
+  AtomSymbol.assign(AtomCount, std::string());
+  AtomCharge.assign(AtomCount, 0);
+  AtomParity.assign(AtomCount, 0);
+  AtomHCount.assign(AtomCount, 0);
+  BondAtom1.assign(BondCount, 0);
+  BondAtom2.assign(BondCount, 0);
+  BondType.assign(BondCount, 0);
+  BondStereo.assign(BondCount, 0);
+
+  // Atom line:
+  // xxxxx.xxxxyyyyy.yyyyzzzzz.zzzz aaaddcccssshhh
+  // x 1-10, y 11-20, z 21-30, symbol 32-34, charge 37-39, parity 40-42,
+  // hydrogen count 43-45.
+  for (std::int32_t i = 0; i < AtomCount; ++i) {
+    const std::string& line = Lines[4 + static_cast<size_t>(i)];
+    AtomX[i] = StrToFloat(Trim(Columns(line, 1, 10)));
+    AtomY[i] = TryStrToFloat(Trim(Columns(line, 11, 20))).value_or(0.0);
+    AtomZ[i] = TryStrToFloat(Trim(Columns(line, 21, 30))).value_or(0.0);
+    AtomSymbol[i] = std::string(Trim(Columns(line, 32, 34)));
+    auto charge = BlankZeroInt(Trim(Columns(line, 37, 39)));
+    auto parity = BlankZeroInt(Trim(Columns(line, 40, 42)));
+    auto hcount = BlankZeroInt(Trim(Columns(line, 43, 45)));
+    if (!charge || !parity || !hcount) {
+      Show(messages, "Error");
+      return;
+    }
+    AtomCharge[i] = static_cast<std::int8_t>(static_cast<std::uint8_t>(*charge & 0xFF));
+    AtomParity[i] = *parity;
+    // The column holds "hydrogens + 1" in the file format, but only its 1
+    // (meaning none) is corrected; every other value is shown as written.
+    AtomHCount[i] = *hcount == 1 ? 0 : static_cast<std::uint8_t>(*hcount & 0xFF);
+  }
+
+  // Bond line:
+  // 111222tttsss
+  // first atom 1-3, second atom 4-6, type 7-9, stereo 10-12; no blank default.
+  for (std::int32_t j = 0; j < BondCount; ++j) {
+    const std::string& line = Lines[4 + static_cast<size_t>(AtomCount) + static_cast<size_t>(j)];
+    BondAtom1[j] = StrToInt(Trim(Columns(line, 1, 3)));
+    BondAtom2[j] = StrToInt(Trim(Columns(line, 4, 6)));
+    BondType[j] = StrToInt(Trim(Columns(line, 7, 9)));
+    BondStereo[j] = StrToInt(Trim(Columns(line, 10, 12)));
+  }
+  HasMolecule = true;
+}
+
+}  // namespace korvane
