@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fragments/NormalizationStep.h"
+
+namespace korvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RecordingSink : public MessageSink {
+ public:
+  struct Message {
+    Kind kind;
+    std::string caption, text;
+  };
+  void Show(Kind kind, const std::string& caption, const std::string& text) override {
+    messages.push_back({kind, caption, text});
+  }
+  std::vector<Message> messages;
+};
+
+// Normalizes by appending a marker line; refuses blocks whose first line is
+// "bad" with a fixed reason.
+class FakeNormalizer : public MolBlockNormalizer {
+ public:
+  bool Normalize(const Lines& in, Lines& out, std::string& problem) const override {
+    if (!in.empty() && in[0] == "bad") {
+      problem = "valence of atom 3";
+      return false;
+    }
+    out = in;
+    out.push_back("normalized");
+    return true;
+  }
+};
+
+TEST(NormalizationStep, ReplacesTheLinesOfARecordItCanNormalize) {
+  FakeNormalizer normalizer;
+  RecordingSink sink;
+  NormalizationStep step(normalizer, sink, "/data/set.sdf");
+  Lines lines = {"good", "", ""};
+  step.Apply(lines, 1);
+  EXPECT_EQ(lines, (Lines{"good", "", "", "normalized"}));
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(step.NormalizedCount(), 1);
+  EXPECT_EQ(step.KeptAsWrittenCount(), 0);
+}
+
+TEST(NormalizationStep, KeepsARecordItCannotNormalizeAndWarnsOnceNamingFileAndRecord) {
+  FakeNormalizer normalizer;
+  RecordingSink sink;
+  NormalizationStep step(normalizer, sink, "/data/set.sdf");
+  Lines good = {"good"};
+  Lines bad = {"bad", "x"};
+  step.Apply(good, 1);
+  step.Apply(bad, 2);
+  step.Apply(good, 3);
+  EXPECT_EQ(bad, (Lines{"bad", "x"}));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].kind, MessageSink::Kind::Warning);
+  EXPECT_EQ(sink.messages[0].text,
+            "/data/set.sdf: record 2: the structure could not be normalized (valence of atom 3); "
+            "its fragments follow the atom order as written.");
+  EXPECT_EQ(step.NormalizedCount(), 2);
+  EXPECT_EQ(step.KeptAsWrittenCount(), 1);
+  EXPECT_EQ(step.Summary(), "Order-independent mode: 2 records normalized, 1 kept as written.");
+}
+
+TEST(NormalizationStep, SummarySaysRecordForOne) {
+  FakeNormalizer normalizer;
+  RecordingSink sink;
+  NormalizationStep step(normalizer, sink, "a.sdf");
+  Lines good = {"good"};
+  step.Apply(good, 1);
+  EXPECT_EQ(step.Summary(), "Order-independent mode: 1 record normalized, 0 kept as written.");
+}
+
+}  // namespace
+}  // namespace korvane
