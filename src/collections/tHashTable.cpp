@@ -74,7 +74,7 @@ std::unique_ptr<tHashTableIterator> tHashTable::GetIterator() {
 tHashEntry* tHashTable::FindEntry(const tComparable& Key) const {
   for (tHashEntry* e = Buckets_[static_cast<std::size_t>(BucketIndex(Key.HashCode()))];
        e != nullptr; e = e->NextInBucket)
-    if (ComparablesEqual(&Key, e->Key.get()))
+    if (ComparablesEqual(&Key, e->Key))
       return e;
   return nullptr;
 }
@@ -114,11 +114,23 @@ void tHashTable::InsertNew(std::unique_ptr<tComparable> Key, std::shared_ptr<tOb
   ++ModCount_;
   if (EntryCount_ > Threshold_)
     Rehash();
-  std::unique_ptr<tHashEntry> made = Factory_->CreateEntry(std::move(Key), std::move(Value));
-  tHashEntry*& head = Buckets_[static_cast<std::size_t>(BucketIndex(made->KeyHash))];
-  made->NextInBucket = head;
-  head = made.release();
+  Link(Factory_->CreateEntry(std::move(Key), std::move(Value)).release());
+}
+
+void tHashTable::Link(tHashEntry* entry) {
+  tHashEntry*& head = Buckets_[static_cast<std::size_t>(BucketIndex(entry->KeyHash))];
+  entry->NextInBucket = head;
+  head = entry;
   ++EntryCount_;
+}
+
+void tHashTable::Dispose(tHashEntry* entry) {
+  if (entry->Pooled_) {
+    entry->~tHashEntry();
+    Pool_->Free(entry);
+  } else {
+    delete entry;
+  }
 }
 
 std::shared_ptr<tObject> tHashTable::Remove(const tComparable& Key) {
@@ -134,9 +146,10 @@ std::shared_ptr<tObject> tHashTable::RemoveEntry(tHashEntry* entry) {
     return nullptr;  // not in this table
   ++ModCount_;
   *link = entry->NextInBucket;
-  std::unique_ptr<tHashEntry> gone(entry);
+  std::shared_ptr<tObject> value = std::move(entry->Value);
+  Dispose(entry);
   --EntryCount_;
-  return std::move(gone->Value);
+  return value;
 }
 
 std::int32_t tHashTable::NextNonEmpty(std::int32_t from, tHashEntry*& head) const {
@@ -156,7 +169,7 @@ void tHashTable::ReleaseAll() {
     head = nullptr;
     while (e != nullptr) {
       tHashEntry* next = e->NextInBucket;
-      delete e;
+      Dispose(e);
       e = next;
     }
   }

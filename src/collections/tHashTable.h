@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "collections/tEntryPool.h"
 #include "collections/tHashEntry.h"
 #include "collections/tHashEntryFactory.h"
 
@@ -82,6 +86,32 @@ class tHashTable : public tObject {
   tHashEntry* FindEntry(const tComparable& Key) const;
   // Inserts a key known to be absent: the steps after a failed lookup.
   void InsertNew(std::unique_ptr<tComparable> Key, std::shared_ptr<tObject> Value);
+  // The same for an entry of class E built in the table's entry pool from
+  // args (the string hash's own entries; E passes pooled = true to its base).
+  template <class E, class... Args>
+  void InsertPooled(Args&&... args) {
+    ++ModCount_;
+    if (EntryCount_ > Threshold_)
+      Rehash();
+    static_assert(alignof(E) <= alignof(std::max_align_t));
+    if (!Pool_)
+      Pool_ = std::make_unique<tEntryPool>(sizeof(E));
+    if (sizeof(E) > Pool_->SlotSize())
+      throw std::logic_error("Entry too large for the pool");
+    void* slot = Pool_->Allocate();
+    tHashEntry* entry;
+    try {
+      entry = ::new (slot) E(std::forward<Args>(args)...);
+    } catch (...) {
+      Pool_->Free(slot);
+      throw;
+    }
+    Link(entry);
+  }
+  // Puts the entry at the head of its bucket's chain and counts it.
+  void Link(tHashEntry* entry);
+  // Destroys an unlinked entry and gives back its memory.
+  void Dispose(tHashEntry* entry);
   // Unlinks and releases exactly this entry; returns its value.
   std::shared_ptr<tObject> RemoveEntry(tHashEntry* entry);
   // First non-empty bucket at or after `from`, its head into `head`.
@@ -91,6 +121,9 @@ class tHashTable : public tObject {
 
   std::vector<tHashEntry*> Buckets_;
   std::unique_ptr<tHashEntryFactory> Factory_;
+  // Made at the first pooled entry. The destructor body releases every entry
+  // before the members go, so pooled entries never outlive their memory.
+  std::unique_ptr<tEntryPool> Pool_;
   std::int32_t ModCount_ = 0;
   std::int32_t Capacity_ = 0;
   std::int32_t Threshold_ = 0;

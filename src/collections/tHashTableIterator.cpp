@@ -10,39 +10,8 @@ tHashTableIterator::tHashTableIterator(tHashTable& table)
     Bucket_ = table.NextNonEmpty(0, Current_);
 }
 
-void tHashTableIterator::CheckValid() const {
-  if (!IsValid())
-    throw std::runtime_error("Iterator no longer valid");
-}
-
-void tHashTableIterator::StepCurrent() {
-  Current_ = Current_->NextInBucket;
-  if (Current_ == nullptr)
-    Bucket_ = Table_->NextNonEmpty(Bucket_ + 1, Current_);
-}
-
-void tHashTableIterator::Next() {
-  CheckValid();
-  if (Removed_) {
-    Removed_ = false;
-    return;
-  }
-  if (Position_ < Table_->Count() && Current_ != nullptr) {
-    StepCurrent();
-    if (Current_ != nullptr)
-      ++Position_;
-  }
-}
-
-bool tHashTableIterator::HasNext() const {
-  CheckValid();
-  const std::int32_t count = Table_->Count();
-  return Position_ < count - 1 || (Removed_ && Position_ < count);
-}
-
-const tComparable* tHashTableIterator::CurrentKey() const {
-  CheckValid();
-  return (Removed_ || Current_ == nullptr) ? nullptr : Current_->Key.get();
+void tHashTableIterator::ThrowNoLongerValid() {
+  throw std::runtime_error("Iterator no longer valid");
 }
 
 std::shared_ptr<tObject> tHashTableIterator::CurrentValue() const {

@@ -18,10 +18,30 @@ class tHashTableIterator : public tMapIterator {
 
   explicit tHashTableIterator(tHashTable& table);
 
-  void Next() override;
+  // The walking operations are inline so that a loop over a big table keeps
+  // several chain loads in flight.
+  void Next() override {
+    CheckValid();
+    if (Removed_) {
+      Removed_ = false;
+      return;
+    }
+    if (Position_ < Table_->Count() && Current_ != nullptr) {
+      StepCurrent();
+      if (Current_ != nullptr)
+        ++Position_;
+    }
+  }
   void RemoveCurrent() override;
-  bool HasNext() const override;
-  const tComparable* CurrentKey() const override;
+  bool HasNext() const override {
+    CheckValid();
+    const std::int32_t count = Table_->Count();
+    return Position_ < count - 1 || (Removed_ && Position_ < count);
+  }
+  const tComparable* CurrentKey() const override {
+    CheckValid();
+    return (Removed_ || Current_ == nullptr) ? nullptr : Current_->Key;
+  }
   std::shared_ptr<tObject> CurrentValue() const override;
   bool IsEntryValid() const override;
   void SetCurrentValue(std::shared_ptr<tObject> Value) override;
@@ -30,9 +50,17 @@ class tHashTableIterator : public tMapIterator {
   std::int32_t Position() const { return Position_; }
 
  private:
-  void CheckValid() const;
+  void CheckValid() const {
+    if (!IsValid())
+      ThrowNoLongerValid();
+  }
+  [[noreturn]] static void ThrowNoLongerValid();
   // Current := the entry after it in iteration order (none at the end).
-  void StepCurrent();
+  void StepCurrent() {
+    Current_ = Current_->NextInBucket;
+    if (Current_ == nullptr)
+      Bucket_ = Table_->NextNonEmpty(Bucket_ + 1, Current_);
+  }
 
   std::int32_t Bucket_ = 0;
   tHashEntry* Current_ = nullptr;

@@ -6,7 +6,7 @@ namespace korvane {
 
 // The iterator a tStringHash hands out; its keys are tString (or
 // tStringNoCase) objects.
-class tStrHashIterator : public tHashTableIterator {
+class tStrHashIterator final : public tHashTableIterator {
  public:
   static constexpr tClassInfo Class{"tStrHashIterator", &tHashTableIterator::Class};
   const tClassInfo& ClassType() const override { return Class; }

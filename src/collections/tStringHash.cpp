@@ -1,21 +1,22 @@
 #include "collections/tStringHash.h"
 
+#include "collections/tStringKeyEntry.h"
+
 namespace korvane {
 
 tStringHash::tStringHash(bool CaseSensitive, std::int32_t InitialSize)
     : KeyFactory_(CaseSensitive), Table_(InitialSize, 0.75) {}
 
-// The same walk as tHashTable's lookup with a key made by KeyFactory: only
-// keys of that exact class can be equal, and equal texts have equal hashes
-// when case counts.
+// The same walk as tHashTable's lookup with a key made by KeyFactory. Every
+// key of this table comes from that factory, so all are of its class; equal
+// texts have equal lengths, and equal hashes too when case counts.
 tHashEntry* tStringHash::FindHashed(std::string_view Name, std::int32_t hash) const {
-  const tClassInfo& keyClass = KeyFactory_.KeyClass();
   const bool exact = KeyFactory_.CaseSensitive;
   for (tHashEntry* e = Table_.Buckets_[static_cast<std::size_t>(Table_.BucketIndex(hash))];
        e != nullptr; e = e->NextInBucket) {
-    if (&e->Key->ClassType() != &keyClass)
+    const std::string& text = static_cast<const tString*>(e->Key)->Text();
+    if (text.size() != Name.size())
       continue;
-    const std::string& text = static_cast<const tString&>(*e->Key).Text();
     if (exact ? (e->KeyHash == hash && text == Name) : tString::EqualNoCase(text, Name))
       return e;
   }
@@ -23,11 +24,15 @@ tHashEntry* tStringHash::FindHashed(std::string_view Name, std::int32_t hash) co
 }
 
 bool tStringHash::Put(std::string_view Name, std::shared_ptr<tObject> Value) {
-  if (tHashEntry* e = Find(Name)) {
+  const std::int32_t hash = tString::StringHash(Name);
+  if (tHashEntry* e = FindHashed(Name, hash)) {
     e->Value = std::move(Value);
     return false;
   }
-  Table_.InsertNew(KeyFactory_.MakeKey(Name), std::move(Value));
+  if (KeyFactory_.CaseSensitive)
+    Table_.InsertPooled<tStringKeyEntry<tString>>(Name, hash, std::move(Value));
+  else
+    Table_.InsertPooled<tStringKeyEntry<tStringNoCase>>(Name, hash, std::move(Value));
   return true;
 }
 

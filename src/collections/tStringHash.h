@@ -45,8 +45,8 @@
 namespace korvane {
 
 // Behaves exactly as a tHashTable (load factor 0.75) holding the keys that
-// KeyFactory makes; lookups by name go straight to the bucket, without making
-// a key object.
+// KeyFactory makes; lookups by name go straight to the bucket without making
+// a key object, and each entry carries its key object inside itself.
 class tStringHash : public tObject {
  public:
   static constexpr tClassInfo Class{"tStringHash", &tObject::Class};
@@ -86,7 +86,7 @@ class tStringHash : public tObject {
   void ForEachName(F&& f) const {
     for (std::int32_t b = 0; b < Table_.Capacity(); ++b)
       for (const tHashEntry* e = Table_.BucketHead(b); e != nullptr; e = e->NextInBucket)
-        f(static_cast<const tString&>(*e->Key).Text());
+        f(static_cast<const tString*>(e->Key)->Text());
   }
 
   const tHashTable& Table() const { return Table_; }
