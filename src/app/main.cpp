@@ -1,7 +1,17 @@
-#include <cstdio>
+#include <QApplication>
+#include <QStyleFactory>
 
-// The window arrives with the window work; until then the program says so.
-int main() {
-  std::fputs("korvane-duplicates: the window is not built yet; use korvane-dupes\n", stderr);
-  return 2;
+#include "app/TForm16.h"
+
+// korvane-duplicates [file.sdf]: the window; an SD file given on the command
+// line is taken as if it had been chosen with "Open".
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  korvane::TForm16 window;
+  window.show();
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 1)
+    window.OpenSdFile(args.at(1).toStdString());
+  return app.exec();
 }

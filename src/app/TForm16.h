@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DialogMessageSink.h"
+#include "app/DialogService.h"
+#include "app/WindowProgressSink.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace korvane {
+
+class ShapedButton;
+
+// The one window: every control, all working state and every user action.
+// Handlers are thin: they read the controls, call the core and write the
+// controls. Long work runs on a worker thread (see RunLongWork) while the
+// window keeps repainting; the other controls are blocked meanwhile and Esc
+// asks the work to stop.
+class TForm16 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The window's client height before and after the first "Analyze".
+  static constexpr int kCompactHeight = 107;
+  static constexpr int kFullHeight = 680;
+  static constexpr int kClientWidth = 872;
+
+  // `dialogs` null: the real message boxes and file dialogs.
+  explicit TForm16(DialogService* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm16() override;
+
+  // Takes an SD file as if it had been chosen with "Open" (the program's
+  // optional argument).
+  void OpenSdFile(const std::string& path);
+
+  // Asks the long work in progress, if any, to stop.
+  void CancelLongWork();
+  bool Busy() const { return busy_; }
+
+  // Handlers, named after the controls they serve.
+  void FormCreate();
+  void Button2Click();
+  void ComboBox1Change();
+  void IAeverButton6Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  // Binds a control's click to a handler: no handler starts while long work
+  // runs, and what a handler throws ends it with the standard error box.
+  void Bind(QPushButton* button, void (TForm16::*handler)());
+  void Guarded(const std::function<void()>& handler);
+  void ShowError(const std::string& text);
+  void Inform(MessageSink::Kind kind, const std::string& text);
+  // Runs `work` off the GUI thread with the controls blocked; rethrows what
+  // it threw.
+  void RunLongWork(const std::function<void(ProgressSink&)>& work);
+  void BlockControls(bool block);
+  void SetClientHeight(int height);
+  void LogLine(const std::string& line);
+  void ClearLog();
+
+  // Services.
+  std::unique_ptr<DialogService> ownDialogs_;
+  DialogService* dialogs_;
+  std::unique_ptr<DialogMessageSink> messages_;
+  std::unique_ptr<WindowProgressSink> progress_;
+  bool busy_ = false;
+  bool closePending_ = false;
+  std::vector<std::pair<QWidget*, bool>> blocked_;
+
+  // Controls, named as on the form.
+  QWidget* central_ = nullptr;
+  QFrame* Panel2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QPushButton* BitBtn2 = nullptr;
+  QLabel* Label14 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QRadioButton* RadioButton1 = nullptr;
+  QRadioButton* RadioButton2 = nullptr;
+  QRadioButton* RadioButton3 = nullptr;
+  QRadioButton* RadioButton4 = nullptr;
+  QLabel* Label2 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  ShapedButton* IAeverButton6 = nullptr;
+  ShapedButton* IAeverButton7 = nullptr;
+  QLabel* Label15 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QPushButton* Button2 = nullptr;
+
+  QFrame* Panel1 = nullptr;
+  ShapedButton* IAeverButton11 = nullptr;
+  ShapedButton* IAeverButton1 = nullptr;
+  ShapedButton* IAeverButton8 = nullptr;
+  ShapedButton* IAeverButton5 = nullptr;
+  QLineEdit* Edit6 = nullptr;
+  ShapedButton* IAeverButton2 = nullptr;
+  ShapedButton* IAeverButton9 = nullptr;
+  ShapedButton* IAeverButton10 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLabel* Label16 = nullptr;
+  QWidget* Mol2DView1 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QPushButton* SpeedButton1 = nullptr;
+  QPushButton* SpeedButton4 = nullptr;
+
+  QLabel* Label12 = nullptr;
+  ShapedButton* IAeverButton3 = nullptr;
+  ShapedButton* IAeverButton4 = nullptr;
+  QWidget* Mol2DView2 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label11 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QPushButton* SpeedButton2 = nullptr;
+
+  QFrame* Panel3 = nullptr;
+  QLabel* Label13 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  ShapedButton* IAeverButton12 = nullptr;
+  ShapedButton* IAeverButton13 = nullptr;
+  ShapedButton* IAeverButton17 = nullptr;
+  ShapedButton* IAeverButton16 = nullptr;
+  ShapedButton* IAeverButton15 = nullptr;
+  ShapedButton* IAeverButton14 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QFrame* Panel4 = nullptr;
+
+  // Working state.
+  std::string SdfPath;
+  std::string SmfPath;
+  std::int32_t NbCompounds = 0;
+  std::int32_t NbDescriptors = 0;
+  bool SdfChosen = false;
+  bool PropChosen = false;
+  std::vector<char> Present;
+  std::int32_t CpdIndex = 0;
+  std::int32_t DuppIndex = 0;
+  std::string DuppStr;
+  std::vector<std::int32_t> DuppList;
+  bool DuppFound = false;
+  double PropValue = 0.0;
+  bool ThresholdMode = false;
+  double DistThreshold = 0.0;
+  std::vector<std::string> AutoLines;
+  std::int32_t AutoCount = 0;
+};
+
+}  // namespace korvane
