@@ -18,7 +18,8 @@ Usage:
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
       Write the SD file without the given compounds (default <sdf>_cleaned.SDF).
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
-      Draw compound n as the window does, into a PNG file.
+      Draw compound n (from 1) as the window does, into a PNG file (default
+      <sdf name>_<n>.png in the current folder; size default 428x362).
   korvane-dupes --help
       This text.
 
