@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/MessageSink.h"
+#include "core/ProgressSink.h"
+#include "descriptors/PairStore.h"
+
+namespace korvane {
+
+class SdfFile;
+
+// What the automatic search reads from the window and leaves behind in it:
+// the property value last read (kept when a value does not convert) and the
+// texts of the two property boxes, which go into the pair lines as they
+// stand when no property is chosen.
+struct AutoSearchState {
+  double propValue = 0.0;
+  std::string compoundProperty;   // the current compound's property box
+  std::string duplicateProperty;  // the shown duplicate's property box
+};
+
+// One step of the search, for a front end that wants to show it as it goes.
+struct AutoSearchStep {
+  std::int32_t compound = 0;
+  std::int32_t duplicate = 0;       // 0: the compound has no duplicate
+  std::int32_t duplicateIndex = 0;  // 1-based position among its duplicates
+  std::int32_t duplicateCount = 0;
+  const std::string* line = nullptr;  // the pair line, null when no duplicate
+};
+
+// "Auto. Search": every compound in ascending order and, for each, every
+// duplicate in ascending order, one pair line per pair, so a pair found from
+// both sides gives two lines. Shared by the window and `korvane-dupes find`,
+// so both produce the same lines.
+class AutoSearch {
+ public:
+  // `propertyName` empty: no property chosen, the boxes keep their text and
+  // `sdf` may be null. Otherwise each compound's and each duplicate's value is
+  // read with SdfFile::ReadProperty (the search that runs on into later
+  // records, 199999999 for a missing value) and shown in the general format.
+  AutoSearch(const PairStore& store, SdfFile* sdf, std::string propertyName, MessageSink& messages);
+
+  // Runs the search over compounds 1..store.CompoundCount() and returns the
+  // pair lines in order. `state` is read at the start and updated as the
+  // window's boxes would be. Steps ProgressSink after each compound (so it
+  // can be cancelled); `onStep`, when given, sees every compound and pair.
+  std::vector<std::string> Run(AutoSearchState& state, ProgressSink& progress,
+                               const std::function<void(const AutoSearchStep&)>& onStep = {});
+
+ private:
+  std::string PropertyText(std::int32_t n, AutoSearchState& state);
+
+  const PairStore& store_;
+  SdfFile* sdf_;
+  std::string propertyName_;
+  MessageSink& messages_;
+  // Values already read without a message: a compound's value does not depend
+  // on what was read before, so each record is read once. Values that did not
+  // convert are read again each time, so every read shows its message.
+  std::vector<double> cachedValue_;
+  std::vector<char> cached_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,133 @@
+#include "descriptors/AutoSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/EInputError.h"
+#include "descriptors/SdfFile.h"
+
+namespace korvane {
+namespace {
+
+const std::string kPairFixture = std::string(KORVANE_TEST_DATA) + "/find_pair_3_8.sdf";
+
+// A store that answers from a fixed symmetric list of pairs.
+class FixedPairs : public PairStore {
+ public:
+  FixedPairs(std::int32_t count, std::vector<std::pair<std::int32_t, std::int32_t>> pairs)
+      : count_(count) {
+    for (auto [a, b] : pairs) {
+      of_[a].push_back(b);
+      of_[b].push_back(a);
+    }
+    for (auto& [n, list] : of_)
+      std::sort(list.begin(), list.end());
+  }
+  std::int32_t CompoundCount() const override { return count_; }
+  void SetRule(const DuplicateRule& rule, ProgressSink&) override { rule_ = rule; }
+  std::vector<std::int32_t> DuplicatesOf(std::int32_t n) const override {
+    auto it = of_.find(n);
+    return it == of_.end() ? std::vector<std::int32_t>{} : it->second;
+  }
+
+ private:
+  std::int32_t count_;
+  std::map<std::int32_t, std::vector<std::int32_t>> of_;
+};
+
+class RecordingMessages : public MessageSink {
+ public:
+  void Show(Kind, const std::string&, const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+TEST(AutoSearch, ListsEveryPairFromBothSidesInAscendingOrder) {
+  FixedPairs store(10, {{3, 8}, {1, 9}, {1, 4}});
+  NullMessageSink messages;
+  AutoSearch search(store, nullptr, "", messages);
+  AutoSearchState state;
+  NullProgress progress;
+  EXPECT_EQ(search.Run(state, progress),
+            (std::vector<std::string>{"CPD=1  PROP=  CPD=4  PROP=", "CPD=1  PROP=  CPD=9  PROP=",
+                                      "CPD=3  PROP=  CPD=8  PROP=", "CPD=4  PROP=  CPD=1  PROP=",
+                                      "CPD=8  PROP=  CPD=3  PROP=", "CPD=9  PROP=  CPD=1  PROP="}));
+}
+
+TEST(AutoSearch, WithoutPropertyTheBoxesKeepTheirTextUntilACompoundHasNoDuplicate) {
+  // Compound 1 has a duplicate, compound 2 has none (which empties the
+  // duplicate's box), compound 3 has one again.
+  FixedPairs store(4, {{1, 3}});
+  NullMessageSink messages;
+  AutoSearch search(store, nullptr, "", messages);
+  AutoSearchState state{0.0, "7.5", "9"};
+  NullProgress progress;
+  EXPECT_EQ(search.Run(state, progress),
+            (std::vector<std::string>{"CPD=1  PROP=7.5  CPD=3  PROP=9",
+                                      "CPD=3  PROP=7.5  CPD=1  PROP="}));
+  EXPECT_EQ(state.duplicateProperty, "");
+}
+
+TEST(AutoSearch, PropertyValuesAreReadAndShownInTheGeneralFormat) {
+  SdfFile sdf(kPairFixture);
+  // 3: "  60.050 " -> 60.05; 8: "60,05" -> 60.05; 5: "-" -> missing value;
+  // 6 has no MW, so the read runs on into record 7 (58.08).
+  FixedPairs store(10, {{3, 8}, {5, 6}});
+  RecordingMessages messages;
+  AutoSearch search(store, &sdf, "MW", messages);
+  AutoSearchState state;
+  NullProgress progress;
+  EXPECT_EQ(
+      search.Run(state, progress),
+      (std::vector<std::string>{
+          "CPD=3  PROP=60.05  CPD=8  PROP=60.05", "CPD=5  PROP=199999999  CPD=6  PROP=58.08",
+          "CPD=6  PROP=58.08  CPD=5  PROP=199999999", "CPD=8  PROP=60.05  CPD=3  PROP=60.05"}));
+  EXPECT_TRUE(messages.texts.empty());
+  // The last value read was compound 10's own.
+  EXPECT_EQ(state.compoundProperty, "79.1");
+}
+
+TEST(AutoSearch, AValueThatDoesNotConvertShowsTheMessageEachTimeAndKeepsThePreviousValue) {
+  SdfFile sdf(kPairFixture);
+  // NAME values are words: each read shows the message and keeps the value
+  // read before it, which starts as the window's.
+  FixedPairs store(2, {{1, 2}});
+  RecordingMessages messages;
+  AutoSearch search(store, &sdf, "NAME", messages);
+  AutoSearchState state{2.5, "", ""};
+  NullProgress progress;
+  EXPECT_EQ(search.Run(state, progress),
+            (std::vector<std::string>{"CPD=1  PROP=2.5  CPD=2  PROP=2.5",
+                                      "CPD=2  PROP=2.5  CPD=1  PROP=2.5"}));
+  EXPECT_EQ(messages.texts.size(), 4u);
+  EXPECT_EQ(messages.texts.front(), "ERROR : wrong property value in the SDF file.");
+}
+
+TEST(AutoSearch, APropertyNoRecordHasIsAnError) {
+  SdfFile sdf(kPairFixture);
+  FixedPairs store(10, {{3, 8}});
+  NullMessageSink messages;
+  AutoSearch search(store, &sdf, "NO SUCH ITEM", messages);
+  AutoSearchState state;
+  NullProgress progress;
+  EXPECT_THROW(search.Run(state, progress), EInputError);
+}
+
+TEST(AutoSearch, ReportsEachStepToTheFrontEnd) {
+  FixedPairs store(3, {{1, 2}});
+  NullMessageSink messages;
+  AutoSearch search(store, nullptr, "", messages);
+  AutoSearchState state;
+  NullProgress progress;
+  std::vector<std::string> seen;
+  search.Run(state, progress, [&](const AutoSearchStep& step) {
+    seen.push_back(std::to_string(step.compound) + ":" + std::to_string(step.duplicate) + " " +
+                   std::to_string(step.duplicateIndex) + "/" + std::to_string(step.duplicateCount) +
+                   (step.line ? " " + *step.line : ""));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:2 1/1 CPD=1  PROP=  CPD=2  PROP=",
+                                            "2:1 1/1 CPD=2  PROP=  CPD=1  PROP=", "3:0 0/0"}));
+}
+
+}  // namespace
+}  // namespace korvane
