@@ -54,7 +54,12 @@ void tHashTable::Rehash() {
   ++ModCount_;
   Capacity_ = static_cast<std::int32_t>(grown);
   Threshold_ = ThresholdFor(Capacity_);
+  // Entries sit anywhere in memory; asking for the heads a few buckets ahead
+  // keeps several loads in flight instead of waiting for each in turn.
+  constexpr std::int64_t kAhead = 8;
   for (std::int64_t b = 0; b < n; ++b) {
+    if (b + kAhead < n)
+      __builtin_prefetch(Buckets_[static_cast<std::size_t>(b + kAhead)]);
     tHashEntry* e = Buckets_[static_cast<std::size_t>(b)];
     while (e != nullptr) {
       tHashEntry* next = e->NextInBucket;

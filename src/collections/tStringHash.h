@@ -14,6 +14,11 @@
 //   if (names.ContainsKey("c=o")) { ... }      // see "letter case" below
 //   auto column = std::static_pointer_cast<korvane::tInteger>(names.Get("C=O"));
 //   int n = column ? column->Value : 0;
+//   // Hot loops: ValueOf gives a borrowed pointer without reference counting.
+//   auto* col = static_cast<const korvane::tInteger*>(names.ValueOf("C=O"));
+//
+// Values are shared (std::shared_ptr<tObject>): one tInteger may sit in two
+// hashes, and it goes when the last holder lets go. The hash owns its names.
 //
 //   // Iterate in the table's order (a fresh iterator already stands on the
 //   // first name; an empty hash gives CurrentKey() == nullptr):
@@ -26,6 +31,10 @@
 //     key = it->CurrentKey();
 //   }
 //   // or simply: names.ForEachName([](const std::string& name) { ... });
+//
+// Putting a new name, Remove of a present one or Clear makes every iterator
+// of the hash throw "Iterator no longer valid"; replacing the value of a
+// present name does not. Iterators must not outlive their hash.
 //
 // Letter case: with CaseSensitive false, keys compare without case but hash
 // on their exact characters. Two names that differ only in case ("Cl", "CL")
@@ -81,7 +90,7 @@ class tStringHash : public tObject {
   void ClearAndFreeValues() { Table_.ClearAndFreeValues(); }
 
   // Calls f(name) for every stored name in iteration order (the order an
-  // iterator gives), without an iterator's checks.
+  // iterator gives), without an iterator's checks: f must not change the hash.
   template <class F>
   void ForEachName(F&& f) const {
     for (std::int32_t b = 0; b < Table_.Capacity(); ++b)
