@@ -68,7 +68,7 @@ class tHashTable : public tObject {
   std::int32_t Capacity() const { return Capacity_; }
   std::int32_t Threshold() const { return Threshold_; }
   double LoadFactor() const { return LoadFactor_; }
-  std::int32_t ModCount() const { return ModCount_; }
+  std::int32_t ModCount() const { return static_cast<std::int32_t>(ModCount_); }
   const tHashEntryFactory& Factory() const { return *Factory_; }
 
   std::int32_t BucketIndex(std::int32_t hashCode) const {
@@ -124,7 +124,8 @@ class tHashTable : public tObject {
   // Made at the first pooled entry. The destructor body releases every entry
   // before the members go, so pooled entries never outlive their memory.
   std::unique_ptr<tEntryPool> Pool_;
-  std::int32_t ModCount_ = 0;
+  // Unsigned so that it wraps instead of overflowing; only equality matters.
+  std::uint32_t ModCount_ = 0;
   std::int32_t Capacity_ = 0;
   std::int32_t Threshold_ = 0;
   double LoadFactor_ = 0.0;
