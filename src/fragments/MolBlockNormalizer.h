@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class MolBlockNormalizer {
   // normalized holds a V2000 block ending with "M  END" and true is returned.
   // On failure, false is returned, normalized is left alone and problem says
   // why in a few words, so that the caller can keep the block as written.
-  virtual bool Normalize(const std::vector<std::string>& molLines,
+  // Implementations must allow calls from several threads at once.
+  virtual bool Normalize(std::span<const std::string> molLines,
                          std::vector<std::string>& normalized, std::string& problem) const = 0;
 };
 

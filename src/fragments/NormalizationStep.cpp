@@ -8,13 +8,12 @@ NormalizationStep::NormalizationStep(const MolBlockNormalizer& normalizer, Messa
                                      std::string sdfPath)
     : normalizer_(normalizer), messages_(messages), sdfPath_(std::move(sdfPath)) {}
 
-void NormalizationStep::Apply(std::vector<std::string>& molLines, std::int64_t record) {
+std::span<const std::string> NormalizationStep::Apply(std::span<const std::string> molLines,
+                                                      std::int64_t record) {
   std::string problem;
-  scratch_.clear();
-  if (normalizer_.Normalize(molLines, scratch_, problem)) {
-    molLines.swap(scratch_);
+  if (normalizer_.Normalize(molLines, normalizedLines_, problem)) {
     ++normalized_;
-    return;
+    return normalizedLines_;
   }
   ++keptAsWritten_;
   messages_.Show(MessageSink::Kind::Warning, "Order-independent mode",
@@ -22,6 +21,7 @@ void NormalizationStep::Apply(std::vector<std::string>& molLines, std::int64_t r
                      ": the structure could not be normalized (" +
                      (problem.empty() ? std::string("no reason given") : problem) +
                      "); its fragments follow the atom order as written.");
+  return molLines;
 }
 
 std::string NormalizationStep::Summary() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,12 @@ class RecordingSink : public MessageSink {
 // "bad" with a fixed reason.
 class FakeNormalizer : public MolBlockNormalizer {
  public:
-  bool Normalize(const Lines& in, Lines& out, std::string& problem) const override {
+  bool Normalize(std::span<const std::string> in, Lines& out, std::string& problem) const override {
     if (!in.empty() && in[0] == "bad") {
       problem = "valence of atom 3";
       return false;
     }
-    out = in;
+    out.assign(in.begin(), in.end());
     out.push_back("normalized");
     return true;
   }
@@ -42,8 +43,8 @@ TEST(NormalizationStep, ReplacesTheLinesOfARecordItCanNormalize) {
   RecordingSink sink;
   NormalizationStep step(normalizer, sink, "/data/set.sdf");
   Lines lines = {"good", "", ""};
-  step.Apply(lines, 1);
-  EXPECT_EQ(lines, (Lines{"good", "", "", "normalized"}));
+  std::span<const std::string> used = step.Apply(lines, 1);
+  EXPECT_EQ(Lines(used.begin(), used.end()), (Lines{"good", "", "", "normalized"}));
   EXPECT_TRUE(sink.messages.empty());
   EXPECT_EQ(step.NormalizedCount(), 1);
   EXPECT_EQ(step.KeptAsWrittenCount(), 0);
@@ -56,9 +57,11 @@ TEST(NormalizationStep, KeepsARecordItCannotNormalizeAndWarnsOnceNamingFileAndRe
   Lines good = {"good"};
   Lines bad = {"bad", "x"};
   step.Apply(good, 1);
-  step.Apply(bad, 2);
+  std::span<const std::string> used = step.Apply(bad, 2);
+  // The very lines given, not a copy: nothing to pay for a kept record.
+  EXPECT_EQ(used.data(), bad.data());
+  EXPECT_EQ(used.size(), bad.size());
   step.Apply(good, 3);
-  EXPECT_EQ(bad, (Lines{"bad", "x"}));
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].kind, MessageSink::Kind::Warning);
   EXPECT_EQ(sink.messages[0].text,

@@ -72,7 +72,7 @@ std::string Format(const char* format, auto... args) {
 
 // The MOL lines RDKit gets: everything before "M  END" (or before the data
 // item header that closes a record written without one), then "M  END".
-std::string BlockText(const std::vector<std::string>& lines) {
+std::string BlockText(std::span<const std::string> lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string line = WithoutLineEnd(lines[i]);
@@ -128,13 +128,21 @@ struct BondLine {
 
 }  // namespace
 
-bool RdkitNormalizer::Normalize(const std::vector<std::string>& molLines,
+struct RdkitNormalizer::QuietLogs {
+  RDLog::LogStateSetter disabled;
+};
+
+RdkitNormalizer::RdkitNormalizer() : quietLogs_(std::make_unique<QuietLogs>()) {}
+
+RdkitNormalizer::~RdkitNormalizer() = default;
+
+bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
                                 std::vector<std::string>& normalized, std::string& problem) const {
   // Blocks without atoms give no fragments in any atom order: nothing to do.
   int atomCount = 0;
   int bondCount = 0;
   if (molLines.size() < 4) {
-    normalized = molLines;
+    normalized.assign(molLines.begin(), molLines.end());
     return true;
   }
   const std::string counts = WithoutLineEnd(molLines[3]);
@@ -143,7 +151,7 @@ bool RdkitNormalizer::Normalize(const std::vector<std::string>& molLines,
     return false;
   }
   if (atomCount == 0) {
-    normalized = molLines;
+    normalized.assign(molLines.begin(), molLines.end());
     return true;
   }
   if (atomCount < 0 || bondCount < 0 || atomCount > kMaxV2000Count || bondCount > kMaxV2000Count) {
@@ -158,26 +166,24 @@ bool RdkitNormalizer::Normalize(const std::vector<std::string>& molLines,
 
   std::unique_ptr<RDKit::RWMol> mol;
   std::vector<unsigned int> ranks;
-  {
-    // The toolkit reports its own complaints on stderr; here they come back
-    // as the problem text, once, through the caller's warning.
-    RDLog::LogStateSetter quiet;
-    try {
-      mol.reset(RDKit::MolBlockToMol(BlockText(molLines), /*sanitize=*/true, /*removeHs=*/false));
-      if (!mol) {
-        problem = "the block could not be read";
-        return false;
-      }
-      // Stereo marks do not enter the fragments, so they must not steer the
-      // order either: two stereoisomers get the same numbering.
-      RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
-                                 /*includeIsotopes=*/true);
-    } catch (const std::exception& e) {
-      problem = Trimmed(e.what());
-      if (problem.empty())
-        problem = "the block could not be read";
+  try {
+    mol.reset(RDKit::MolBlockToMol(BlockText(molLines), /*sanitize=*/true, /*removeHs=*/false));
+    if (!mol) {
+      problem = "the block could not be read";
       return false;
     }
+    // Stereo marks do not enter the fragments, so they must not steer the
+    // order either: two stereoisomers get the same numbering.
+    RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
+                               /*includeIsotopes=*/true);
+  } catch (const std::exception& e) {
+    problem = Trimmed(e.what());
+    if (problem.empty())
+      problem = "the block could not be read";
+    return false;
+  } catch (...) {
+    problem = "the block could not be read";
+    return false;
   }
   if (mol->getNumAtoms() != static_cast<unsigned>(atomCount) ||
       mol->getNumBonds() != static_cast<unsigned>(bondCount) ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,23 @@ namespace korvane {
 // lines; explicit hydrogens stay atoms; stereo marks are dropped. A block
 // whose counts line announces no atoms (an empty or V3000 record) gives no
 // fragments in any order and is passed through unchanged.
+//
+// Calls may come from several threads. While the object lives, the toolkit's
+// own log output is switched off: its complaints come back as the problem
+// text instead, once per record.
 class RdkitNormalizer : public MolBlockNormalizer {
  public:
-  bool Normalize(const std::vector<std::string>& molLines, std::vector<std::string>& normalized,
+  RdkitNormalizer();
+  ~RdkitNormalizer() override;
+  RdkitNormalizer(const RdkitNormalizer&) = delete;
+  RdkitNormalizer& operator=(const RdkitNormalizer&) = delete;
+
+  bool Normalize(std::span<const std::string> molLines, std::vector<std::string>& normalized,
                  std::string& problem) const override;
+
+ private:
+  struct QuietLogs;
+  std::unique_ptr<QuietLogs> quietLogs_;
 };
 
 }  // namespace korvane

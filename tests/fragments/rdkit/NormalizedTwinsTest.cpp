@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MolText.h"
@@ -94,6 +95,35 @@ TEST_F(RingTwins, AsWrittenTheVariantsDifferSoTheFixtureTestsSomething) {
     }
   }
   EXPECT_GE(differing * 2, records_.size() / 4) << differing << " compounds differ";
+}
+
+TEST_F(RingTwins, OneNormalizerServesSeveralThreadsAlike) {
+  // The fragment run may fragment records on several threads with one
+  // normalizer; each thread must get what a lone caller gets.
+  RdkitNormalizer normalizer;
+  std::vector<Lines> alone;
+  for (const Lines& r : records_) alone.push_back(Normalized(r));
+  std::vector<std::vector<Lines>> perThread(2);
+  std::vector<std::thread> threads;
+  for (auto& out : perThread) {
+    threads.emplace_back([&normalizer, &out, this] {
+      for (int round = 0; round < 20; ++round) {
+        for (const Lines& r : records_) {
+          Lines lines;
+          std::string problem;
+          normalizer.Normalize(r, lines, problem);
+          if (round == 0)
+            out.push_back(lines);
+          else if (lines != out[&r - records_.data()])
+            out[&r - records_.data()].clear();
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads)
+    t.join();
+  for (const auto& out : perThread)
+    EXPECT_EQ(out, alone);
 }
 
 }  // namespace
