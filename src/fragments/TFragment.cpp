@@ -1,10 +1,10 @@
 #include "fragments/TFragment.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 
-#include "core/NumberText.h"
 #include "fragments/PairOrder.h"
 #include "fragments/TFragmentException.h"
 
@@ -129,25 +129,53 @@ std::string_view Field(std::string_view line, std::size_t from, std::size_t to) 
   return Trim(line.substr(from - 1, to - from + 1));
 }
 
-// An integer field; blank counts as 0, anything else that is not an integer
-// gives nothing.
+// An integer field; blank counts as 0, anything else that is not an optional
+// sign and digits gives nothing. Fields are three characters wide, so the
+// value cannot overflow.
 std::optional<std::int32_t> IntField(std::string_view line, std::size_t from, std::size_t to) {
   std::string_view f = Field(line, from, to);
   if (f.empty())
     return 0;
-  return TryStrToInt(f);
+  bool negative = false;
+  if (f[0] == '+' || f[0] == '-') {
+    negative = f[0] == '-';
+    f.remove_prefix(1);
+    if (f.empty())
+      return std::nullopt;
+  }
+  std::int32_t value = 0;
+  for (char c : f) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
 }
 
-// Orientation key of a code list read forwards or backwards: each code's
-// first two decimal digits, the whole cut to 30 characters.
-int MakeKey(const std::uint8_t* codes, int count, bool backwards, char* key) {
-  int length = 0;
-  for (int k = 0; k < count && length < kKeyLength; ++k) {
-    const CodeDigits& d = kCodeDigits[codes[backwards ? count - 1 - k : k]];
-    for (int c = 0; c < d.length && length < kKeyLength; ++c)
-      key[length++] = d.text[c];
+// Whether the orientation key of the codes read forwards is greater than
+// that of the codes read backwards: each code's first two decimal digits,
+// concatenated and cut to 30 characters, compared character by character.
+// Both keys have the same length, and they mostly differ at once, so the
+// characters are compared as they are made.
+bool ForwardKeyIsGreater(const std::uint8_t* codes, int count) {
+  int f = 0, fd = 0, b = count - 1, bd = 0;
+  for (int position = 0; position < kKeyLength && f < count; ++position) {
+    const CodeDigits& fc = kCodeDigits[codes[f]];
+    const CodeDigits& bc = kCodeDigits[codes[b]];
+    const char cf = fc.text[fd];
+    const char cb = bc.text[bd];
+    if (cf != cb)
+      return cf > cb;
+    if (++fd == fc.length) {
+      ++f;
+      fd = 0;
+    }
+    if (++bd == bc.length) {
+      --b;
+      bd = 0;
+    }
   }
-  return length;
+  return false;
 }
 
 const std::string kFileErrorText = "File error () unexpected end of file";
@@ -173,6 +201,19 @@ void TFragment::InitTables() {
   BondSymbols_ = kBondSymbols;
   SlotsSearched_ = kSlotCount;
   TablesReady_ = true;
+  BuildTextTables();
+}
+
+void TFragment::BuildTextTables() {
+  for (int code = 0; code < 256; ++code) {
+    for (auto [table, symbol] :
+         {std::pair{&AtomText_, ElementSymbol(code)}, std::pair{&BondText_, BondSymbol(code)}}) {
+      ShortText& t = (*table)[static_cast<std::size_t>(code)];
+      t = {{0, 0}, static_cast<std::uint8_t>(symbol.size())};
+      for (std::size_t c = 0; c < symbol.size(); ++c)
+        t.Text[c] = symbol[c];
+    }
+  }
 }
 
 std::string_view TFragment::ElementSymbol(int code) const {
@@ -235,17 +276,23 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
   }
 
   AtomCount_ = n;
-  Stride_ = static_cast<std::size_t>(n) + 1;
-  const std::size_t cells = Stride_ * Stride_;
+  Stride_ = (static_cast<std::size_t>(n) + 1 + kLanes - 1) / kLanes * kLanes;
+  const std::size_t cells = Stride_ * (static_cast<std::size_t>(n) + 1);
   Bonds_.assign(cells, 0);
   NextAtom_.assign(cells, 0);
   Dist_.assign(cells, kNotConnected);
-  for (std::size_t k = 0; k < Stride_; ++k) {
-    Dist_[k] = 0;                // row 0
-    Dist_[k * Stride_] = 0;      // column 0
-    Dist_[k * Stride_ + k] = 0;  // diagonal
+  // Row 0, column 0, the diagonal and the padding hold 0.
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(n); ++i) {
+    std::int16_t* row = &Dist_[i * Stride_];
+    if (i == 0) {
+      std::fill(row, row + Stride_, 0);
+      continue;
+    }
+    row[0] = 0;
+    row[i] = 0;
+    std::fill(row + n + 1, row + Stride_, 0);
   }
-  AtomMark_.assign(Stride_, 0);
+  AtomMark_.assign(static_cast<std::size_t>(n) + 1, 0);
 
   const SymbolIndex& symbols = Symbols();
   // Atom line:
@@ -297,8 +344,8 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     Bonds_[Index(k, i)] = *type;
     Dist_[Index(i, k)] = 1;
     Dist_[Index(k, i)] = 1;
-    NextAtom_[Index(i, k)] = k;
-    NextAtom_[Index(k, i)] = i;
+    NextAtom_[Index(i, k)] = static_cast<std::int16_t>(k);
+    NextAtom_[Index(k, i)] = static_cast<std::int16_t>(i);
   }
   FailingLineIndex_ = -1;
 }
@@ -335,47 +382,55 @@ void TFragment::GenerateFragments(std::span<const std::string> MolLines, Fragmen
 void TFragment::ShortestPaths() {
   // All pairs, k outermost, keeping the first shortest path met (strictly
   // shorter paths only): which of several equal paths a pair keeps decides
-  // the atoms and bonds its sequence shows. Unconnected pairs hold 1001;
-  // for molecules within the 255-atom limit no sum of two real distances
-  // reaches it, so the plain comparison below makes the same choices as one
-  // that skips unconnected pairs and equal indices explicitly.
+  // the atoms and bonds its sequence shows. Unconnected pairs hold 1001; for
+  // molecules within the 255-atom limit no sum of two real distances reaches
+  // it, and row 0, column 0, the diagonal and the padding hold 0, so one
+  // comparison over whole rows makes the same choices as a loop that skips
+  // unconnected pairs and equal indices explicitly.
+  using Lanes = std::int16_t __attribute__((vector_size(kLanes * sizeof(std::int16_t))));
   const int n = AtomCount_;
   for (int k = 1; k <= n; ++k) {
-    const std::int32_t* dk = &Dist_[Index(k, 0)];
+    const std::int16_t* dk = &Dist_[Index(k, 0)];
     for (int i = 1; i <= n; ++i) {
       if (i == k)
         continue;
-      std::int32_t* di = &Dist_[Index(i, 0)];
-      const std::int32_t dik = di[k];
+      std::int16_t* di = &Dist_[Index(i, 0)];
+      const std::int16_t dik = di[k];
       if (dik == kNotConnected)
         continue;
-      std::int32_t* ni = &NextAtom_[Index(i, 0)];
-      const std::int32_t nik = ni[k];
-      for (int j = 1; j <= n; ++j) {
-        const std::int32_t sum = dik + dk[j];
-        const std::int32_t old = di[j];
-        const bool shorter = sum < old;
-        di[j] = shorter ? sum : old;
-        ni[j] = shorter ? nik : ni[j];
+      std::int16_t* ni = &NextAtom_[Index(i, 0)];
+      const std::int16_t nik = ni[k];
+      for (std::size_t j = 0; j < Stride_; j += kLanes) {
+        Lanes through, direct, next;
+        std::memcpy(&through, dk + j, sizeof through);
+        std::memcpy(&direct, di + j, sizeof direct);
+        std::memcpy(&next, ni + j, sizeof next);
+        through += dik;
+        const Lanes shorter = through < direct;
+        direct = shorter ? through : direct;
+        next = shorter ? Lanes{} + nik : next;
+        std::memcpy(di + j, &direct, sizeof direct);
+        std::memcpy(ni + j, &next, sizeof next);
       }
     }
   }
 }
 
 void TFragment::WriteSequence(FragmentList& out, int form, const std::uint8_t* codes, int count) {
-  char forward[kKeyLength];
-  char backward[kKeyLength];
-  const int lf = MakeKey(codes, count, false, forward);
-  const int lb = MakeKey(codes, count, true, backward);
-  const bool reverse = std::string_view(forward, static_cast<std::size_t>(lf)) >
-                       std::string_view(backward, static_cast<std::size_t>(lb));
+  const bool reverse = ForwardKeyIsGreater(codes, count);
+  // Symbols are at most two characters: copy two, advance by the length.
+  char text[2 * (2 * kMaxSequenceAtoms + 1) + 2];
+  std::size_t length = 0;
   for (int k = 0; k < count; ++k) {
     const int code = codes[reverse ? count - 1 - k : k];
     // form 1: atoms only; 2: bonds only; 3: atom, bond, atom, ...
     const bool isAtom = form == 1 || (form == 3 && k % 2 == 0);
-    out.Append(isAtom ? ElementSymbol(code) : BondSymbol(code));
+    const ShortText& symbol = (isAtom ? AtomText_ : BondText_)[static_cast<std::size_t>(code)];
+    text[length] = symbol.Text[0];
+    text[length + 1] = symbol.Text[1];
+    length += symbol.Length;
   }
-  out.Close();
+  out.Add(std::string_view(text, length));
 }
 
 void TFragment::MakeSequenceFragments(FragmentList& AtomsOut, FragmentList& BondsOut,
@@ -396,7 +451,7 @@ void TFragment::MakeSequenceFragments(FragmentList& AtomsOut, FragmentList& Bond
   const int high = static_cast<int>(MaxAtoms) - 1;
   Pairs_.clear();
   for (int i = 1; i <= n; ++i) {
-    const std::int32_t* di = &Dist_[Index(i, 0)];
+    const std::int16_t* di = &Dist_[Index(i, 0)];
     for (int j = 1; j < i; ++j) {
       const int d = di[j];
       if (d < low || d > high)
@@ -462,7 +517,7 @@ void TFragment::MakeSequenceFragments(FragmentList& AtomsOut, FragmentList& Bond
 void TFragment::OrderPairsByDistance() {
   OrderLikeSelectionSort(
       Pairs_.size(), [this](std::size_t p) { return Pairs_[p].Distance; },
-      [this](std::size_t a, std::size_t b) { std::swap(Pairs_[a], Pairs_[b]); }, PositionHeaps_);
+      [this](std::size_t a, std::size_t b) { std::swap(Pairs_[a], Pairs_[b]); }, Positions_);
 }
 
 void TFragment::MakeAtomCentredFragments(FragmentList& AtomsOut, FragmentList& BondsOut,

@@ -94,6 +94,8 @@ class TFragment {
   std::string_view BondSymbol(int code) const;
 
  private:
+  static constexpr std::size_t kLanes = 8;
+
   std::size_t Index(int i, int j) const {
     return static_cast<std::size_t>(i) * Stride_ + static_cast<std::size_t>(j);
   }
@@ -101,6 +103,7 @@ class TFragment {
   void ShortestPaths();
   void OrderPairsByDistance();
   void WriteSequence(FragmentList& out, int form, const std::uint8_t* codes, int count);
+  void BuildTextTables();
 
   MessageSink& Messages_;
 
@@ -114,8 +117,11 @@ class TFragment {
   std::int32_t AtomCount_ = 0;
   std::size_t Stride_ = 1;
   std::vector<std::int32_t> Bonds_ = {0};
-  std::vector<std::int32_t> Dist_ = {0};
-  std::vector<std::int32_t> NextAtom_ = {0};
+  // Distances (at most 1001) and atom numbers (at most 999) fit 16 bits,
+  // which doubles the width of the shortest-path loop; rows are padded to a
+  // whole number of vectors.
+  std::vector<std::int16_t> Dist_ = {0};
+  std::vector<std::int16_t> NextAtom_ = {0};
   std::vector<std::int32_t> AtomMark_ = {0};
   int FailingLineIndex_ = -1;
 
@@ -126,13 +132,20 @@ class TFragment {
     std::int32_t Last;
   };
   std::vector<Pair> Pairs_;
-  std::vector<std::vector<std::int32_t>> PositionHeaps_;
+  std::vector<std::size_t> Positions_;
   std::vector<std::int32_t> Path_;
   std::vector<std::uint8_t> Codes_;
   std::vector<std::int32_t> Types_;
   std::vector<std::uint16_t> Neighbours_;  // (code << 8) | bond, sorted as one key
   std::vector<std::uint8_t> BondsOnly_;
   std::array<FragmentList, 3> Work_;
+  // Symbols by the low 8 bits of a code, for writing fragments fast.
+  struct ShortText {
+    char Text[2];
+    std::uint8_t Length;
+  };
+  std::array<ShortText, 256> AtomText_{};
+  std::array<ShortText, 256> BondText_{};
 };
 
 }  // namespace korvane

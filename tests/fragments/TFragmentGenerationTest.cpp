@@ -272,6 +272,56 @@ TEST(SequenceFragments, PathsLongerThanTheKeysAreWrittenWhole) {
   EXPECT_EQ(all[0], std::string(19, 'C') + "O");
 }
 
+// The shortest-path loop as plainly as it reads: k outermost, pairwise
+// different indices, unconnected pairs skipped, strictly shorter paths only.
+TEST(SequenceFragments, ShortestPathsMatchTheDirectLoop) {
+  std::mt19937 random(99);
+  RecordingSink sink;
+  TFragment fragment(sink);
+  FragmentList out;
+  for (int round = 0; round < 300; ++round) {
+    const int n = 1 + static_cast<int>(random() % 60);
+    std::vector<TestAtom> atoms(static_cast<std::size_t>(n), TestAtom{"C", 0});
+    std::vector<TestBond> bonds;
+    const int bondCount = static_cast<int>(random() % static_cast<unsigned>(2 * n));
+    for (int b = 0; b < bondCount; ++b) {
+      int x = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+      int y = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+      if (x != y)
+        bonds.push_back({x, y, static_cast<int>(random() % 3)});
+    }
+    auto lines = MolLines(atoms, bonds);
+    fragment.ReadMolecule(lines);
+    std::vector<std::vector<int>> dist(n + 1, std::vector<int>(n + 1));
+    std::vector<std::vector<int>> next(n + 1, std::vector<int>(n + 1));
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) {
+        dist[i][j] = fragment.Dist(i, j);
+        next[i][j] = fragment.NextAtom(i, j);
+      }
+    }
+    for (int k = 1; k <= n; ++k)
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          if (i == j || i == k || j == k)
+            continue;
+          if (dist[i][k] == 1001 || dist[k][j] == 1001)
+            continue;
+          if (dist[i][k] + dist[k][j] < dist[i][j]) {
+            dist[i][j] = dist[i][k] + dist[k][j];
+            next[i][j] = next[i][k];
+          }
+        }
+    fragment.GenerateFragments(lines, out, 3, 2, 8, false);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) {
+        ASSERT_EQ(fragment.Dist(i, j), dist[i][j]) << round << ": " << i << "," << j;
+        ASSERT_EQ(fragment.NextAtom(i, j), next[i][j]) << round << ": " << i << "," << j;
+      }
+    }
+  }
+}
+
 // The selection sort the pair order must reproduce, as plainly as it reads.
 std::vector<int> SelectionSorted(std::vector<int> keys, std::vector<int>& ids) {
   for (std::size_t p = 0; p + 1 < keys.size(); ++p) {
@@ -287,7 +337,7 @@ std::vector<int> SelectionSorted(std::vector<int> keys, std::vector<int>& ids) {
 
 TEST(PairOrder, MatchesTheSelectionSortExactly) {
   std::mt19937 random(12345);
-  std::vector<std::vector<std::int32_t>> heaps;
+  std::vector<std::size_t> positions;
   for (int round = 0; round < 500; ++round) {
     std::size_t count = random() % 200;
     int range = 1 + static_cast<int>(random() % 9);
@@ -307,7 +357,7 @@ TEST(PairOrder, MatchesTheSelectionSortExactly) {
           std::swap(keys[a], keys[b]);
           std::swap(ids[a], ids[b]);
         },
-        heaps);
+        positions);
     ASSERT_EQ(ids, expectedIds) << "round " << round;
   }
 }

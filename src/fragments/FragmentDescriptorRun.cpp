@@ -1,0 +1,436 @@
+#include "fragments/FragmentDescriptorRun.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <span>
+#include <thread>
+
+#include "core/EInputError.h"
+#include "core/FilePaths.h"
+#include "core/Rounding.h"
+#include "core/TextFileReader.h"
+#include "core/TextFileWriter.h"
+#include "fragments/FragmentList.h"
+#include "fragments/FragmentNameCollector.h"
+#include "fragments/IoSMFReader.h"
+#include "fragments/TFragment.h"
+#include "fragments/TFragmentException.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kEndOfRecord = "$$$$";
+constexpr std::string_view kEndOfMol = "M  END";
+constexpr std::string_view kCompoundNumberItem = ">  <CmpNo>";
+
+// The fragment types of the run, in the order they are listed per compound.
+constexpr int kSequenceType = 3;
+constexpr int kTypedAtomType = 7;
+constexpr std::uint8_t kMinAtoms = 2;
+constexpr std::uint8_t kMaxAtoms = 8;
+
+// One record as the generator needs it: the lines of its MOL block (the
+// strings are reused from record to record) and where it starts in the file.
+struct MolRecord {
+  std::vector<std::string> Lines;
+  std::size_t Count = 0;
+  std::int64_t FirstLine = 0;
+
+  std::span<const std::string> Mol() const { return {Lines.data(), Count}; }
+};
+
+// Cuts the records of an SD file one after the other: a record's MOL lines run
+// from its first line through "M  END" or ">  <CmpNo>", the rest up to "$$$$"
+// is skipped. A record without either line ends its MOL lines at its "$$$$",
+// so it cannot swallow the next record.
+class RecordCutter {
+ public:
+  explicit RecordCutter(const std::string& path) : File_(path) {}
+
+  // False when the file ends before the record's "$$$$" line.
+  bool Next(MolRecord& record) {
+    record.Count = 0;
+    record.FirstLine = 0;
+    bool inMol = true;
+    for (;;) {
+      if (inMol && record.Lines.size() == record.Count)
+        record.Lines.emplace_back();
+      std::string& line = inMol ? record.Lines[record.Count] : Skipped_;
+      if (!File_.ReadLine(line))
+        return false;
+      if (record.FirstLine == 0)
+        record.FirstLine = File_.LineNumber();
+      if (line == kEndOfRecord)
+        return true;
+      if (inMol) {
+        ++record.Count;
+        if (line == kEndOfMol || line == kCompoundNumberItem)
+          inMol = false;
+      }
+    }
+  }
+
+  std::int64_t LineNumber() const { return File_.LineNumber(); }
+
+ private:
+  TextFileReader File_;
+  std::string Skipped_;
+};
+
+[[noreturn]] void ThrowTruncated(const std::string& sdf, std::int64_t line, std::int32_t k) {
+  throw EInputError(
+      sdf, line, "Unexpected end of file: compound " + std::to_string(k) + " has no \"$$$$\" line");
+}
+
+// Lists a record's type 3 and type 7 fragments as its block of the
+// fragment-list file (each fragment a line, then "$$$$"). Reading errors come
+// out as EInputError at the failing line of the SD file.
+class BlockMaker {
+ public:
+  explicit BlockMaker(MessageSink& messages) : Fragment_(messages) {}
+
+  void Make(const std::string& sdf, const MolRecord& record, std::string& block) {
+    Fragment_.Reset();
+    block.clear();
+    try {
+      for (int type : {kSequenceType, kTypedAtomType}) {
+        Fragment_.GenerateFragments(record.Mol(), Output_, type, kMinAtoms, kMaxAtoms, false);
+        for (std::size_t i = 0; i < Output_.Count(); ++i) {
+          block.append(Output_[i]);
+          block.append("\r\n");
+        }
+      }
+    } catch (const TFragmentException& e) {
+      const std::int64_t line =
+          e.LineIndex() >= 0 ? record.FirstLine + e.LineIndex() : record.FirstLine;
+      throw EInputError(sdf, line, e.what());
+    }
+    block.append(kEndOfRecord);
+    block.append("\r\n");
+  }
+
+ private:
+  TFragment Fragment_;
+  FragmentList Output_;
+};
+
+}  // namespace
+
+FragmentDescriptorRun::FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds)
+    : SmfPath(ChangeFileExt(SdfPath, ".SMF")),
+      SdfPath_(std::move(SdfPath)),
+      Compounds_(Compounds) {}
+
+FragmentDescriptorRun::~FragmentDescriptorRun() = default;
+
+std::int32_t FragmentDescriptorRun::Run(ProgressSink& progress, MessageSink& messages) {
+  WriteFragmentList(progress, messages);
+  return WriteSmf(progress);
+}
+
+void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSink& messages) {
+  if (Compounds_ <= 0)
+    throw EInputError(SdfPath_, 0, "no structures");
+  progress.ResetPercent();
+  CollectedFrom_.clear();
+  Names_ = std::make_unique<FragmentNameCollector>();
+  const int workers =
+      Threads > 0 ? Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (workers == 1 || Compounds_ < 64) {
+    WriteSequential(progress, messages);
+  } else {
+    WriteParallel(progress, messages, workers);
+  }
+  CollectedFrom_ = FragmentListPath;
+}
+
+namespace {
+
+// Feeds the fragment lines of one block (without its "$$$$") to the names.
+void CollectBlock(std::string_view block, FragmentNameCollector& names) {
+  block.remove_suffix(kEndOfRecord.size() + 2);
+  while (!block.empty()) {
+    const std::size_t end = block.find("\r\n");
+    names.Add(block.substr(0, end));
+    block.remove_prefix(end + 2);
+  }
+}
+
+}  // namespace
+
+void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink& messages) {
+  TextFileWriter list(FragmentListPath);
+  RecordCutter sdf(SdfPath_);
+  BlockMaker maker(messages);
+  MolRecord record;
+  std::string block;
+  for (std::int32_t k = 1; k <= Compounds_; ++k) {
+    CurrentCompound_ = k;
+    if (!sdf.Next(record))
+      ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
+    progress.CheckCancel();
+    maker.Make(SdfPath_, record, block);
+    list.Write(block);
+    CollectBlock(block, *Names_);
+    progress.Step(ProgressPercent(k, Compounds_));
+  }
+  list.Commit();
+  CurrentCompound_ = 0;
+}
+
+namespace {
+
+// Keeps a worker's messages with the record that caused them, so they can be
+// shown on the calling thread in file order.
+class HeldMessages : public MessageSink {
+ public:
+  struct Held {
+    Kind kind;
+    std::string caption, text;
+  };
+  void Show(Kind kind, const std::string& caption, const std::string& text) override {
+    Target->push_back({kind, caption, text});
+  }
+  std::vector<Held>* Target = nullptr;
+};
+
+struct ParallelRecord {
+  MolRecord Record;
+  std::string Block;
+  std::vector<HeldMessages::Held> Messages;
+  std::exception_ptr Error;
+};
+
+// A batch of records fragmented by several threads at once.
+struct Batch {
+  std::vector<ParallelRecord> Records;
+  std::size_t Size = 0;
+  std::atomic<std::size_t> Next{0};
+  std::size_t Done = 0;  // records made; guarded by the pool's mutex
+  int Inside = 0;        // helpers working on the batch; guarded likewise
+};
+
+}  // namespace
+
+void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& messages,
+                                          int workers) {
+  // The calling thread reads the SD file, writes the fragment-list file in
+  // record order and collects the names; the helpers fragment a batch of
+  // records meanwhile, and the calling thread helps when it has nothing else
+  // to do. Two batches take turns: one is read and then written while the
+  // other is being fragmented.
+  constexpr std::size_t kBatchSize = 256;
+  TextFileWriter list(FragmentListPath);
+  RecordCutter sdf(SdfPath_);
+
+  std::mutex mutex;
+  std::condition_variable wake;      // helpers: a batch to work on, or stop
+  std::condition_variable finished;  // caller: a batch is done, or left
+  Batch* current = nullptr;
+  std::uint64_t generation = 0;
+  bool stop = false;
+  std::atomic<bool> abandon{false};
+
+  // Fragments records of the batch until none is left; returns how many.
+  auto work = [&](Batch& batch, BlockMaker& maker, HeldMessages& held) {
+    std::size_t made = 0;
+    for (;;) {
+      const std::size_t i = batch.Next.fetch_add(1);
+      if (i >= batch.Size)
+        break;
+      ParallelRecord& r = batch.Records[i];
+      r.Messages.clear();
+      r.Error = nullptr;
+      held.Target = &r.Messages;
+      if (!abandon) {
+        try {
+          maker.Make(SdfPath_, r.Record, r.Block);
+        } catch (...) {
+          r.Error = std::current_exception();
+        }
+      }
+      ++made;
+    }
+    return made;
+  };
+  auto finish = [&](Batch& batch, std::size_t made, bool helper) {
+    std::lock_guard<std::mutex> lock(mutex);
+    batch.Done += made;
+    if (helper)
+      --batch.Inside;
+    if (batch.Done == batch.Size && batch.Inside == 0)
+      finished.notify_all();
+  };
+  auto dispatch = [&](Batch& batch) {
+    batch.Next = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      batch.Done = 0;
+      current = &batch;
+      ++generation;
+    }
+    wake.notify_all();
+  };
+  // Waits until the batch is made and no helper is inside it any more (one
+  // that picked it up late may still be looking at it).
+  auto settle = [&](Batch& batch) {
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [&] { return batch.Done == batch.Size && batch.Inside == 0; });
+  };
+
+  std::vector<std::thread> pool;
+  auto shutdown = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : pool)
+      t.join();
+  };
+  // Declared before the helpers start, so none can outlive them.
+  Batch batches[2];
+  for (Batch& b : batches)
+    b.Records.resize(kBatchSize);
+  for (int t = 1; t < workers; ++t) {  // the calling thread is one of the workers
+    pool.emplace_back([&] {
+      HeldMessages held;
+      BlockMaker maker(held);
+      std::uint64_t seen = 0;
+      for (;;) {
+        Batch* batch;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          wake.wait(lock, [&] { return stop || generation != seen; });
+          if (stop)
+            return;
+          seen = generation;
+          batch = current;
+          ++batch->Inside;
+        }
+        finish(*batch, work(*batch, maker, held), true);
+      }
+    });
+  }
+
+  try {
+    HeldMessages held;
+    BlockMaker maker(held);
+    std::int32_t nextToRead = 1;
+    // A file that ends too early fails after the records before that point,
+    // as it does when the records are made one by one.
+    std::exception_ptr truncated;
+    auto fill = [&](Batch& batch) {
+      settle(batch);
+      batch.Size = 0;
+      while (!truncated && batch.Size < kBatchSize && nextToRead <= Compounds_) {
+        if (!sdf.Next(batch.Records[batch.Size].Record)) {
+          try {
+            ThrowTruncated(SdfPath_, sdf.LineNumber(), nextToRead);
+          } catch (...) {
+            truncated = std::current_exception();
+          }
+          break;
+        }
+        ++batch.Size;
+        ++nextToRead;
+      }
+      batch.Done = 0;
+    };
+
+    std::int32_t written = 0;
+    int active = 0;
+    fill(batches[active]);
+    dispatch(batches[active]);
+    while (batches[active].Size > 0) {
+      Batch& batch = batches[active];
+      Batch& following = batches[1 - active];
+      fill(following);
+      finish(batch, work(batch, maker, held), false);
+      settle(batch);
+      if (following.Size > 0)
+        dispatch(following);
+      for (std::size_t i = 0; i < batch.Size; ++i) {
+        ParallelRecord& r = batch.Records[i];
+        CurrentCompound_ = ++written;
+        for (const HeldMessages::Held& m : r.Messages)
+          messages.Show(m.kind, m.caption, m.text);
+        if (r.Error)
+          std::rethrow_exception(r.Error);
+        list.Write(r.Block);
+        CollectBlock(r.Block, *Names_);
+        progress.Step(ProgressPercent(written, Compounds_));
+      }
+      active = 1 - active;
+    }
+    if (truncated)
+      std::rethrow_exception(truncated);
+  } catch (...) {
+    abandon = true;
+    shutdown();
+    throw;
+  }
+  shutdown();
+  list.Commit();
+  CurrentCompound_ = 0;
+}
+
+std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
+  progress.SetStatus("Writing SMF file ...");
+  progress.ResetPercent();
+  // The names met while the fragment-list file was written are the names a
+  // reading of that file collects, in the same order.
+  std::vector<std::string> names;
+  if (Names_ && CollectedFrom_ == FragmentListPath) {
+    names = Names_->Names([&] { progress.CheckCancel(); });
+  } else {
+    names = CollectFragmentNames(FragmentListPath, &progress);
+  }
+  Names_.reset();
+  progress.ResetPercent();
+  IoSMFReader writer;
+  writer.BuildSmfFile(FragmentListPath, SmfPath, names, Compounds_, true, &progress, Title);
+  return static_cast<std::int32_t>(names.size());
+}
+
+std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress) {
+  TextFileReader file(FileName);
+  std::string line;
+  std::int64_t records = 0;
+  while (file.ReadLine(line)) {
+    if (line == kEndOfRecord)
+      ++records;
+  }
+  file.Rewind();
+
+  // The bar runs from 2 to 52 over the records, then on by 50 / R per name.
+  std::int64_t k = 0;
+  auto report = [&] {
+    if (Progress == nullptr)
+      return;
+    if (records == 0) {
+      Progress->CheckCancel();
+      return;
+    }
+    const auto percent =
+        RoundHalfEven(static_cast<double>(k) * 50.0 / static_cast<double>(records) + 2);
+    Progress->Step(static_cast<int>(std::min<std::int64_t>(percent, 100)));
+  };
+  FragmentNameCollector collector;
+  while (!file.AtEnd()) {
+    report();
+    // A block ends at its "$$$$" line or at the end of the file.
+    while (file.ReadLine(line) && line != kEndOfRecord)
+      collector.Add(line);
+    ++k;
+  }
+  return collector.Names([&] {
+    ++k;
+    report();
+  });
+}
+
+}  // namespace korvane

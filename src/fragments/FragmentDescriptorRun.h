@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MessageSink.h"
+#include "core/ProgressSink.h"
+
+namespace korvane {
+
+class FragmentNameCollector;
+
+// The fragment descriptor run without the window: cuts each record's MOL
+// block out of the SD file, lists its sequence (type 3, 2 to 8 atoms) and
+// typed atom-centred (type 7) fragments into the fragment-list file, collects
+// the distinct fragment names and writes the SMF file of their counts.
+//
+//   FragmentDescriptorRun run(sdfPath, compounds);   // compounds: "$$$$" lines
+//   run.FragmentListPath = "Mols_Frags.tmp";         // the default
+//   run.SmfPath = ...;                               // default: sdfPath with ".SMF"
+//   run.Run(progress, messages);
+//
+// Both files are written under temporary names and renamed when complete, so
+// a failed or cancelled run leaves the files of an earlier run as they were.
+// Errors are EInputError: "no structures" for a count of 0, the reader's
+// reading-error text with the SD file's line, and the file errors of core.
+class FragmentDescriptorRun {
+ public:
+  FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds);
+  ~FragmentDescriptorRun();
+
+  std::string FragmentListPath = "Mols_Frags.tmp";
+  std::string SmfPath;
+  std::string Title = "All fragments";
+  // Threads that generate fragments (records are still written in file
+  // order); 1 keeps everything on the calling thread, 0 takes one per core.
+  int Threads = 1;
+
+  // F1-F3: writes the fragment-list file.
+  void WriteFragmentList(ProgressSink& progress, MessageSink& messages);
+  // F4-F5: collects the names and writes the SMF file; returns the number of
+  // columns.
+  std::int32_t WriteSmf(ProgressSink& progress);
+  // Both; returns the number of columns.
+  std::int32_t Run(ProgressSink& progress, MessageSink& messages);
+
+  const std::string& SdfPath() const { return SdfPath_; }
+  std::int32_t Compounds() const { return Compounds_; }
+  // The compound being fragmented (1-based), for messages shown meanwhile.
+  std::int32_t CurrentCompound() const { return CurrentCompound_.load(); }
+
+ private:
+  void WriteSequential(ProgressSink& progress, MessageSink& messages);
+  void WriteParallel(ProgressSink& progress, MessageSink& messages, int workers);
+
+  std::string SdfPath_;
+  std::int32_t Compounds_;
+  std::atomic<std::int32_t> CurrentCompound_{0};
+  // Names collected while writing the fragment-list file at CollectedFrom_.
+  std::unique_ptr<FragmentNameCollector> Names_;
+  std::string CollectedFrom_;
+};
+
+// The distinct lines of a fragment-list file in the iteration order of the
+// case-insensitive string hash that collects them: the SMF column order.
+// Progress may be null.
+std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress);
+
+}  // namespace korvane

@@ -1,0 +1,209 @@
+#include "fragments/IoSMFReader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "collections/tInteger.h"
+#include "collections/tStringHash.h"
+#include "core/NumberText.h"
+#include "core/Rounding.h"
+#include "core/SplitTokens.h"
+#include "core/TextFileWriter.h"
+#include "fragments/NameIndex.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kEndOfBlock = "$$$$";
+constexpr std::uint64_t kBlockSize = 128;
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void AppendNumber(std::string& out, std::int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+// Text right-aligned in a field of at least `width` characters.
+void AppendRight(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width)
+    out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+// Position in the fragment-list file as 100 * P / S with both counted in
+// whole blocks of 128 bytes, the reader's position advancing a block at a
+// time; a file shorter than one block counts as done.
+int ReadPercent(const TextFileReader& reader) {
+  const std::uint64_t size = reader.Size() / kBlockSize;
+  if (size == 0)
+    return 100;
+  const std::uint64_t position = (reader.Offset() + kBlockSize - 1) / kBlockSize;
+  const auto percent =
+      RoundHalfEven(100.0 * static_cast<double>(position) / static_cast<double>(size));
+  return static_cast<int>(std::min<std::int64_t>(percent, 100));
+}
+
+}  // namespace
+
+IoSMFReader::~IoSMFReader() {
+  CloseSmf();
+}
+
+void IoSMFReader::CloseSmf() {
+  SmfText_.reset();
+}
+
+std::vector<std::string> IoSMFReader::SplitBlanks(std::string_view line) {
+  return SplitTokens(line);
+}
+
+std::string IoSMFReader::SortPairs(std::string_view line) {
+  std::vector<std::string> t = SplitBlanks(line);
+  const std::size_t count = t.size();
+  std::vector<std::int32_t> value(count);
+  for (std::size_t k = 0; k < count; k += 2)
+    value[k] = StrToInt(t[k]);
+  // Selection sort on the column of each complete pair; an odd last token has
+  // no count to travel with, so it stays where it is.
+  for (std::size_t i = 0; i + 1 < count; i += 2) {
+    std::size_t m = i;
+    for (std::size_t j = i; j + 1 < count; j += 2) {
+      if (value[j] < value[m])
+        m = j;
+    }
+    if (m != i) {
+      std::swap(t[i], t[m]);
+      std::swap(t[i + 1], t[m + 1]);
+      std::swap(value[i], value[m]);
+    }
+  }
+  std::string out;
+  for (const std::string& token : t) {
+    out += token;
+    out += ' ';
+  }
+  return out;
+}
+
+void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string& SmfFileName,
+                               const std::vector<std::string>& FragmentNames,
+                               std::int32_t Compounds, bool Rebuild, ProgressSink* Progress,
+                               const std::string& Title) {
+  SetFragmentNames(FragmentNames);
+  if (!Rebuild && FileExists(SmfFileName)) {
+    SmfFileName_ = SmfFileName;
+    CloseSmf();
+    SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
+    return;
+  }
+
+  // Column map: name -> column number 1..D, looked up as names are found
+  // (so two names the map takes for one key share the later one's column).
+  const auto columns = static_cast<std::int32_t>(FragmentNames.size());
+  tStringHash columnMap(false, 10);
+  for (std::int32_t p = 0; p < columns; ++p) {
+    columnMap.Put(FragmentNames[static_cast<std::size_t>(p)], std::make_shared<tInteger>(p + 1));
+  }
+
+  CloseSmf();
+  SmfFileName_ = SmfFileName;
+  TextFileWriter smf(SmfFileName);
+  TextFileReader list(TmpFileName);
+  std::string line;
+  if (Compounds == 0) {
+    while (list.ReadLine(line)) {
+      if (line == kEndOfBlock)
+        ++Compounds;
+      if (Progress)
+        Progress->CheckCancel();
+    }
+  }
+  list.Rewind();
+
+  // Header: title, "N D", the name lines, an empty line, the MATRIX line.
+  //     1.                           C-C
+  // nnnnnn.tttttttttttttttttttttttttttttt  (both fields minimum widths)
+  std::string text;
+  text.reserve(64 + static_cast<std::size_t>(columns) * 40);
+  text += Title;
+  text += "\r\n";
+  AppendNumber(text, Compounds);
+  text += ' ';
+  AppendNumber(text, columns);
+  text += "\r\nSet of Fragments.\r\n";
+  for (std::int32_t p = 0; p < columns; ++p) {
+    char number[24];
+    auto [end, ec] = std::to_chars(number, number + sizeof number, p + 1);
+    AppendRight(text, std::string_view(number, static_cast<std::size_t>(end - number)), 6);
+    text += '.';
+    AppendRight(text, FragmentNames[static_cast<std::size_t>(p)], 30);
+    text += "\r\n";
+    if (text.size() > (1u << 20)) {
+      smf.Write(text);
+      text.clear();
+    }
+  }
+  text += "\r\nMATRIX: Compound(Line) x Number_of_Fragment(Column).\r\n";
+  smf.Write(text);
+  RowCount_ = Compounds;
+  ColumnCount_ = columns;
+
+  // Matrix: one line per block of the fragment-list file. Each distinct
+  // column of the block is listed once with its count, columns ascending.
+  std::vector<std::int32_t> counts(static_cast<std::size_t>(columns) + 1, 0);
+  std::vector<std::int32_t> found;
+  // The column map answers each distinct text once; 0 = not a column.
+  NameIndex known;
+  auto countLine = [&](std::string_view name) {
+    auto [column, isNew] = known.Insert(name, 0);
+    if (isNew) {
+      tObject* value = columnMap.ValueOf(name);
+      if (value != nullptr)
+        *column = static_cast<tInteger*>(value)->Value;
+    }
+    if (*column == 0)
+      return;  // not counted
+    if (counts[static_cast<std::size_t>(*column)]++ == 0)
+      found.push_back(*column);
+  };
+
+  while (!list.AtEnd()) {
+    if (Progress)
+      Progress->CheckCancel();
+    found.clear();
+    bool first = true;
+    // A block ends after its "$$$$" line, or at the end of the file.
+    while (list.ReadLine(line)) {
+      if (line == kEndOfBlock && first)
+        break;  // a compound without fragments
+      countLine(line);
+      first = false;
+      if (line == kEndOfBlock)
+        break;
+    }
+    std::sort(found.begin(), found.end());
+    text.clear();
+    for (std::int32_t column : found) {
+      AppendNumber(text, column);
+      text += ' ';
+      AppendNumber(text, counts[static_cast<std::size_t>(column)]);
+      text += ' ';
+      counts[static_cast<std::size_t>(column)] = 0;
+    }
+    smf.WriteLine(text);
+    if (Progress)
+      Progress->Step(ReadPercent(list));
+  }
+  smf.Commit();
+  SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
+}
+
+}  // namespace korvane

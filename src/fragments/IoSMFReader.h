@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ProgressSink.h"
+#include "core/TextFileReader.h"
+#include "fragments/IoSMF.h"
+
+namespace korvane {
+
+// Turns a fragment-list file (each compound's fragment lines, closed by a
+// "$$$$" line) into an SMF file: one column per fragment name, one matrix
+// line per compound with the counts of the names it holds.
+class IoSMFReader : public IoSMF {
+ public:
+  IoSMFReader() = default;
+  ~IoSMFReader() override;
+  IoSMFReader(const IoSMFReader&) = delete;
+  IoSMFReader& operator=(const IoSMFReader&) = delete;
+
+  // Writes SmfFileName from TmpFileName with the columns of FragmentNames (in
+  // that order) and Title as line 1. Compounds is the count written on line 2;
+  // 0 counts the blocks of the fragment-list file. With Rebuild false an
+  // existing SMF file is opened as it is. The file is written under a
+  // temporary name and renamed when complete, so a failed build leaves the
+  // previous file in place. On return SmfText() is open on the SMF file.
+  // Progress may be null; a cancel request stops the build (ECancelled).
+  void BuildSmfFile(const std::string& TmpFileName, const std::string& SmfFileName,
+                    const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
+                    bool Rebuild, ProgressSink* Progress, const std::string& Title);
+
+  void CloseSmf();
+
+  // Orders the (column, count) pairs of a matrix line by column; every token
+  // of the result is followed by one blank.
+  static std::string SortPairs(std::string_view line);
+  // The tokens of a line by the shared token rule.
+  static std::vector<std::string> SplitBlanks(std::string_view line);
+
+  bool IsOpen() const { return SmfText_ != nullptr; }
+  TextFileReader* SmfText() { return SmfText_.get(); }
+  const std::string& SmfFileName() const { return SmfFileName_; }
+  std::int32_t RowCount() const { return RowCount_; }
+  std::int32_t ColumnCount() const { return ColumnCount_; }
+
+ private:
+  std::unique_ptr<TextFileReader> SmfText_;
+  std::string SmfFileName_;
+  std::int32_t RowCount_ = 0;
+  std::int32_t ColumnCount_ = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MolText.h"
+#include "core/EInputError.h"
+#include "fragments/FragmentDescriptorRun.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Atoms;
+using testing::MolLines;
+using testing::TestAtom;
+using testing::TestBond;
+using Strings = std::vector<std::string>;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Strings Lines(const std::string& path) {
+  std::string text = Slurp(path);
+  Strings lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  return lines;
+}
+
+// The blocks of a fragment-list file, without their "$$$$" lines.
+std::vector<Strings> Blocks(const std::string& path) {
+  std::vector<Strings> blocks(1);
+  for (const std::string& line : Lines(path)) {
+    if (line == "$$$$") {
+      blocks.emplace_back();
+    } else {
+      blocks.back().push_back(line);
+    }
+  }
+  EXPECT_TRUE(blocks.back().empty()) << "the file ends with a $$$$ line";
+  blocks.pop_back();
+  return blocks;
+}
+
+// The matrix lines of an SMF file.
+Strings MatrixRows(const std::string& smf) {
+  Strings lines = Lines(smf);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("MATRIX:", 0) == 0)
+      return Strings(lines.begin() + i + 1, lines.end());
+  }
+  ADD_FAILURE() << "no MATRIX line";
+  return {};
+}
+
+std::string Record(const Strings& mol, const std::string& items = "") {
+  std::string text;
+  for (const std::string& line : mol)
+    text += line + "\r\n";
+  return text + items + "$$$$\r\n";
+}
+
+class RecordingSink : public MessageSink {
+ public:
+  explicit RecordingSink(const FragmentDescriptorRun* run = nullptr) : run_(run) {}
+  void Show(Kind, const std::string&, const std::string& text) override {
+    shown.push_back(text + " @" + std::to_string(run_ ? run_->CurrentCompound() : 0));
+  }
+  Strings shown;
+
+ private:
+  const FragmentDescriptorRun* run_;
+};
+
+class FragmentRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korvane-run-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string WriteSdf(const std::string& text) {
+    std::string path = Path("input.sdf");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Keeps both outputs in the test's folder.
+  void Place(FragmentDescriptorRun& run) {
+    run.FragmentListPath = Path("Mols_Frags.tmp");
+    run.SmfPath = Path("out.SMF");
+  }
+
+  fs::path dir_;
+  NullProgress progress_;
+  NullMessageSink quiet_;
+};
+
+TEST_F(FragmentRunTest, DuplicatesGetIdenticalRows) {
+  const std::string sdf = std::string(KORVANE_TEST_DATA) + "/frag_duplicates.sdf";
+  FragmentDescriptorRun run(sdf, 8);
+  Place(run);
+  std::int32_t columns = run.Run(progress_, quiet_);
+
+  std::vector<Strings> blocks = Blocks(run.FragmentListPath);
+  ASSERT_EQ(blocks.size(), 8u);
+  // Type 3 first, then type 7.
+  EXPECT_EQ(blocks[0], (Strings{"C-C", "C-O", "C-C-O", "C(C')", "C(C'O')", "O(C')"}));
+  EXPECT_EQ(blocks[0], blocks[2]);
+  EXPECT_TRUE(blocks[6].empty());  // the record without atoms
+
+  Strings rows = MatrixRows(run.SmfPath);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0], rows[2]);  // ethanol twice
+  EXPECT_EQ(rows[1], rows[4]);  // acetic acid, atoms in another order
+  EXPECT_EQ(rows[3], rows[7]);  // benzene twice
+  EXPECT_NE(rows[0], rows[1]);
+  EXPECT_NE(rows[3], rows[5]);  // benzene is not toluene
+  EXPECT_EQ(rows[6], "");
+
+  Strings lines = Lines(run.SmfPath);
+  EXPECT_EQ(lines[0], "All fragments");
+  EXPECT_EQ(lines[1], "8 " + std::to_string(columns));
+  EXPECT_EQ(lines.size(), 5u + static_cast<std::size_t>(columns) + 8u);
+}
+
+TEST_F(FragmentRunTest, NoStructuresIsAnError) {
+  const std::string sdf = WriteSdf("");
+  FragmentDescriptorRun run(sdf, 0);
+  Place(run);
+  try {
+    run.Run(progress_, quiet_);
+    FAIL();
+  } catch (const EInputError& e) {
+    EXPECT_EQ(e.Located(), sdf + ": no structures");
+  }
+  EXPECT_FALSE(fs::exists(run.FragmentListPath));
+  EXPECT_FALSE(fs::exists(run.SmfPath));
+}
+
+TEST_F(FragmentRunTest, ReadingErrorPointsAtTheSdLineAndWritesNothing) {
+  Strings bad = MolLines(Atoms({"C", "Q"}), {{1, 2, 1}});
+  const std::string sdf = WriteSdf(Record(MolLines(Atoms({"C", "O"}), {{1, 2, 1}})) + Record(bad));
+  FragmentDescriptorRun run(sdf, 2);
+  Place(run);
+  std::ofstream(run.SmfPath, std::ios::binary) << "previous\r\n";
+  try {
+    run.Run(progress_, quiet_);
+    FAIL();
+  } catch (const EInputError& e) {
+    // Record 1 has 8 lines and its "$$$$"; Q is line 6 of record 2.
+    EXPECT_EQ(e.Line(), 9 + 6);
+    EXPECT_EQ(std::string(e.what()), "Reading Error in SD File.\n\rLook *.SDF file: line 2: \n\r" +
+                                         bad[5].substr(0, 32) + "...");
+  }
+  EXPECT_FALSE(fs::exists(run.FragmentListPath));
+  EXPECT_EQ(Slurp(run.SmfPath), "previous\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(FragmentRunTest, RecordsEndTheirMolLinesAtCmpNoOrAtTheRecordEnd) {
+  Strings ethanol = MolLines(Atoms({"C", "C", "O"}), {{1, 2, 1}, {2, 3, 1}});
+  Strings noEnd(ethanol.begin(), ethanol.end() - 1);  // without "M  END"
+  const std::string sdf = WriteSdf(Record(noEnd, ">  <CmpNo>\r\n7\r\n\r\n") +
+                                   Record(noEnd, ">  <MW>\r\n46\r\n\r\n") + Record(ethanol));
+  FragmentDescriptorRun run(sdf, 3);
+  Place(run);
+  run.WriteFragmentList(progress_, quiet_);
+  std::vector<Strings> blocks = Blocks(run.FragmentListPath);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0], blocks[2]);
+  EXPECT_EQ(blocks[1], blocks[2]);  // no record swallowed by the one before
+}
+
+TEST_F(FragmentRunTest, SdFileEndingBeforeTheLastRecordIsAnError) {
+  const std::string sdf = WriteSdf(Record(MolLines(Atoms({"C"}), {})) + "x\r\n  1  0\r\n");
+  FragmentDescriptorRun run(sdf, 2);
+  Place(run);
+  try {
+    run.WriteFragmentList(progress_, quiet_);
+    FAIL();
+  } catch (const EInputError& e) {
+    EXPECT_EQ(e.Located(), sdf + ":9: Unexpected end of file: compound 2 has no \"$$$$\" line");
+  }
+  EXPECT_FALSE(fs::exists(run.FragmentListPath));
+}
+
+// Varied molecules: random trees with a few ring closures over common elements.
+Strings RandomRecords(int records, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const char* elements[] = {"C", "C", "C", "C", "N", "O", "S", "Cl", "F"};
+  Strings out;
+  for (int r = 1; r <= records; ++r) {
+    int n = 1 + static_cast<int>(random() % 40);
+    std::vector<TestAtom> atoms;
+    std::vector<TestBond> bonds;
+    for (int k = 1; k <= n; ++k) {
+      atoms.push_back({elements[random() % 9], 0});
+      if (k > 1) {
+        bonds.push_back({1 + static_cast<int>(random() % static_cast<unsigned>(k - 1)), k,
+                         random() % 5 == 0 ? 2 : 1});
+      }
+    }
+    for (int c = 0; c < n / 6; ++c) {
+      int a = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+      int b = 1 + static_cast<int>(random() % static_cast<unsigned>(n));
+      if (a != b)
+        bonds.push_back({a, b, 4});
+    }
+    out.push_back(Record(MolLines(atoms, bonds), ">  <ID>\r\n" + std::to_string(r) + "\r\n\r\n"));
+  }
+  return out;
+}
+
+// A star of 109 leaves and a chain of four atoms: 5995 + 6 = 6001 pairs.
+std::string TooManyPairs() {
+  std::vector<TestAtom> atoms(114, TestAtom{"C", 0});
+  std::vector<TestBond> bonds;
+  for (int k = 2; k <= 110; ++k)
+    bonds.push_back({1, k, 1});
+  for (int k = 111; k < 114; ++k)
+    bonds.push_back({k, k + 1, 1});
+  return Record(MolLines(atoms, bonds));
+}
+
+std::string Join(const Strings& records) {
+  std::string text;
+  for (const std::string& r : records)
+    text += r;
+  return text;
+}
+
+TEST_F(FragmentRunTest, ParallelRunWritesTheSameFilesInRecordOrder) {
+  const int records = 700;
+  Strings all = RandomRecords(records, 42);
+  all[332] = TooManyPairs();
+  const std::string sdf = WriteSdf(Join(all));
+
+  FragmentDescriptorRun single(sdf, records);
+  Place(single);
+  RecordingSink singleMessages(&single);
+  single.Run(progress_, singleMessages);
+  const std::string list1 = Slurp(single.FragmentListPath);
+  const std::string smf1 = Slurp(single.SmfPath);
+
+  FragmentDescriptorRun parallel(sdf, records);
+  Place(parallel);
+  parallel.Threads = 3;
+  RecordingSink parallelMessages(&parallel);
+  parallel.Run(progress_, parallelMessages);
+
+  EXPECT_EQ(Slurp(parallel.FragmentListPath), list1);
+  EXPECT_EQ(Slurp(parallel.SmfPath), smf1);
+  EXPECT_EQ(singleMessages.shown, Strings{"Too many molecular fragments: > 6000 @333"});
+  EXPECT_EQ(parallelMessages.shown, singleMessages.shown);
+  EXPECT_EQ(MatrixRows(single.SmfPath).size(), static_cast<std::size_t>(records));
+}
+
+TEST_F(FragmentRunTest, ParallelRunReportsTheFirstBadRecord) {
+  Strings all = RandomRecords(500, 7);
+  // Break records 300 and 400: the first in file order is the one reported.
+  all[299] = Record(MolLines(Atoms({"C", "Q"}), {{1, 2, 1}}));
+  all[399] = Record(MolLines(Atoms({"Q"}), {}));
+  std::string text = Join(all);
+  const std::string sdf = WriteSdf(text);
+  std::string expected;
+  for (int threads : {1, 2}) {
+    FragmentDescriptorRun run(sdf, 500);
+    Place(run);
+    run.Threads = threads;
+    try {
+      run.Run(progress_, quiet_);
+      FAIL();
+    } catch (const EInputError& e) {
+      if (expected.empty())
+        expected = e.Located();
+      EXPECT_EQ(e.Located(), expected);
+    }
+    EXPECT_FALSE(fs::exists(run.FragmentListPath));
+  }
+  EXPECT_NE(expected.find("Reading Error in SD File."), std::string::npos);
+  EXPECT_NE(expected.find("line 2:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane
