@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/Rounding.h"
+#include "descriptors/SmfDistanceRow.h"
 #include "descriptors/TableEuclidean.h"
 
 namespace korvane {
@@ -35,10 +36,12 @@ void SmfDistanceLoop(const TSMFv2_object& smf, std::int32_t compounds, TSymMatri
                                 std::to_string(compounds) + ". Please load matching descriptors.");
   }
   LayOut(matrix, compounds);
+  // Same values as smf.Distance(i, j, 1, 0, 0.05), one dense row per i.
+  SmfDistanceRow row(smf);
   for (std::int32_t i = 1; i <= compounds; ++i) {
-    for (std::int32_t j = i + 1; j <= compounds; ++j) {
-      matrix.SetValue(i, j, smf.Distance(i, j, 1, 0, 0.05));
-    }
+    row.SetRow(i);
+    for (std::int32_t j = i + 1; j <= compounds; ++j)
+      matrix.SetValue(i, j, row.To(j));
     RowDone(i, compounds, progress);
   }
 }

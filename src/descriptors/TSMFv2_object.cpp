@@ -4,11 +4,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/NumberText.h"
-#include "core/Rounding.h"
 #include "core/SplitTokens.h"
 #include "core/TextFileReader.h"
 #include "descriptors/EListIndexError.h"
@@ -24,48 +27,26 @@ inline bool IsSeparator(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
-// Splits like SplitTokens but without copying when the line has no quote,
-// which is every matrix line a writer produces.
-void TokenViews(std::string_view line, std::vector<std::string_view>& views,
-                std::vector<std::string>& owned) {
-  views.clear();
-  if (line.find('"') != std::string_view::npos) {
-    SplitTokensInto(line, owned);
-    for (const std::string& t : owned)
-      views.emplace_back(t);
-    return;
-  }
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p < end) {
-    while (p < end && IsSeparator(*p))
-      ++p;
-    if (p >= end)
-      break;
-    const char* start = p;
-    while (p < end && !IsSeparator(*p))
-      ++p;
-    views.emplace_back(start, static_cast<size_t>(p - start));
-  }
+// A plain unsigned number of up to 9 digits, converted while the token is
+// scanned; -1 for any other token, which goes through StrToInt (and its
+// error) only if a pair needs it.
+std::int32_t TokenValue(std::string_view token, std::int64_t fast) {
+  return fast >= 0 ? static_cast<std::int32_t>(fast) : StrToInt(token);
 }
 
-std::int32_t ParseInt(std::string_view token) {
-  // Plain digits, the common case, without the general parser's checks.
-  if (!token.empty() && token.size() <= 9) {
-    std::int32_t v = 0;
-    bool digits = true;
-    for (char c : token) {
-      unsigned d = static_cast<unsigned>(c) - '0';
-      if (d > 9) {
-        digits = false;
-        break;
-      }
-      v = v * 10 + static_cast<std::int32_t>(d);
-    }
-    if (digits)
-      return v;
-  }
-  return StrToInt(token);
+// Filling a large fresh array costs more in first touches of its 4 KB pages
+// than in parsing; where the system offers it, ask for 2 MB pages instead.
+void AdviseHugePages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin)
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 // Walks two rows in ascending column order: a column in one row only is
@@ -113,6 +94,7 @@ void TSMFv2_object::ParseCounts(std::string_view line, std::int64_t limit) {
   DescriptorNames.assign(static_cast<size_t>(d) + 1, std::string());
   rowStart_.assign(static_cast<size_t>(n) + 1, 0);
   rowLength_.assign(static_cast<size_t>(n) + 1, 0);
+  rowSquares_.assign(static_cast<size_t>(n) + 1, 0);
   cells_.clear();
 }
 
@@ -122,16 +104,21 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
                              ", but the counts line gives " + std::to_string(nCompounds_) +
                              " compounds");
   }
-  std::vector<std::string> owned;
-  TokenViews(line, tokens_, owned);
-  const std::int64_t t = static_cast<std::int64_t>(tokens_.size());
-  const std::int64_t pairs = RoundHalfEven(static_cast<double>(t) / 2.0);
   rowStart_[r] = static_cast<std::int64_t>(cells_.size());
-  rowLength_[r] = 0;
+  std::int32_t length = 0;
+  std::int64_t squares = 0;
   std::int32_t previous = 0;
-  for (std::int64_t p = 1; p <= pairs; ++p) {
+
+  // Pairs are taken as their tokens arrive. The pair count is half the token
+  // count rounded half to even, so only the end of the line can differ: a
+  // lone last column is ignored after 4m + 1 tokens and lacks its count after
+  // 4m + 3. Until then a column token waits, unconverted, for its count.
+  std::int64_t tokens = 0;
+  std::string_view column;
+  std::int64_t columnFast = -1;
+  auto addCell = [&](const std::string_view* count, std::int64_t countFast) {
     SparseCell cell;
-    cell.Column = ParseInt(tokens_[2 * p - 2]);
+    cell.Column = TokenValue(column, columnFast);
     if (cell.Column < 1 || cell.Column > nSparse_) {
       throw std::runtime_error("Descriptor column " + std::to_string(cell.Column) +
                                " is outside 1.." + std::to_string(nSparse_));
@@ -144,16 +131,69 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
                                "; columns must ascend without repeats");
     }
     if (PresenceOnly) {
-      cell.Count = 1;
+      cell.Count = 1;  // the count token is skipped, not read
+    } else if (count == nullptr) {
+      throw EListIndexError(tokens);
     } else {
-      if (2 * p - 1 >= t)
-        throw EListIndexError(2 * p - 1);
-      cell.Count = ParseInt(tokens_[2 * p - 1]);
+      cell.Count = TokenValue(*count, countFast);
     }
     previous = cell.Column;
     cells_.push_back(cell);
-    ++rowLength_[r];
+    ++length;
+    // Below the limit, adding one square (< 2^62) cannot overflow.
+    if (squares >= 0) {
+      squares += static_cast<std::int64_t>(cell.Count) * cell.Count;
+      if (squares >= kExactSquareLimit)
+        squares = -1;
+    }
+  };
+  auto onToken = [&](std::string_view token, std::int64_t fast) {
+    if (++tokens % 2 == 1) {
+      column = token;
+      columnFast = fast;
+    } else {
+      addCell(&token, fast);
+    }
+  };
+
+  try {
+    std::vector<std::string> quoted;
+    if (line.find('"') != std::string_view::npos) {
+      quoted = SplitTokens(line);
+      for (const std::string& token : quoted)
+        onToken(token, -1);
+    } else {
+      const char* p = line.data();
+      const char* end = p + line.size();
+      while (p < end) {
+        while (p < end && IsSeparator(*p))
+          ++p;
+        if (p >= end)
+          break;
+        const char* start = p;
+        std::uint64_t v = 0;
+        bool plain = true;
+        while (p < end && !IsSeparator(*p)) {
+          const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+          plain = plain && d <= 9;
+          v = v * 10 + d;
+          ++p;
+        }
+        const size_t size = static_cast<size_t>(p - start);
+        onToken(std::string_view(start, size),
+                plain && size <= 9 ? static_cast<std::int64_t>(v) : -1);
+      }
+    }
+    if (tokens % 4 == 3)
+      addCell(nullptr, -1);
+  } catch (...) {
+    // What was read before the error stays, as with every load error.
+    rowLength_[r] = length;
+    rowSquares_[r] = squares;
+    throw;
   }
+  rowLength_[r] = length;
+  rowSquares_[r] = squares;
 }
 
 void TSMFv2_object::LoadFromFile(const std::string& path) {
@@ -172,7 +212,11 @@ void TSMFv2_object::LoadFromFile(const std::string& path) {
         kDefaultCountLimit,
         std::max<std::int64_t>(1'000'000, static_cast<std::int64_t>(reader.Size())));
     ParseCounts(line, limit);
-    cells_.reserve(static_cast<size_t>(reader.Size() / 8));
+    // A cell takes at least four characters ("1 1 "): room for every cell
+    // the file can hold, so the array never moves; untouched room costs no
+    // memory. Beyond a gigabyte the array grows as it needs.
+    cells_.reserve(static_cast<size_t>(std::min<std::uint64_t>(reader.Size() / 4, 1u << 27)));
+    AdviseHugePages(cells_.data(), cells_.capacity() * sizeof(SparseCell));
 
     reader.ReadLine(line);  // "Set of Fragments."
 
@@ -353,9 +397,13 @@ double TSMFv2_object::EuclideanCounts(std::span<const SparseCell> a,
   while (pa < ea && pb < eb) {
     const std::int32_t ca = pa->Column, cb = pb->Column;
     const bool takeA = ca <= cb, takeB = cb <= ca;
-    const double va = takeA ? static_cast<double>(pa->Count) : 0.0;
-    const double vb = takeB ? static_cast<double>(pb->Count) : 0.0;
-    const double d = va - vb;
+    // Masks instead of conditionals keep the compiler from branching; the
+    // integer difference of two int32 counts is exact, as is its conversion.
+    const std::int64_t va =
+        static_cast<std::int64_t>(pa->Count) & -static_cast<std::int64_t>(takeA);
+    const std::int64_t vb =
+        static_cast<std::int64_t>(pb->Count) & -static_cast<std::int64_t>(takeB);
+    const double d = static_cast<double>(va - vb);
     sum += d * d;
     pa += takeA;
     pb += takeB;

@@ -89,6 +89,16 @@ class TSMFv2_object {
   }
   std::int64_t CellCount() const { return static_cast<std::int64_t>(cells_.size()); }
 
+  // Sum of the squared counts of compound r, exact, or -1 when it reaches
+  // kExactSquareLimit (then sums of two rows might not be exact in a double).
+  // 0 outside 1..N.
+  std::int64_t RowSquareSum(std::int32_t r) const {
+    if (r < 1 || r > nCompounds_)
+      return 0;
+    return rowSquares_[r];
+  }
+  static constexpr std::int64_t kExactSquareLimit = std::int64_t{1} << 51;
+
   // The Euclidean distance between two count vectors given by their cells in
   // ascending column order: a descriptor in one only adds its count squared,
   // one in both the squared difference; the running sum is an 8-byte real
@@ -112,8 +122,7 @@ class TSMFv2_object {
   // Compound r's cells are cells_[rowStart_[r] .. rowStart_[r] + rowLength_[r]).
   std::vector<std::int64_t> rowStart_;
   std::vector<std::int32_t> rowLength_;
-  // Reused token boundaries of the row being parsed.
-  std::vector<std::string_view> tokens_;
+  std::vector<std::int64_t> rowSquares_;
 };
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "descriptors/EListIndexError.h"
+#include "descriptors/SmfDistanceRow.h"
 #include "descriptors/TSMFv2_object.h"
 
 namespace korvane {
@@ -108,7 +109,13 @@ TEST(SmfParseRow, MissingCountTokenAndBadIntegers) {
     EXPECT_STREQ(e.what(), "List index out of bounds (3)");
   }
   EXPECT_EQ(Cells(m, 1), (CellList{{1, 1}}));  // what was read stays
-  EXPECT_THROW(m.ParseRow(1, "1 1 2 2 3 3 4"), EListIndexError);
+  try {
+    m.ParseRow(1, "1 1 2 2 3 3 \"4\"");
+    FAIL();
+  } catch (const EListIndexError& e) {
+    EXPECT_EQ(e.Index(), 7);
+  }
+  EXPECT_EQ(Cells(m, 1), (CellList{{1, 1}, {2, 2}, {3, 3}}));
   try {
     m.ParseRow(1, "1 x");
     FAIL();
@@ -120,8 +127,10 @@ TEST(SmfParseRow, MissingCountTokenAndBadIntegers) {
   TSMFv2_object p;
   p.PresenceOnly = true;
   p.ParseCounts("1 9");
-  p.ParseRow(1, "3 5 7");
+  p.ParseRow(1, "3 x 7");
   EXPECT_EQ(Cells(p, 1), (CellList{{3, 1}, {7, 1}}));
+  p.ParseRow(1, "1 1 2 \"x");
+  EXPECT_EQ(Cells(p, 1), (CellList{{1, 1}, {2, 1}}));
 }
 
 TEST(SmfParseRow, CountsLine) {
@@ -331,6 +340,38 @@ TEST(SmfDistance, FastEuclideanMatchesTheRunningSumToTheBit) {
     double fast = TSMFv2_object::EuclideanCounts(a, b);
     double ref = reference(a, b);
     ASSERT_EQ(std::memcmp(&fast, &ref, sizeof fast), 0) << "trial " << trial;
+  }
+}
+
+TEST(SmfDistance, DenseRowGivesTheMergedDistanceToTheBit) {
+  // Small counts take the integer route, huge ones (squares past 2^51) and
+  // scaled matrices the merge; every pair must match Distance() exactly.
+  std::mt19937 rng(11);
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    std::vector<std::string> rows;
+    for (int r = 0; r < 60; ++r) {
+      std::string line;
+      for (int col = 1; col <= 30; ++col) {
+        if (rng() % 4 != 0)
+          continue;
+        long long count = static_cast<long long>(rng() % 7) - 1;
+        if (variant == 1 && rng() % 10 == 0)
+          count = 2000000000LL - static_cast<long long>(rng() % 99);
+        line += std::to_string(col) + " " + std::to_string(count) + " ";
+      }
+      rows.push_back(r % 7 == 3 ? rows.empty() ? "" : rows.back() : line);
+    }
+    TSMFv2_object m = Matrix(30, rows, variant == 2 ? 3 : 1);
+    SmfDistanceRow row(m);
+    for (int i = 1; i <= 60; ++i) {
+      row.SetRow(i);
+      for (int j = 1; j <= 60; ++j) {
+        double fast = row.To(j);
+        double merged = m.Distance(i, j, 1, 0, 0.05);
+        ASSERT_EQ(std::memcmp(&fast, &merged, sizeof fast), 0) << i << " " << j;
+      }
+    }
   }
 }
 
