@@ -1,12 +1,201 @@
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "core/EConvertError.h"
+#include "core/EInputError.h"
+#include "core/NumberText.h"
+#include "core/ProgressSink.h"
+#include "core/StderrMessageSink.h"
+#include "descriptors/CleanedSdf.h"
+#include "descriptors/DeletedList.h"
+#include "fragments/AnalysisRun.h"
 
 namespace korvane::cli {
 
+namespace {
+
+constexpr const char* kCleanUsage =
+    "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
+    "                           [--descriptors <file> --kind txt|dragon|smf]\n";
+
+struct CleanOptions {
+  std::string sdf;
+  std::string deleteList;
+  bool deleteGiven = false;
+  bool keepFirst = false;
+  std::string out;
+  std::string descriptors;
+  DescriptorFileKind kind = DescriptorFileKind::Txt;
+  bool kindGiven = false;
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A damaged SD file is refused before anything is written: a record the file
+// ends inside would be left out, and a MOL block without its end would hand
+// the data items to the fragment reader.
+void CheckShape(const std::string& sdf, const SdfShape& shape) {
+  const bool open = shape.openMolRecord != 0;
+  if (shape.unclosedLine != 0 && (!open || shape.unclosedLine < shape.openMolLine)) {
+    throw EInputError(sdf, shape.unclosedLine,
+                      "the file ends inside a record: no \"$$$$\" line closes it");
+  }
+  if (open) {
+    throw EInputError(sdf, shape.openMolLine,
+                      "the record of compound " + std::to_string(shape.openMolRecord) +
+                          " has no \"M  END\" line before its \"$$$$\" line");
+  }
+}
+
+std::string Flat(const std::string& text) {
+  std::string flat;
+  for (char c : text) {
+    if (c == '\r')
+      continue;
+    flat.push_back(c == '\n' ? ' ' : c);
+  }
+  return flat;
+}
+
+CleanOptions ParseClean(const std::vector<std::string>& args) {
+  CleanOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size())
+        throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--delete") {
+      o.deleteList = value();
+      o.deleteGiven = true;
+    } else if (a == "--keep-first") {
+      o.keepFirst = true;
+    } else if (a == "--out") {
+      o.out = value();
+    } else if (a == "--descriptors") {
+      o.descriptors = value();
+    } else if (a == "--kind") {
+      const std::string& k = value();
+      o.kindGiven = true;
+      if (k == "txt")
+        o.kind = DescriptorFileKind::Txt;
+      else if (k == "dragon")
+        o.kind = DescriptorFileKind::DragonTxt;
+      else if (k == "smf")
+        o.kind = DescriptorFileKind::Smf;
+      else
+        throw UsageError("--kind must be txt, dragon or smf, not '" + k + "'");
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else if (o.sdf.empty()) {
+      o.sdf = a;
+    } else {
+      throw UsageError("more than one SD file given ('" + o.sdf + "', '" + a + "')");
+    }
+  }
+  if (o.sdf.empty())
+    throw UsageError("no SD file given");
+  if (o.deleteGiven == o.keepFirst)
+    throw UsageError("give either --delete or --keep-first");
+  if (o.kindGiven && o.descriptors.empty())
+    throw UsageError("--kind needs --descriptors");
+  if (!o.descriptors.empty() && !o.keepFirst) {
+    throw UsageError("--descriptors goes with --keep-first only");
+  }
+  return o;
+}
+
+// "2,5,9" -> compounds 2, 5 and 9 marked deleted.
+void MarkListed(const std::string& list, std::int32_t count, std::vector<bool>& present) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::optional<std::int32_t> n = TryStrToInt(item);
+    if (!n)
+      throw UsageError("--delete: '" + item + "' is not a compound number");
+    if (*n < 1 || *n > count) {
+      throw UsageError("--delete: compound " + std::to_string(*n) + " is not in 1.." +
+                       std::to_string(count));
+    }
+    present[*n] = false;
+    if (comma == std::string::npos)
+      break;
+    start = comma + 1;
+  }
+}
+
+int Clean(const CleanOptions& o) {
+  StderrMessageSink messages;
+  NullProgress progress;
+
+  const SdfShape shape = ScanSdf(o.sdf);
+  CheckShape(o.sdf, shape);
+  const std::int32_t records = shape.records;
+  std::int32_t count = records;
+  std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
+  if (o.deleteGiven) {
+    MarkListed(o.deleteList, count, present);
+  } else {
+    // Every compound that duplicates one with a smaller number goes, so of
+    // each set of duplicates the first stays.
+    AnalysisRequest request;
+    request.sdfPath = o.sdf;
+    request.compounds = records;
+    if (!o.descriptors.empty()) {
+      LoadAnalysisDescriptors(o.kind, o.descriptors, request, messages);
+    }
+    AnalysisResult analysis = RunAnalysis(request, progress, messages);
+    if (analysis.compounds != records) {
+      // Cleaning by numbers that do not match the records would remove the
+      // wrong ones.
+      throw EInputError(o.descriptors.empty() ? o.sdf : o.descriptors, 0,
+                        "the descriptors describe " + std::to_string(analysis.compounds) +
+                            " compounds, but the SD file has " + std::to_string(records) +
+                            " records; nothing was written");
+    }
+    for (std::int32_t n = 1; n <= count; ++n) {
+      const std::vector<std::int32_t> duplicates = analysis.store->DuplicatesOf(n);
+      if (!duplicates.empty() && duplicates.front() < n)
+        present[n] = false;
+    }
+  }
+  const std::string out = o.out.empty() ? CleanedSdfPath(o.sdf) : o.out;
+  WriteCleanedSdf(o.sdf, out, present, count, progress);
+  for (const std::string& line : DeletedListLines(present, count)) {
+    std::printf("%s\n", line.c_str());
+  }
+  if (std::fflush(stdout) != 0)
+    throw std::runtime_error("cannot write to standard output");
+  return 0;
+}
+
+}  // namespace
+
 int RunClean(const std::vector<std::string>& args) {
-  std::fputs("korvane-dupes clean: not available in this build\n", stderr);
-  return 2;
+  try {
+    return Clean(ParseClean(args));
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "korvane-dupes clean: %s\n%s", e.what(), kCleanUsage);
+    return 2;
+  } catch (const EInputError& e) {
+    std::fprintf(stderr, "%s\n", Flat(e.Located()).c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvane-dupes clean: %s\n", Flat(e.what()).c_str());
+    return 1;
+  }
 }
 
 }  // namespace korvane::cli

@@ -14,9 +14,17 @@ Usage:
   korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]
                      [--threshold <t>] [--property <name>]
                      [--list <file>] [--cleaned-list <file>]
-      Print every duplicate pair as the window's automatic search logs it.
+      Print every duplicate pair as the window's automatic search logs it:
+      exact duplicates, or pairs at distance <= t. Without --descriptors the
+      fragments are generated (./Mols_Frags.tmp, the SMF beside the SD file).
+      --list writes the "Dupplicates_List.txt" format, --cleaned-list the
+      "Cleaned_List.txt" one (each pair once; not written when none is found).
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
-      Write the SD file without the given compounds (default <sdf>_cleaned.SDF).
+                      [--descriptors <file> --kind txt|dragon|smf]
+      Write the SD file without the given compounds (default: the SD path with
+      its extension replaced by "_cleaned.SDF"); --keep-first removes every
+      compound that duplicates one with a smaller number. Prints the list of
+      deleted compounds.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).

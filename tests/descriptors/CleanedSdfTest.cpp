@@ -54,7 +54,14 @@ TEST_F(CleanedSdf, LeavesOutDeletedCompoundsWritesCrLfAndDropsTrailingText) {
   NullProgress progress;
   WriteCleanedSdf(kData + "/clean_six.sdf", Path("out.SDF"), present, 6, progress);
   EXPECT_EQ(ReadBytes(Path("out.SDF")), ReadBytes(kData + "/clean_six_without_2_5.SDF"));
-  EXPECT_EQ(Listing(), std::vector<std::string>{"out.SDF"});
+  // Text behind the last record belongs to no record and is not copied.
+  {
+    std::ofstream copy(Path("tail.sdf"), std::ios::binary);
+    copy << ReadBytes(kData + "/clean_six.sdf") << "text after the last record\n";
+  }
+  WriteCleanedSdf(Path("tail.sdf"), Path("out2.SDF"), present, 6, progress);
+  EXPECT_EQ(ReadBytes(Path("out2.SDF")), ReadBytes(kData + "/clean_six_without_2_5.SDF"));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"out.SDF", "out2.SDF", "tail.sdf"}));
 }
 
 TEST_F(CleanedSdf, WithNothingDeletedCopiesTheFirstCountRecords) {

@@ -1,0 +1,202 @@
+#include "fragments/AnalysisRun.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/EInputError.h"
+#include "core/FilePaths.h"
+#include "core/TextFileReader.h"
+#include "descriptors/DescriptorFileLoader.h"
+#include "fragments/FragmentDescriptorRun.h"
+
+namespace korvane {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progress,
+                           MessageSink& messages) {
+  AnalysisResult result;
+  FragmentDescriptorRun run(request.sdfPath, request.compounds);
+  run.FragmentListPath = request.fragmentListPath;
+  if (!request.smfPath.empty())
+    run.SmfPath = request.smfPath;
+  run.Threads = request.threads > 0 ? request.threads : DefaultThreads();
+  run.WriteFragmentList(progress, messages);
+  progress.SetStatus("Writing SMF file ...");
+  run.WriteSmf(progress);
+
+  // The writer renames its file into place only when complete; a file that
+  // is not there now was removed under the run, and analysing whatever matrix
+  // was loaded before would answer for other compounds.
+  result.smfPath = run.SmfPath;
+  if (!FileExists(result.smfPath)) {
+    throw EInputError(result.smfPath, 0,
+                      "the SMF file is missing after it was written; nothing was analysed");
+  }
+  auto smf = std::make_shared<TSMFv2_object>();
+  smf->LoadFromFile(result.smfPath);
+  result.descriptors = smf->DescriptorCount();
+  result.compounds = smf->CompoundCount();
+  smf->ComputeColumnStatistics();
+  smf->SetScaling(1);
+  result.loadedStatus =
+      DescriptorLoadStatus("SMF File loaded. ", result.compounds, result.descriptors);
+  progress.SetStatus(result.loadedStatus);
+  result.smf = smf;
+  progress.ResetPercent();
+  result.store =
+      MakeSmfPairStore(smf, result.compounds, request.rule, request.storeChoice, progress);
+  return result;
+}
+
+}  // namespace
+
+AnalysisResult RunAnalysis(const AnalysisRequest& request, ProgressSink& progress,
+                           MessageSink& messages) {
+  switch (request.source) {
+    case AnalysisSource::Fragments:
+      return FragmentRun(request, progress, messages);
+    case AnalysisSource::Smf: {
+      if (!request.smf)
+        throw std::invalid_argument("No SMF file is loaded. Please load one.");
+      AnalysisResult result;
+      result.compounds = request.compounds;
+      result.descriptors = request.smf->DescriptorCount();
+      progress.ResetPercent();
+      result.store = MakeSmfPairStore(request.smf, request.compounds, request.rule,
+                                      request.storeChoice, progress);
+      return result;
+    }
+    case AnalysisSource::Table: {
+      if (!request.table) {
+        throw std::invalid_argument("No TXT or Dragon descriptor file is loaded. Please load one.");
+      }
+      AnalysisResult result;
+      result.compounds = request.compounds;
+      result.descriptors = request.descriptors;
+      progress.ResetPercent();
+      result.store = MakeTablePairStore(request.table, request.compounds, request.descriptors,
+                                        request.rule, request.storeChoice, progress);
+      return result;
+    }
+  }
+  throw std::invalid_argument("Unknown descriptor source");
+}
+
+std::string LoadAnalysisDescriptors(DescriptorFileKind kind, const std::string& path,
+                                    AnalysisRequest& request, MessageSink& messages) {
+  if (kind == DescriptorFileKind::Svm) {
+    throw std::invalid_argument("SVM descriptor files cannot be analysed");
+  }
+  { TextFileReader probe(path); }  // "File not found", a folder, no permission
+  DescriptorData data;
+  std::optional<std::string> status = LoadDescriptorFile(kind, path, data, messages);
+  if (!status) {
+    // The loader has shown "Invalid File Format - ..." already.
+    throw EInputError(path, 1, "line 1 must hold two numbers: the compounds and the descriptors");
+  }
+  request.compounds = data.NbCompounds;
+  request.descriptors = data.NbDescriptors;
+  if (kind == DescriptorFileKind::Smf) {
+    request.source = AnalysisSource::Smf;
+    request.smf = std::shared_ptr<const TSMFv2_object>(std::move(data.SmfMatrix));
+  } else {
+    request.source = AnalysisSource::Table;
+    request.table = std::make_shared<const DescriptorTable>(std::move(data.DescTable));
+  }
+  return *status;
+}
+
+SdfShape ScanSdf(const std::string& sdfPath) {
+  { TextFileReader probe(sdfPath); }  // the usual errors: missing file, folder, permission
+  std::FILE* f = std::fopen(sdfPath.c_str(), "rb");
+  if (!f)
+    throw EInputError(sdfPath, 0, std::string("Cannot open file: ") + std::strerror(errno));
+
+  SdfShape shape;
+  std::int64_t lineNumber = 0;
+  std::int64_t recordStart = 1;  // line the current record starts on
+  bool molClosed = false;
+  std::int64_t textAfterEnd = 0;  // first non-blank line since the last "$$$$"
+  auto onLine = [&](const char* p, std::size_t n) {
+    ++lineNumber;
+    if (n > 0 && p[n - 1] == '\r')
+      --n;
+    const std::string_view line(p, n);
+    if (line == "$$$$") {
+      ++shape.records;
+      if (!molClosed && shape.openMolRecord == 0) {
+        shape.openMolRecord = shape.records;
+        shape.openMolLine = recordStart;
+      }
+      molClosed = false;
+      textAfterEnd = 0;
+      recordStart = lineNumber + 1;
+      return;
+    }
+    if (line == "M  END" || line == ">  <CmpNo>")
+      molClosed = true;
+    if (textAfterEnd == 0) {
+      for (char c : line) {
+        if (static_cast<unsigned char>(c) > ' ') {
+          textAfterEnd = lineNumber;
+          break;
+        }
+      }
+    }
+  };
+
+  std::vector<char> buffer(1 << 20);
+  std::string carry;  // a line cut by the end of the buffer
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+    if (got == 0)
+      break;
+    const char* p = buffer.data();
+    const char* end = p + got;
+    while (p < end) {
+      const char* nl =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!nl) {
+        carry.append(p, end);
+        break;
+      }
+      if (!carry.empty()) {
+        carry.append(p, nl);
+        onLine(carry.data(), carry.size());
+        carry.clear();
+      } else {
+        onLine(p, static_cast<std::size_t>(nl - p));
+      }
+      p = nl + 1;
+    }
+  }
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed)
+    throw EInputError(sdfPath, lineNumber + 1, "Read error");
+  if (!carry.empty())
+    onLine(carry.data(), carry.size());
+  shape.unclosedLine = textAfterEnd;
+  return shape;
+}
+
+}  // namespace korvane

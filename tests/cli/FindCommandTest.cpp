@@ -1,0 +1,152 @@
+#include "FindCliHarness.h"
+
+namespace korvane::clitest {
+namespace {
+
+using FindCommand = ScratchFolder;
+
+const std::vector<std::string> kPairLines{"CPD=3  PROP=  CPD=8  PROP=",
+                                          "CPD=8  PROP=  CPD=3  PROP="};
+
+TEST_F(FindCommand, FragmentPathPrintsThePairFromBothSidesAndLeavesItsFiles) {
+  const std::string sdf = Fixture("find_pair_3_8.sdf");
+  const CliResult r = Run({"find", sdf});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), kPairLines);
+  // The fragment-list file in the working folder, the SMF file beside the SD file.
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"Mols_Frags.tmp", "find_pair_3_8.SMF", sdf}));
+  const std::vector<std::string> smf = Lines(ReadBytes(Path("find_pair_3_8.SMF")));
+  ASSERT_GE(smf.size(), 2u);
+  EXPECT_EQ(smf[1].rfind("10 ", 0), 0u) << smf[1];
+}
+
+TEST_F(FindCommand, PropertyValuesAreShownInTheGeneralFormat) {
+  // Record 3 holds "  60.050 ", record 8 "60,05".
+  const CliResult r = Run({"find", Fixture("find_pair_3_8.sdf"), "--property", "MW"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"CPD=3  PROP=60.05  CPD=8  PROP=60.05",
+                                                    "CPD=8  PROP=60.05  CPD=3  PROP=60.05"}));
+}
+
+TEST_F(FindCommand, EveryDescriptorKindFindsThePairAndNamesItsFileInTheList) {
+  const std::string sdf = Fixture("find_pair_3_8.sdf");
+  for (auto [kind, file] : {std::pair{"txt", "find_pair_3_8.txt"},
+                            {"dragon", "find_pair_3_8_dragon.txt"},
+                            {"smf", "find_pair_3_8.SMF"}}) {
+    const std::string descriptors = kData + "/" + file;
+    const CliResult r = Run({"find", sdf, "--descriptors", descriptors, "--kind", kind, "--list",
+                             "Dupplicates_List.txt"});
+    EXPECT_EQ(r.status, 0) << kind << ": " << r.err;
+    EXPECT_EQ(Lines(r.out), kPairLines) << kind;
+    EXPECT_EQ(ReadBytes(Path("Dupplicates_List.txt")),
+              "LIST OF DUPPLICATES FOUND IN " + descriptors +
+                  " :\r\nCPD=3  PROP=  CPD=8  PROP=\r\nCPD=8  PROP=  CPD=3  PROP=\r\n")
+        << kind;
+  }
+  // No fragment run took place.
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"Dupplicates_List.txt", sdf}));
+}
+
+TEST_F(FindCommand, ThresholdIncludesADistanceExactlyEqualToIt) {
+  // Rows (0 0), (0.5 0), (0 0.75), (0.5000000000000001 0): 1-2 is exactly
+  // 0.5 apart, 1-4 just over, 2-4 a rounding step.
+  const CliResult r =
+      Run({"find", Fixture("find_four.sdf"), "--descriptors", kData + "/find_threshold.txt",
+           "--kind", "txt", "--threshold", "0.5", "--property", "MW"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                              "CPD=1  PROP=10  CPD=2  PROP=11", "CPD=2  PROP=11  CPD=1  PROP=10",
+                              "CPD=2  PROP=11  CPD=4  PROP=13", "CPD=4  PROP=13  CPD=2  PROP=11"}));
+  const CliResult exact = Run(
+      {"find", "find_four.sdf", "--descriptors", kData + "/find_threshold.txt", "--kind", "txt"});
+  EXPECT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(exact.out, "");
+}
+
+TEST_F(FindCommand, ListAndCleanedListFiles) {
+  const CliResult r = Run({"find", Fixture("find_pair_3_8.sdf"), "--list", "Dupplicates_List.txt",
+                           "--cleaned-list", "Cleaned_List.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Without a descriptor file the header names none.
+  EXPECT_EQ(ReadBytes(Path("Dupplicates_List.txt")),
+            "LIST OF DUPPLICATES FOUND IN  :\r\nCPD=3  PROP=  CPD=8  PROP=\r\n"
+            "CPD=8  PROP=  CPD=3  PROP=\r\n");
+  EXPECT_EQ(ReadBytes(Path("Cleaned_List.txt")), "CPD=3  PROP=  CPD=8  PROP=\r\n");
+}
+
+TEST_F(FindCommand, NothingFoundGivesAHeaderOnlyListAndNoCleanedList) {
+  const CliResult r =
+      Run({"find", Fixture("find_four.sdf"), "--list", "L.txt", "--cleaned-list", "C.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadBytes(Path("L.txt")), "LIST OF DUPPLICATES FOUND IN  :\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("C.txt")));
+}
+
+struct BadInput {
+  const char* fixture;  // copied into the folder; empty: the name is used as is
+  const char* name;     // what is given on the command line
+  const char* located;  // the start of the message: "<file>:<line>: " or "<file>: "
+  const char* text;     // a part of the message
+};
+
+TEST_F(FindCommand, BadInputIsRefusedWithItsLineAndLeavesNoFile) {
+  const BadInput cases[] = {
+      {"", "missing.sdf", "missing.sdf: ", "File not found"},
+      {"", ".", ".: ", "folder"},
+      {"find_bad_truncated.sdf", "find_bad_truncated.sdf",
+       "find_bad_truncated.sdf:29: ", "ends inside a record"},
+      {"find_bad_no_mend.sdf", "find_bad_no_mend.sdf",
+       "find_bad_no_mend.sdf:15: ", "compound 2 has no \"M  END\" line"},
+      {"find_bad_atom.sdf", "find_bad_atom.sdf",
+       "find_bad_atom.sdf:20: ", "Reading Error in SD File."},
+      {"find_bad_counts.sdf", "find_bad_counts.sdf",
+       "find_bad_counts.sdf:32: ", "unexpected end of file"},
+  };
+  for (const BadInput& c : cases) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (*c.fixture)
+      Fixture(c.fixture);
+    const std::vector<std::string> before = Listing();
+    const CliResult r = Run({"find", c.name, "--list", "L.txt", "--cleaned-list", "C.txt"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    const std::vector<std::string> err = Lines(r.err);
+    ASSERT_FALSE(err.empty()) << c.name;
+    EXPECT_EQ(err.back().rfind(c.located, 0), 0u) << err.back();
+    EXPECT_NE(err.back().find(c.text), std::string::npos) << err.back();
+    EXPECT_EQ(Listing(), before) << c.name << ": a file was left behind";
+  }
+}
+
+TEST_F(FindCommand, BadUsageExitsWithTwo) {
+  const std::string sdf = Fixture("find_four.sdf");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"find"},
+        {"find", sdf, "--threshold", "0,5"},
+        {"find", sdf, "--kind", "txt"},
+        {"find", sdf, "--descriptors", kData + "/find_threshold.txt", "--kind", "svm"},
+        {"find", sdf, "--bogus"},
+        {"find", sdf, "--list"}}) {
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_NE(r.err.find("usage: korvane-dupes find"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Listing(), std::vector<std::string>{sdf});
+}
+
+TEST_F(FindCommand, ADescriptorFileThatDoesNotLoadIsAnError) {
+  const std::string sdf = Fixture("find_four.sdf");
+  {
+    std::ofstream bad(Path("bad.txt"), std::ios::binary);
+    bad << "2 2\n1 2\n1,5 2\n";
+  }
+  const CliResult r = Run({"find", sdf, "--descriptors", "bad.txt", "--kind", "txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("bad.txt:3: '1,5' is not a valid floating point value"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace korvane::clitest
