@@ -1,12 +1,16 @@
-#include <cstdio>
-
 #include "cli/Commands.h"
+#include "cli/FragmentCommand.h"
 
 namespace korvane::cli {
 
 int RunFragments(const std::vector<std::string>& args) {
-  std::fputs("korvane-dupes fragments: not available in this build\n", stderr);
-  return 2;
+  static constexpr char kUsage[] =
+      "usage: korvane-dupes fragments <sdf> [--out <file>] [--threads <n>]\n"
+      "  Lists each compound's fragments (sequences of 2 to 8 atoms, then typed\n"
+      "  atom-centred fragments), each block closed by a \"$$$$\" line.\n"
+      "  --out      the fragment-list file (default ./Mols_Frags.tmp)\n"
+      "  --threads  threads that generate fragments (default: one per core)\n";
+  return RunFragmentCommand({"fragments", kUsage, false}, args);
 }
 
 }  // namespace korvane::cli

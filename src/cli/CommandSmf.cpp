@@ -1,12 +1,17 @@
-#include <cstdio>
-
 #include "cli/Commands.h"
+#include "cli/FragmentCommand.h"
 
 namespace korvane::cli {
 
 int RunSmf(const std::vector<std::string>& args) {
-  std::fputs("korvane-dupes smf: not available in this build\n", stderr);
-  return 2;
+  static constexpr char kUsage[] =
+      "usage: korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]\n"
+      "  Writes the fragment-list file and the SMF file of fragment counts, loads\n"
+      "  the SMF file back and reports its size.\n"
+      "  --out      the SMF file (default: the SD file with extension .SMF)\n"
+      "  --frags    the fragment-list file (default ./Mols_Frags.tmp)\n"
+      "  --threads  threads that generate fragments (default: one per core)\n";
+  return RunFragmentCommand({"smf", kUsage, true}, args);
 }
 
 }  // namespace korvane::cli

@@ -6,11 +6,12 @@ const char* UsageText() {
   return R"(korvane-dupes: find duplicate compounds in SD files, without the window.
 
 Usage:
-  korvane-dupes fragments <sdf> [--out <file>]
+  korvane-dupes fragments <sdf> [--out <file>] [--threads <n>]
       Write the fragment-list file (default ./Mols_Frags.tmp).
-  korvane-dupes smf <sdf> [--out <smf>] [--frags <file>]
+  korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]
       Write the fragment-list file and the SMF file (default: beside the SD
       file, extension .SMF), then load it back and report its size.
+      --threads: threads that generate fragments (default: one per core).
   korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]
                      [--threshold <t>] [--property <name>]
                      [--list <file>] [--cleaned-list <file>]
