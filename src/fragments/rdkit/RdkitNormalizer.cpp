@@ -2,6 +2,7 @@
 
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/new_canon.h>
 #include <RDGeneral/RDLog.h>
 
@@ -20,6 +21,11 @@ namespace korvane {
 namespace {
 
 constexpr int kMaxV2000Count = 999;
+constexpr unsigned int kSanitizeOps =
+    RDKit::MolOps::SANITIZE_CLEANUP | RDKit::MolOps::SANITIZE_PROPERTIES |
+    RDKit::MolOps::SANITIZE_SYMMRINGS | RDKit::MolOps::SANITIZE_KEKULIZE |
+    RDKit::MolOps::SANITIZE_FINDRADICALS | RDKit::MolOps::SANITIZE_SETAROMATICITY |
+    RDKit::MolOps::SANITIZE_ADJUSTHS;
 // Property lines of V2000 hold at most eight atom/value pairs each.
 constexpr size_t kPairsPerPropertyLine = 8;
 
@@ -167,11 +173,16 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
   std::unique_ptr<RDKit::RWMol> mol;
   std::vector<unsigned int> ranks;
   try {
-    mol.reset(RDKit::MolBlockToMol(BlockText(molLines), /*sanitize=*/true, /*removeHs=*/false));
+    mol.reset(RDKit::MolBlockToMol(BlockText(molLines), /*sanitize=*/false, /*removeHs=*/false));
     if (!mol) {
       problem = "the block could not be read";
       return false;
     }
+    // The sanitization steps that valence checks, ring perception and
+    // aromaticity need; conjugation, hybridization and the stereo perception
+    // of a full read would only cost time (about a third of it).
+    unsigned int failedOp = 0;
+    RDKit::MolOps::sanitizeMol(*mol, failedOp, kSanitizeOps);
     // Stereo marks do not enter the fragments, so they must not steer the
     // order either: two stereoisomers get the same numbering.
     RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
