@@ -161,7 +161,7 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
   std::vector<std::int32_t> counts(static_cast<std::size_t>(columns) + 1, 0);
   std::vector<std::int32_t> found;
   // The column map answers each distinct text once; 0 = not a column.
-  NameIndex known;
+  NameIndex known(FragmentNames.size());
   auto countLine = [&](std::string_view name) {
     auto [column, isNew] = known.Insert(name, 0);
     if (isNew) {

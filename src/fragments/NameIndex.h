@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,9 +16,16 @@ namespace korvane {
 // but asking it again for a text it has already answered gives the same
 // answer (nothing is ever removed), so the run remembers the answers here,
 // keyed by the exact characters, where a lookup is one probe in a flat table.
+// Texts of up to 16 characters (most fragment names) sit in the slot itself,
+// so a lookup usually touches one cache line.
 class NameIndex {
  public:
-  NameIndex() { Slots_.assign(kInitialSlots, Slot{}); }
+  explicit NameIndex(std::size_t expected = 0) {
+    std::size_t slots = kInitialSlots;
+    while (slots * 3 < expected * 4)
+      slots *= 2;
+    Slots_.assign(slots, Slot{});
+  }
 
   // The value stored for text, or null.
   std::int32_t* Find(std::string_view text) {
@@ -26,7 +34,7 @@ class NameIndex {
       Slot& slot = Slots_[i];
       if (slot.Length == kEmpty)
         return nullptr;
-      if (slot.Hash == hash && Text(slot) == text)
+      if (Matches(slot, hash, text))
         return &slot.Value;
     }
   }
@@ -41,14 +49,19 @@ class NameIndex {
       Slot& slot = Slots_[i];
       if (slot.Length == kEmpty) {
         slot.Hash = hash;
-        slot.Offset = Chars_.size();
         slot.Length = static_cast<std::uint32_t>(text.size());
         slot.Value = value;
-        Chars_.append(text);
+        if (text.size() <= kInline) {
+          std::memcpy(slot.Text, text.data(), text.size());
+        } else {
+          const std::size_t offset = Chars_.size();
+          std::memcpy(slot.Text, &offset, sizeof offset);
+          Chars_.append(text);
+        }
         ++Count_;
         return {&slot.Value, true};
       }
-      if (slot.Hash == hash && Text(slot) == text)
+      if (Matches(slot, hash, text))
         return {&slot.Value, false};
     }
   }
@@ -57,29 +70,51 @@ class NameIndex {
 
  private:
   static constexpr std::size_t kInitialSlots = 1024;
+  static constexpr std::size_t kInline = 16;
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
   struct Slot {
     std::uint64_t Hash = 0;
-    std::size_t Offset = 0;
     std::uint32_t Length = kEmpty;
     std::int32_t Value = 0;
+    char Text[kInline] = {};  // the text, or the arena offset of a longer one
   };
 
   static std::uint64_t Hash(std::string_view text) {
-    // FNV-1a, then a final mix so that the low bits used for the slot depend
-    // on every character.
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text)
-      h = (h ^ c) * 1099511628211ull;
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    return h ^ (h >> 32);
+    // Eight characters at a time, then a final mix so that the low bits used
+    // for the slot depend on every character.
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = text.size() * kMultiplier;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      h = (h ^ word) * kMultiplier;
+      h ^= h >> 29;
+    }
+    if (left > 0) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, left);
+      h = (h ^ word) * kMultiplier;
+    }
+    h ^= h >> 32;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
   }
+
+  bool Matches(const Slot& slot, std::uint64_t hash, std::string_view text) const {
+    if (slot.Hash != hash || slot.Length != text.size())
+      return false;
+    if (text.size() <= kInline)
+      return std::memcmp(slot.Text, text.data(), text.size()) == 0;
+    std::size_t offset;
+    std::memcpy(&offset, slot.Text, sizeof offset);
+    return std::memcmp(Chars_.data() + offset, text.data(), text.size()) == 0;
+  }
+
   std::size_t Mask() const { return Slots_.size() - 1; }
-  std::string_view Text(const Slot& slot) const {
-    return std::string_view(Chars_).substr(slot.Offset, slot.Length);
-  }
+
   void Grow() {
     std::vector<Slot> old(Slots_.size() * 2, Slot{});
     old.swap(Slots_);
