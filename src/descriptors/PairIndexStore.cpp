@@ -132,18 +132,7 @@ void PairIndexStore::BuildSweepOrder() {
 
   probes_.clear();
   probeCount_ = 0;
-  if (anyVectorRow) {
-    const std::vector<std::int32_t> coordinates = source_->ProbeCoordinates(4);
-    probeCount_ = static_cast<int>(coordinates.size());
-    probes_.resize(sweep_.size() * static_cast<std::size_t>(probeCount_));
-    for (std::size_t s = 0; s < sweep_.size(); ++s) {
-      for (int c = 0; c < probeCount_; ++c) {
-        probes_[s * probeCount_ + c] =
-            sweep_[s].vectorRow ? source_->CoordinateValue(sweep_[s].compound, coordinates[c])
-                                : 0.0;
-      }
-    }
-  }
+  probesReady_ = !anyVectorRow;
 
   // Rounding allowance. A computed length or distance of K terms is within a
   // relative (K + a few) unit roundoffs of its exact value, and terms that
@@ -152,6 +141,22 @@ void PairIndexStore::BuildSweepOrder() {
   const double terms = static_cast<double>(std::max<std::int64_t>(source_->TermCount(), 1));
   relativeSlack_ = 4.0 * (terms + 16.0) * kUnitRoundoff;
   absoluteSlack_ = std::sqrt(terms + 1.0) * std::ldexp(1.0, -530);
+}
+
+void PairIndexStore::BuildProbes() {
+  // A few well-spread coordinates per row: one differing by more than the
+  // threshold rules a pair of vector rows out without its distance. Only
+  // worth their cost when a sweep runs, so they are made on first need.
+  const std::vector<std::int32_t> coordinates = source_->ProbeCoordinates(4);
+  probeCount_ = static_cast<int>(coordinates.size());
+  probes_.resize(sweep_.size() * static_cast<std::size_t>(probeCount_));
+  for (std::size_t s = 0; s < sweep_.size(); ++s) {
+    for (int c = 0; c < probeCount_; ++c) {
+      probes_[s * probeCount_ + c] =
+          sweep_[s].vectorRow ? source_->CoordinateValue(sweep_[s].compound, coordinates[c]) : 0.0;
+    }
+  }
+  probesReady_ = true;
 }
 
 void PairIndexStore::SetRule(const DuplicateRule& rule, ProgressSink& progress) {
@@ -175,6 +180,8 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
   if (skipDistinctIntegers && !hasNonIntegerRow_)
     return;
 
+  if (!probesReady_)
+    BuildProbes();
   const double g = relativeSlack_;
   const double bound = (t + g * t + absoluteSlack_) * (1.0 + 8 * kUnitRoundoff);
   const double squaredBound = bound * bound * (1.0 + 8 * kUnitRoundoff);

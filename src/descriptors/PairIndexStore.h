@@ -42,6 +42,7 @@ class PairIndexStore : public PairStore {
  private:
   void BuildGroups(ProgressSink& progress);
   void BuildSweepOrder();
+  void BuildProbes();
   void FindLinks(ProgressSink& progress);
 
   std::shared_ptr<const PairIndexSource> source_;
@@ -64,6 +65,7 @@ class PairIndexStore : public PairStore {
     bool vectorRow;
   };
   std::vector<SweepRow> sweep_;
+  bool probesReady_ = false;
   int probeCount_ = 0;
   std::vector<double> probes_;  // probeCount_ values per sweep row
   double relativeSlack_ = 0.0;
