@@ -202,6 +202,28 @@ TEST_F(FragmentRunTest, SdFileEndingBeforeTheLastRecordIsAnError) {
   EXPECT_FALSE(fs::exists(run.FragmentListPath));
 }
 
+TEST_F(FragmentRunTest, RecordsWithoutAtomsGiveAnSmfWithoutColumns) {
+  const std::string sdf = WriteSdf("$$$$\r\nname\r\n\r\n\r\n  0  0\r\nM  END\r\n$$$$\r\n");
+  FragmentDescriptorRun run(sdf, 2);
+  Place(run);
+  EXPECT_EQ(run.Run(progress_, quiet_), 0);
+  EXPECT_EQ(Slurp(run.FragmentListPath), "$$$$\r\n$$$$\r\n");
+  EXPECT_EQ(Slurp(run.SmfPath),
+            "All fragments\r\n2 0\r\nSet of Fragments.\r\n\r\n"
+            "MATRIX: Compound(Line) x Number_of_Fragment(Column).\r\n\r\n\r\n");
+}
+
+// Asks to stop once the run has reported `after` percentages.
+class StopAfter : public ProgressSink {
+ public:
+  explicit StopAfter(int after) : left_(after) {}
+  void SetPercent(int) override { --left_; }
+  bool CancelRequested() const override { return left_ <= 0; }
+
+ private:
+  int left_;
+};
+
 // Varied molecules: random trees with a few ring closures over common elements.
 Strings RandomRecords(int records, std::uint32_t seed) {
   std::mt19937 random(seed);
@@ -271,6 +293,21 @@ TEST_F(FragmentRunTest, ParallelRunWritesTheSameFilesInRecordOrder) {
   EXPECT_EQ(singleMessages.shown, Strings{"Too many molecular fragments: > 6000 @333"});
   EXPECT_EQ(parallelMessages.shown, singleMessages.shown);
   EXPECT_EQ(MatrixRows(single.SmfPath).size(), static_cast<std::size_t>(records));
+}
+
+TEST_F(FragmentRunTest, CancelledRunLeavesNoFiles) {
+  const std::string sdf = WriteSdf(Join(RandomRecords(300, 3)));
+  for (int threads : {1, 2}) {
+    FragmentDescriptorRun run(sdf, 300);
+    Place(run);
+    run.Threads = threads;
+    std::ofstream(run.FragmentListPath, std::ios::binary) << "earlier\r\n";
+    StopAfter stop(20);
+    EXPECT_THROW(run.Run(stop, quiet_), ECancelled);
+    EXPECT_EQ(Slurp(run.FragmentListPath), "earlier\r\n");
+    EXPECT_FALSE(fs::exists(run.SmfPath));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+  }
 }
 
 TEST_F(FragmentRunTest, ParallelRunReportsTheFirstBadRecord) {
