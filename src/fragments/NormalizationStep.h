@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,20 +14,22 @@ namespace korvane {
 // The normalization step of the fragment run in order-independent mode: hands
 // each record's MOL lines to the normalizer and, when it cannot normalize a
 // record, keeps the lines as written, warns once naming the file and the
-// record, and counts the record for the run's summary. One object per thread:
-// the normalizer may be shared, the step may not.
+// record, and counts the record for the run's summary.
+//
+// One object serves a whole run, also when several threads fragment records:
+// each thread brings its own buffer and message sink.
 class NormalizationStep {
  public:
-  NormalizationStep(const MolBlockNormalizer& normalizer, MessageSink& messages,
-                    std::string sdfPath);
+  NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath);
 
-  // The lines to fragment: the normalized block (held by this object until
-  // the next call) or, when the record cannot be normalized, molLines
-  // themselves. record is the 1-based record number for the warning.
-  std::span<const std::string> Apply(std::span<const std::string> molLines, std::int64_t record);
+  // The lines to fragment: the normalized block, held in buffer, or, when the
+  // record cannot be normalized, molLines themselves. record is the 1-based
+  // record number for the warning, which goes to messages.
+  std::span<const std::string> Apply(std::span<const std::string> molLines, std::int64_t record,
+                                     std::vector<std::string>& buffer, MessageSink& messages);
 
-  std::int64_t NormalizedCount() const { return normalized_; }
-  std::int64_t KeptAsWrittenCount() const { return keptAsWritten_; }
+  std::int64_t NormalizedCount() const { return normalized_.load(); }
+  std::int64_t KeptAsWrittenCount() const { return keptAsWritten_.load(); }
 
   // One line for the run's summary, e.g.
   // "Order-independent mode: 498 records normalized, 2 kept as written."
@@ -34,11 +37,9 @@ class NormalizationStep {
 
  private:
   const MolBlockNormalizer& normalizer_;
-  MessageSink& messages_;
-  std::string sdfPath_;
-  std::vector<std::string> normalizedLines_;
-  std::int64_t normalized_ = 0;
-  std::int64_t keptAsWritten_ = 0;
+  const std::string sdfPath_;
+  std::atomic<std::int64_t> normalized_{0};
+  std::atomic<std::int64_t> keptAsWritten_{0};
 };
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fragments/NormalizationStep.h"
@@ -41,9 +42,10 @@ class FakeNormalizer : public MolBlockNormalizer {
 TEST(NormalizationStep, ReplacesTheLinesOfARecordItCanNormalize) {
   FakeNormalizer normalizer;
   RecordingSink sink;
-  NormalizationStep step(normalizer, sink, "/data/set.sdf");
+  NormalizationStep step(normalizer, "/data/set.sdf");
+  Lines buffer;
   Lines lines = {"good", "", ""};
-  std::span<const std::string> used = step.Apply(lines, 1);
+  std::span<const std::string> used = step.Apply(lines, 1, buffer, sink);
   EXPECT_EQ(Lines(used.begin(), used.end()), (Lines{"good", "", "", "normalized"}));
   EXPECT_TRUE(sink.messages.empty());
   EXPECT_EQ(step.NormalizedCount(), 1);
@@ -53,15 +55,16 @@ TEST(NormalizationStep, ReplacesTheLinesOfARecordItCanNormalize) {
 TEST(NormalizationStep, KeepsARecordItCannotNormalizeAndWarnsOnceNamingFileAndRecord) {
   FakeNormalizer normalizer;
   RecordingSink sink;
-  NormalizationStep step(normalizer, sink, "/data/set.sdf");
+  NormalizationStep step(normalizer, "/data/set.sdf");
+  Lines buffer;
   Lines good = {"good"};
   Lines bad = {"bad", "x"};
-  step.Apply(good, 1);
-  std::span<const std::string> used = step.Apply(bad, 2);
+  step.Apply(good, 1, buffer, sink);
+  std::span<const std::string> used = step.Apply(bad, 2, buffer, sink);
   // The very lines given, not a copy: nothing to pay for a kept record.
   EXPECT_EQ(used.data(), bad.data());
   EXPECT_EQ(used.size(), bad.size());
-  step.Apply(good, 3);
+  step.Apply(good, 3, buffer, sink);
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].kind, MessageSink::Kind::Warning);
   EXPECT_EQ(sink.messages[0].text,
@@ -75,10 +78,31 @@ TEST(NormalizationStep, KeepsARecordItCannotNormalizeAndWarnsOnceNamingFileAndRe
 TEST(NormalizationStep, SummarySaysRecordForOne) {
   FakeNormalizer normalizer;
   RecordingSink sink;
-  NormalizationStep step(normalizer, sink, "a.sdf");
+  NormalizationStep step(normalizer, "a.sdf");
+  Lines buffer;
   Lines good = {"good"};
-  step.Apply(good, 1);
+  step.Apply(good, 1, buffer, sink);
   EXPECT_EQ(step.Summary(), "Order-independent mode: 1 record normalized, 0 kept as written.");
+}
+
+TEST(NormalizationStep, CountsTheRecordsOfSeveralThreads) {
+  FakeNormalizer normalizer;
+  NormalizationStep step(normalizer, "a.sdf");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&step] {
+      RecordingSink sink;
+      Lines buffer;
+      const Lines good = {"good"};
+      const Lines bad = {"bad"};
+      for (int k = 1; k <= 1000; ++k)
+        step.Apply(k % 10 == 0 ? bad : good, k, buffer, sink);
+    });
+  }
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(step.NormalizedCount(), 1800);
+  EXPECT_EQ(step.KeptAsWrittenCount(), 200);
 }
 
 }  // namespace
