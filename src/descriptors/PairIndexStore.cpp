@@ -162,6 +162,7 @@ void PairIndexStore::BuildProbes() {
 void PairIndexStore::SetRule(const DuplicateRule& rule, ProgressSink& progress) {
   rule_ = rule;
   FindLinks(progress);
+  progress.Step(100);
 }
 
 void PairIndexStore::FindLinks(ProgressSink& progress) {
