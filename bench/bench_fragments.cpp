@@ -7,6 +7,7 @@
 //
 // BM_FragmentGeneration: ReadMolecule + type 3 + type 7 per record, in memory
 // (items/s = compounds per second on one core).
+// BM_FragmentListFile: the fragment-list file alone (1 and 2 threads).
 // BM_FragmentRunSmf: the whole run from the SD file to the SMF file
 // (fragment-list file, names, SMF), with 1 and 2 generating threads.
 
@@ -90,6 +91,25 @@ void BM_FragmentGeneration(benchmark::State& state) {
       static_cast<double>(fragments) / static_cast<double>(state.iterations() * records.size()));
 }
 BENCHMARK(BM_FragmentGeneration)->Unit(benchmark::kMillisecond);
+
+// F1-F3 alone: the SD file to the fragment-list file (names collected on the
+// way), with 1 and 2 generating threads.
+void BM_FragmentListFile(benchmark::State& state) {
+  const std::string& sdf = BenchSdf();
+  fs::path dir = fs::temp_directory_path() / "korvane-bench-list";
+  fs::create_directories(dir);
+  korvane::NullProgress progress;
+  korvane::NullMessageSink messages;
+  for (auto _ : state) {
+    korvane::FragmentDescriptorRun run(sdf, kRecords);
+    run.FragmentListPath = (dir / "Mols_Frags.tmp").string();
+    run.Threads = static_cast<int>(state.range(0));
+    run.WriteFragmentList(progress, messages);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FragmentListFile)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FragmentRunSmf(benchmark::State& state) {
   const std::string& sdf = BenchSdf();

@@ -130,24 +130,31 @@ std::string_view Field(std::string_view line, std::size_t from, std::size_t to) 
 }
 
 // An integer field; blank counts as 0, anything else that is not an optional
-// sign and digits gives nothing. Fields are three characters wide, so the
-// value cannot overflow.
-std::optional<std::int32_t> IntField(std::string_view line, std::size_t from, std::size_t to) {
-  std::string_view f = Field(line, from, to);
+// sign and digits gives nothing. errorPosition becomes 0 on success, else the
+// 1-based position in the trimmed field of the first character that is not
+// part of a number. Fields are three characters wide, so the value cannot
+// overflow.
+std::optional<std::int32_t> IntField(std::string_view line, std::size_t from, std::size_t to,
+                                     std::int32_t& errorPosition) {
+  const std::string_view f = Field(line, from, to);
+  errorPosition = 0;
   if (f.empty())
     return 0;
-  bool negative = false;
-  if (f[0] == '+' || f[0] == '-') {
-    negative = f[0] == '-';
-    f.remove_prefix(1);
-    if (f.empty())
-      return std::nullopt;
+  std::size_t i = 0;
+  const bool negative = f[0] == '-';
+  if (f[0] == '+' || f[0] == '-')
+    ++i;
+  if (i == f.size()) {
+    errorPosition = static_cast<std::int32_t>(i) + 1;
+    return std::nullopt;
   }
   std::int32_t value = 0;
-  for (char c : f) {
-    if (c < '0' || c > '9')
+  for (; i < f.size(); ++i) {
+    if (f[i] < '0' || f[i] > '9') {
+      errorPosition = static_cast<std::int32_t>(i) + 1;
       return std::nullopt;
-    value = value * 10 + (c - '0');
+    }
+    value = value * 10 + (f[i] - '0');
   }
   return negative ? -value : value;
 }
@@ -258,12 +265,12 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
   // aaa atoms, bbb bonds; the rest is not used.
   const std::string_view counts = MolLines[3];
   FailingLineIndex_ = 3;
-  std::optional<std::int32_t> atoms = IntField(counts, 1, 3);
+  std::optional<std::int32_t> atoms = IntField(counts, 1, 3, ErrorFlag_);
   if (!atoms || *atoms < 0) {
     Messages_.Show(MessageSink::Kind::Plain, "", "Erreur");
     ThrowFileError(3);
   }
-  std::optional<std::int32_t> bonds = IntField(counts, 4, 6);
+  std::optional<std::int32_t> bonds = IntField(counts, 4, 6, ErrorFlag_);
   if (!bonds || *bonds < 0) {
     Messages_.Show(MessageSink::Kind::Plain, "", "Erreur");
     ThrowFileError(3);
@@ -307,7 +314,7 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     ++LinesRead_;
     const std::string_view context = line.substr(0, 32);
     const std::string_view symbol = Field(line, 32, 34).substr(0, 2);
-    std::optional<std::int32_t> mark = IntField(line, 40, 42);
+    std::optional<std::int32_t> mark = IntField(line, 40, 42, ErrorFlag_);
     if (!mark)
       ReportLineError(1, LinesRead_, context);
     AtomMark_[static_cast<std::size_t>(j)] = *mark;
@@ -328,9 +335,9 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     const std::string_view line = std::string_view(MolLines[index]).substr(0, 80);
     ++LinesRead_;
     const std::string_view context = line.substr(0, 32);
-    std::optional<std::int32_t> a1 = IntField(line, 1, 3);
-    std::optional<std::int32_t> a2 = IntField(line, 4, 6);
-    std::optional<std::int32_t> type = IntField(line, 7, 9);
+    std::optional<std::int32_t> a1 = IntField(line, 1, 3, ErrorFlag_);
+    std::optional<std::int32_t> a2 = IntField(line, 4, 6, ErrorFlag_);
+    std::optional<std::int32_t> type = IntField(line, 7, 9, ErrorFlag_);
     if (!a1 || !a2 || !type)
       ReportLineError(1, LinesRead_, context);
     // A bond must join two different atoms of this molecule; anything else

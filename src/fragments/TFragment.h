@@ -86,6 +86,8 @@ class TFragment {
   std::int32_t Dist(int i, int j) const { return Dist_[Index(i, j)]; }
   std::int32_t NextAtom(int i, int j) const { return NextAtom_[Index(i, j)]; }
   std::int32_t AtomMark(int i) const { return AtomMark_[static_cast<std::size_t>(i)]; }
+  // The error position of the last field conversion (0 = it succeeded), or 1
+  // after a molecule had too many pairs or atoms for sequences.
   std::int32_t ErrorFlag() const { return ErrorFlag_; }
   std::int32_t LinesRead() const { return LinesRead_; }
 

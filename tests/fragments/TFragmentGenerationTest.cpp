@@ -234,6 +234,7 @@ TEST(SequenceFragments, SixThousandPairsAreTheLimit) {
   // The typed fragments of the same record are not affected.
   fragment.GenerateFragments(over, out, 7, 2, 8, false);
   EXPECT_EQ(out.Count(), 114u);
+  EXPECT_EQ(fragment.ErrorFlag(), 0);  // reading again clears it
 }
 
 TEST(SequenceFragments, MoleculesBeyondTheAtomLimitGetAWarningAndNoSequences) {

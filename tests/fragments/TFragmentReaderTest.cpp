@@ -138,6 +138,7 @@ TEST(ReadMolecule, MarksAndTheirErrorsCarryTheLineOrdinal) {
   EXPECT_EQ(r.error, ReadingError(3, lines[6]));
   EXPECT_EQ(r.lineIndex, 6);
   EXPECT_TRUE(r.boxes.empty());
+  EXPECT_EQ(fresh.ErrorFlag(), 1);  // "ab": the first character is wrong
 }
 
 TEST(ReadMolecule, BondLinesFillTheGraph) {
