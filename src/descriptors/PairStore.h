@@ -9,8 +9,11 @@
 namespace korvane {
 
 // The one way browsing and the automatic search learn who duplicates whom.
-// Behind it either the full distance matrix (small sets) or an index that
-// keeps only the pairs found, so memory does not grow with n * n.
+// Behind it either the full distance matrix (small sets, MatrixPairStore) or
+// an index that keeps only the pairs found (PairIndexStore), so memory does
+// not grow with n * n; PairStoreFactory picks one, and both give the pairs of
+// the all-pairs loop. DuplicatesOf may be called from several threads at
+// once; SetRule must not run meanwhile.
 class PairStore {
  public:
   virtual ~PairStore() = default;
