@@ -1,17 +1,22 @@
 // Feeds arbitrary bytes to the SD file reader as a file: record count, MOL
-// blocks, whole records, property values and the property names. Any error
-// must come out as EInputError or EConvertError, never as a crash or a hang.
+// blocks, whole records, property values and the property names; then to the
+// command line's quick scan (which must count the same records) and the
+// cleaned copy. Any error must come out as EInputError or EConvertError,
+// never as a crash or a hang.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/MessageSink.h"
+#include "descriptors/CleanedSdf.h"
 #include "descriptors/SdfFile.h"
+#include "fragments/AnalysisRun.h"
 
 namespace {
 
@@ -57,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     korvane::Available_PROP(path);
+
+    // The command line's checks and the cleaned copy read the same bytes.
+    const korvane::SdfShape shape = korvane::ScanSdf(path);
+    if (shape.records != count)
+      __builtin_trap();
+    static const std::string out = "/tmp/korvane-fuzz-sdf-" + std::to_string(::getpid()) + ".SDF";
+    std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
+    for (std::size_t i = 2; i < present.size(); i += 2)
+      present[i] = false;
+    korvane::NullProgress progress;
+    korvane::WriteCleanedSdf(path, out, present, count, progress);
   } catch (const korvane::EInputError&) {
   }
   return 0;
