@@ -15,6 +15,7 @@
 #include "fragments/FragmentList.h"
 #include "fragments/FragmentNameCollector.h"
 #include "fragments/IoSMFReader.h"
+#include "fragments/NormalizationStep.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 
@@ -38,6 +39,7 @@ struct MolRecord {
   std::vector<std::string> Lines;
   std::size_t Count = 0;
   std::int64_t FirstLine = 0;
+  std::int32_t Number = 0;  // 1-based, in file order
 
   std::span<const std::string> Mol() const { return {Lines.data(), Count}; }
 };
@@ -54,6 +56,7 @@ class RecordCutter {
   bool Next(MolRecord& record) {
     record.Count = 0;
     record.FirstLine = 0;
+    record.Number = ++Cut_;
     bool inMol = true;
     for (;;) {
       if (inMol && record.Lines.size() == record.Count)
@@ -78,6 +81,7 @@ class RecordCutter {
  private:
   TextFileReader File_;
   std::string Skipped_;
+  std::int32_t Cut_ = 0;
 };
 
 [[noreturn]] void ThrowTruncated(const std::string& sdf, std::int64_t line, std::int32_t k) {
@@ -90,22 +94,28 @@ class RecordCutter {
 // out as EInputError at the failing line of the SD file.
 class BlockMaker {
  public:
-  explicit BlockMaker(MessageSink& messages) : Fragment_(messages) {}
+  BlockMaker(MessageSink& messages, NormalizationStep* normalization)
+      : Messages_(messages), Normalization_(normalization), Fragment_(messages) {}
 
   void Make(const std::string& sdf, const MolRecord& record, std::string& block) {
     Fragment_.Reset();
     block.clear();
+    std::span<const std::string> mol = record.Mol();
+    if (Normalization_)
+      mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
     try {
       for (int type : {kSequenceType, kTypedAtomType}) {
-        Fragment_.GenerateFragments(record.Mol(), Output_, type, kMinAtoms, kMaxAtoms, false);
+        Fragment_.GenerateFragments(mol, Output_, type, kMinAtoms, kMaxAtoms, false);
         for (std::size_t i = 0; i < Output_.Count(); ++i) {
           block.append(Output_[i]);
           block.append("\r\n");
         }
       }
     } catch (const TFragmentException& e) {
+      // A normalized block has its lines in another order: point at the record.
+      const bool asWritten = mol.data() == record.Lines.data();
       const std::int64_t line =
-          e.LineIndex() >= 0 ? record.FirstLine + e.LineIndex() : record.FirstLine;
+          e.LineIndex() >= 0 && asWritten ? record.FirstLine + e.LineIndex() : record.FirstLine;
       throw EInputError(sdf, line, e.what());
     }
     block.append(kEndOfRecord);
@@ -113,6 +123,9 @@ class BlockMaker {
   }
 
  private:
+  MessageSink& Messages_;
+  NormalizationStep* Normalization_;
+  std::vector<std::string> Normalized_;
   TFragment Fragment_;
   FragmentList Output_;
 };
@@ -137,6 +150,9 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
   progress.ResetPercent();
   CollectedFrom_.clear();
   Names_ = std::make_unique<FragmentNameCollector>();
+  Normalization_.reset();
+  if (Normalizer)
+    Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_);
   const int workers =
       Threads > 0 ? Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (workers == 1 || Compounds_ < 64) {
@@ -164,7 +180,7 @@ void CollectBlock(std::string_view block, FragmentNameCollector& names) {
 void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink& messages) {
   TextFileWriter list(FragmentListPath);
   RecordCutter sdf(SdfPath_);
-  BlockMaker maker(messages);
+  BlockMaker maker(messages, Normalization_.get());
   MolRecord record;
   std::string block;
   for (std::int32_t k = 1; k <= Compounds_; ++k) {
@@ -298,7 +314,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   for (int t = 1; t < workers; ++t) {  // the calling thread is one of the workers
     pool.emplace_back([&] {
       HeldMessages held;
-      BlockMaker maker(held);
+      BlockMaker maker(held, Normalization_.get());
       std::uint64_t seen = 0;
       for (;;) {
         Batch* batch;
@@ -318,7 +334,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
 
   try {
     HeldMessages held;
-    BlockMaker maker(held);
+    BlockMaker maker(held, Normalization_.get());
     std::int32_t nextToRead = 1;
     // A file that ends too early fails after the records before that point,
     // as it does when the records are made one by one.
@@ -376,6 +392,14 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   shutdown();
   list.Commit();
   CurrentCompound_ = 0;
+}
+
+std::string FragmentDescriptorRun::NormalizationSummary() const {
+  return Normalization_ ? Normalization_->Summary() : std::string();
+}
+
+std::int64_t FragmentDescriptorRun::KeptAsWritten() const {
+  return Normalization_ ? Normalization_->KeptAsWrittenCount() : 0;
 }
 
 std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {

@@ -8,10 +8,12 @@
 
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
+#include "fragments/MolBlockNormalizer.h"
 
 namespace korvane {
 
 class FragmentNameCollector;
+class NormalizationStep;
 
 // The fragment descriptor run without the window: cuts each record's MOL
 // block out of the SD file, lists its sequence (type 3, 2 to 8 atoms) and
@@ -38,6 +40,14 @@ class FragmentDescriptorRun {
   // Threads that generate fragments (records are still written in file
   // order); 1 keeps everything on the calling thread, 0 takes one per core.
   int Threads = 1;
+  // Order-independent mode: each record's MOL block goes through this
+  // normalizer before it is fragmented; none (the default) fragments the
+  // blocks as written. Records it cannot normalize are warned about and kept.
+  const MolBlockNormalizer* Normalizer = nullptr;
+  // After WriteFragmentList with a normalizer: its summary line and the
+  // records kept as written; "" and 0 without one.
+  std::string NormalizationSummary() const;
+  std::int64_t KeptAsWritten() const;
 
   // F1-F3: writes the fragment-list file.
   void WriteFragmentList(ProgressSink& progress, MessageSink& messages);
@@ -62,6 +72,7 @@ class FragmentDescriptorRun {
   // Names collected while writing the fragment-list file at CollectedFrom_.
   std::unique_ptr<FragmentNameCollector> Names_;
   std::string CollectedFrom_;
+  std::unique_ptr<NormalizationStep> Normalization_;
 };
 
 // The distinct lines of a fragment-list file in the iteration order of the
