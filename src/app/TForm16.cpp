@@ -15,17 +15,30 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <exception>
 
+#include "app/BusyInputFilter.h"
 #include "app/ChevronPicture.h"
 #include "app/LongTask.h"
 #include "app/QtDialogService.h"
 #include "app/ShapedButton.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
+#include "core/FilePaths.h"
+#include "core/NumberText.h"
+#include "core/Rounding.h"
+#include "depiction/TMol2DView.h"
+#include "descriptors/AutoSearch.h"
+#include "descriptors/CleanedSdf.h"
+#include "descriptors/DeletedList.h"
+#include "descriptors/DescriptorFileLoader.h"
+#include "descriptors/PairList.h"
+#include "descriptors/SdfFile.h"
+#include "fragments/AnalysisRun.h"
 
 namespace korvane {
 
@@ -123,6 +136,18 @@ QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& captio
   return radio;
 }
 
+TMol2DView* MakeView(QWidget* parent, const char* name, int x, int y, MessageSink* messages) {
+  auto* view = new TMol2DView(parent);
+  view->setObjectName(name);
+  view->setGeometry(x, y, 428, 362);
+  view->SetColorAtoms(true);
+  view->SetTerminalGroups(true);
+  view->SetDoubleBoundSpace(5);
+  view->SetStereoBoundWidth(3);
+  view->SetMessageSink(messages);
+  return view;
+}
+
 }  // namespace
 
 TForm16::TForm16(DialogService* dialogs, QWidget* parent) : QMainWindow(parent) {
@@ -137,9 +162,7 @@ TForm16::TForm16(DialogService* dialogs, QWidget* parent) : QMainWindow(parent) 
 
   // Esc asks the running long work to stop; it is the one key that still
   // works while the other controls are blocked.
-  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  cancel->setContext(Qt::WindowShortcut);
-  connect(cancel, &QShortcut::activated, this, &TForm16::CancelLongWork);
+  inputFilter_ = std::make_unique<BusyInputFilter>(this, [this] { CancelLongWork(); });
 
   // Centred for the full window, so that growing it keeps it on the desktop.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -220,15 +243,7 @@ void TForm16::BuildControls() {
   Label8 = MakeLabel(Panel1, "Label8", "ID :", kWhite, 266, 17);
   Label10 = MakeLabel(Panel1, "Label10", "XXX", kRed, 295, 17, 74);
   Label16 = MakeLabel(Panel1, "Label16", "DELETED", kYellow, 371, 17);
-  Mol2DView1 = new QWidget(Panel1);
-  Mol2DView1->setObjectName("Mol2DView1");
-  Mol2DView1->setGeometry(4, 47, 428, 362);
-  Mol2DView1->setAutoFillBackground(true);
-  {
-    QPalette white = Mol2DView1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Mol2DView1->setPalette(white);
-  }
+  Mol2DView1 = MakeView(Panel1, "Mol2DView1", 4, 47, messages_.get());
   Label6 = MakeLabel(Panel1, "Label6", "NO DUPPLICATE FOUND", kYellow, 18, 419);
   Label3 = MakeLabel(Panel1, "Label3", "Property value :", kWhite, 216, 419);
   Edit2 = MakeEdit(Panel1, "Edit2", 331, 416, 98, 24);
@@ -239,15 +254,7 @@ void TForm16::BuildControls() {
   Label12 = MakeLabel(central_, "Label12", "XXXXXX", kWhite, 446, 116, 260);
   IAeverButton3 = MakeShaped(central_, "IAeverButton3", "Previous", 717, 114, 75, 20);
   IAeverButton4 = MakeShaped(central_, "IAeverButton4", "Next", 791, 114, 75, 20);
-  Mol2DView2 = new QWidget(central_);
-  Mol2DView2->setObjectName("Mol2DView2");
-  Mol2DView2->setGeometry(440, 145, 428, 362);
-  Mol2DView2->setAutoFillBackground(true);
-  {
-    QPalette white = Mol2DView2->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Mol2DView2->setPalette(white);
-  }
+  Mol2DView2 = MakeView(central_, "Mol2DView2", 440, 145, messages_.get());
   Label9 = MakeLabel(central_, "Label9", "ID :", kWhite, 450, 515);
   Label11 = MakeLabel(central_, "Label11", "XXX", kRed, 478, 515, 98);
   Label7 = MakeLabel(central_, "Label7", "DELETED", kYellow, 579, 515);
@@ -270,6 +277,7 @@ void TForm16::BuildControls() {
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(432, 1, 443, 112);
   Memo1->setReadOnly(true);
+  Memo1->document()->setUndoRedoEnabled(false);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setFont(PixelFont(13, false));
   {
@@ -282,7 +290,28 @@ void TForm16::BuildControls() {
 
   // Handlers as the form binds them.
   Bind(Button2, &TForm16::Button2Click);
+  Bind(BitBtn2, &TForm16::BitBtn2Click);
+  Bind(BitBtn1, &TForm16::IAeverButton5Click);
   Bind(IAeverButton6, &TForm16::IAeverButton6Click);
+  Bind(IAeverButton7, &TForm16::IAeverButton7Click);
+  Bind(IAeverButton11, &TForm16::IAeverButton11Click);
+  Bind(IAeverButton1, &TForm16::IAeverButton1Click);
+  Bind(IAeverButton2, &TForm16::IAeverButton2Click);
+  Bind(IAeverButton10, &TForm16::IAeverButton50Click);
+  Bind(IAeverButton5, &TForm16::IAeverButton60Click);
+  Bind(IAeverButton8, &TForm16::IAeverButton8Click);
+  Bind(IAeverButton9, &TForm16::IAeverButton9Click);
+  Bind(IAeverButton3, &TForm16::IAeverButton3Click);
+  Bind(IAeverButton4, &TForm16::IAeverButton4Click);
+  Bind(IAeverButton12, &TForm16::IAeverButton12Click);
+  Bind(IAeverButton13, &TForm16::IAeverButton13Click);
+  Bind(SpeedButton4, &TForm16::SpeedButton4Click);
+  Bind(SpeedButton2, &TForm16::SpeedButton2Click);
+  Bind(SpeedButton1, &TForm16::SpeedButton1Click);
+  Bind(IAeverButton17, &TForm16::IAeverButton17Click);
+  Bind(IAeverButton16, &TForm16::IAeverButton16Click);
+  Bind(IAeverButton15, &TForm16::IAeverButton15Click);
+  Bind(IAeverButton14, &TForm16::IAeverButton14Click);
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
   connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
 }
@@ -321,14 +350,23 @@ void TForm16::Inform(MessageSink::Kind kind, const std::string& text) {
 void TForm16::RunLongWork(const std::function<void(ProgressSink&)>& work) {
   busy_ = true;
   progress_->Restart();
-  BlockControls(true);
+  // Input to the window stops at once; the controls are shown disabled only
+  // when the work lasts long enough to be seen, so that quick work does not
+  // make the window flicker.
+  qApp->installEventFilter(inputFilter_.get());
+  QTimer blockLater;
+  blockLater.setSingleShot(true);
+  connect(&blockLater, &QTimer::timeout, this, [this] { BlockControls(true); });
+  blockLater.start(150);
   std::exception_ptr error;
   try {
     LongTask::Run([&] { work(*progress_); });
   } catch (...) {
     error = std::current_exception();
   }
+  blockLater.stop();
   BlockControls(false);
+  qApp->removeEventFilter(inputFilter_.get());
   busy_ = false;
   if (closePending_)
     QTimer::singleShot(0, this, &QWidget::close);
@@ -337,6 +375,8 @@ void TForm16::RunLongWork(const std::function<void(ProgressSink&)>& work) {
 }
 
 void TForm16::BlockControls(bool block) {
+  if (block && !blocked_.empty())
+    return;
   if (!block) {
     for (auto it = blocked_.rbegin(); it != blocked_.rend(); ++it)
       it->first->setEnabled(it->second);
@@ -378,7 +418,24 @@ void TForm16::SetClientHeight(int height) {
 }
 
 void TForm16::LogLine(const std::string& line) {
-  Memo1->appendPlainText(QString::fromStdString(line));
+  LogLines({line});
+}
+
+void TForm16::LogLines(const std::vector<std::string>& lines) {
+  if (lines.empty())
+    return;
+  QStringList text;
+  text.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines)
+    text << QString::fromStdString(line);
+  // One insertion at the end of the document, without undo history: an
+  // automatic search may log hundreds of thousands of lines at once.
+  QTextCursor cursor(Memo1->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!Memo1->document()->isEmpty())
+    cursor.insertBlock();
+  cursor.insertText(text.join('\n'));
+  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
 void TForm16::ClearLog() {
@@ -427,13 +484,606 @@ void TForm16::Button2Click() {
   LogLine("For specific requests please do not hesitate to contact us.");
 }
 
+// ---------------------------------------------------------------------------
+// Files
+
+void TForm16::FollowChosenFile(const std::string& path) {
+  const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
+  if (!folder.isEmpty())
+    QDir::setCurrent(folder);
+}
+
+SdfFile& TForm16::SdfText() {
+  if (!SdfText_ || SdfText_->Path() != SdfPath) {
+    SdfText_.reset();
+    SdfText_ = std::make_unique<SdfFile>(SdfPath);
+  }
+  return *SdfText_;
+}
+
+void TForm16::BitBtn2Click() {
+  const std::optional<std::string> chosen = dialogs_->OpenFileName(
+      "Select *.SDF of Structures Data File", "SDF File (*.SDF)|*.SDF", ".SDF", false);
+  if (!chosen || chosen->empty())
+    return;
+  FollowChosenFile(*chosen);
+  TakeSdFile(*chosen);
+}
+
+void TForm16::OpenSdFile(const std::string& path) {
+  // The path is made absolute before the working directory moves to its
+  // folder, so a relative name from the command line keeps naming the file.
+  const std::string absolute =
+      QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+  Guarded([&] {
+    FollowChosenFile(absolute);
+    TakeSdFile(absolute);
+  });
+}
+
+void TForm16::TakeSdFile(const std::string& path) {
+  SdfPath = path;
+  Edit5->setText(QString::fromStdString(SdfPath));
+  SmfPath = ChangeFileExt(SdfPath, ".SMF");
+  SdfText_.reset();
+
+  std::unique_ptr<SdfFile> file;
+  std::int32_t count = 0;
+  std::vector<std::string> names;
+  RunLongWork([&](ProgressSink&) {
+    file = std::make_unique<SdfFile>(path);
+    count = file->RecordCount();
+    names = Available_PROP(path);
+  });
+  SdfText_ = std::move(file);
+  NbCompounds = count;
+  LogLine(std::to_string(NbCompounds) + " structures found in SDFile.");
+
+  // The items change, the text typed or picked before stays.
+  const QString text = ComboBox1->currentText();
+  const QSignalBlocker quiet(ComboBox1);
+  ComboBox1->clear();
+  for (const std::string& name : names)
+    ComboBox1->addItem(QString::fromStdString(name));
+  ComboBox1->setCurrentIndex(-1);
+  ComboBox1->setEditText(text);
+  SdfChosen = true;
+}
+
+void TForm16::IAeverButton5Click() {
+  DescriptorFileKind kind = DescriptorFileKind::Txt;
+  std::string filter = "Text File (*.TXT)|*.TXT";
+  if (RadioButton2->isChecked()) {
+    kind = DescriptorFileKind::DragonTxt;
+    filter = "Dragon TXT File (*.TXT)|*.TXT";
+  } else if (RadioButton3->isChecked()) {
+    kind = DescriptorFileKind::Smf;
+    filter = "SMF File (*.SMF)|*.SMF";
+  } else if (RadioButton4->isChecked()) {
+    kind = DescriptorFileKind::Svm;
+    filter = "SVM File (*.SVM)|*.SVM";
+  }
+  const std::optional<std::string> chosen =
+      dialogs_->OpenFileName("Select Descriptor file", filter, "", true);
+  if (!chosen || chosen->empty())
+    return;
+  FollowChosenFile(*chosen);
+  DescriptorDialogFile = *chosen;
+
+  const bool table = kind == DescriptorFileKind::Txt || kind == DescriptorFileKind::DragonTxt;
+  std::optional<std::string> status;
+  RunLongWork([&](ProgressSink&) {
+    // The loader fills the table it is given, keeping the cells a shorter
+    // file does not supply; the window's copy is shared with the pair store
+    // and handed back to the loader only for the time of a load.
+    if (table && DescTable)
+      Descriptors.DescTable = *DescTable;
+    try {
+      status = LoadDescriptorFile(kind, *chosen, Descriptors, *messages_);
+    } catch (...) {
+      Descriptors.DescTable = DescriptorTable();
+      throw;
+    }
+    if (status && table)
+      DescTable = std::make_shared<const DescriptorTable>(std::move(Descriptors.DescTable));
+    Descriptors.DescTable = DescriptorTable();
+    if (status && kind == DescriptorFileKind::Smf)
+      SmfMatrix = std::move(Descriptors.SmfMatrix);
+  });
+  if (!status)
+    return;
+  Edit1->setText(QString::fromStdString(*chosen));
+  NbCompounds = Descriptors.NbCompounds;
+  NbDescriptors = Descriptors.NbDescriptors;
+  Label15->setText(QString::fromStdString(*status));
+}
+
+// ---------------------------------------------------------------------------
+// Presence flags
+
+bool TForm16::IsPresent(std::int32_t n) const {
+  if (n < 0 || static_cast<size_t>(n) >= Present.size())
+    return true;
+  return Present[static_cast<size_t>(n)];
+}
+
+void TForm16::SetPresent(std::int32_t n, bool present) {
+  if (n < 1)
+    return;
+  // Another SD or descriptor file may have raised the count since the last
+  // analysis; the flags grow with it instead of being written past their end.
+  if (static_cast<size_t>(n) >= Present.size())
+    Present.resize(static_cast<size_t>(n) + 1, true);
+  Present[static_cast<size_t>(n)] = present;
+}
+
+// ---------------------------------------------------------------------------
+// Browsing
+
+void TForm16::Display_Mol(std::int32_t n) {
+  Mol2DView1->Clear();
+  const std::vector<std::string> lines = SdfText().ReadMolBlock(n);
+  Mol2DView1->LoadFromLines(lines);
+}
+
+void TForm16::Display_Dupp(std::int32_t n) {
+  Mol2DView2->Clear();
+  const std::vector<std::string> lines = SdfText().ReadMolBlock(n);
+  Mol2DView2->LoadFromLines(lines);
+}
+
+double TForm16::ReadPropertyValue(std::int32_t n) {
+  PropValue =
+      SdfText().ReadProperty(n, ComboBox1->currentText().toStdString(), PropValue, *messages_);
+  return PropValue;
+}
+
+void TForm16::DF_Str_Builder(std::int32_t n) {
+  DuppStr.clear();
+  DuppList.clear();
+  if (!DistMatrix)
+    return;
+  for (std::int32_t j : DistMatrix->DuplicatesOf(n)) {
+    // The count may have shrunk since the run (another file opened).
+    if (j > NbCompounds)
+      break;
+    DuppStr += std::to_string(j) + " ";
+    DuppList.push_back(j);
+  }
+}
+
+void TForm16::ShowCompoundState(std::int32_t n) {
+  const bool present = IsPresent(n);
+  SpeedButton4->setText(present ? "Delete Compound" : "Restore Compound");
+  Label16->setVisible(!present);
+}
+
+void TForm16::ShowDuplicateState(std::int32_t m) {
+  const bool present = IsPresent(m);
+  SpeedButton2->setText(present ? "Delete Compound" : "Restore Compound");
+  Label7->setVisible(!present);
+}
+
+void TForm16::ShowNoDuplicate() {
+  Mol2DView2->Clear();
+  Label6->setVisible(true);
+  Label11->clear();
+  Edit3->clear();
+  Label12->clear();
+}
+
+std::string TForm16::PairLogLine() const {
+  return "CPD=" + Label10->text().toStdString() + "  PROP=" + Edit2->text().toStdString() +
+         "  CPD=" + Label11->text().toStdString() + "  PROP=" + Edit3->text().toStdString();
+}
+
+void TForm16::DISPLAY_FUNC() {
+  Label10->setText(QString::number(CpdIndex));
+  PropChosen = !ComboBox1->currentText().isEmpty();
+  SdfChosen = !Edit5->text().isEmpty();
+  if (SdfChosen)
+    Display_Mol(CpdIndex);
+  if (PropChosen)
+    Edit2->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(CpdIndex))));
+  ShowCompoundState(CpdIndex);
+  DF_Str_Builder(CpdIndex);
+  if (DuppList.empty()) {
+    ShowNoDuplicate();
+    SpeedButton2->setText("Delete Compound");
+    DuppFound = false;
+    return;
+  }
+  DuppIndex = 1;
+  Label6->setVisible(false);
+  const std::int32_t m = DuppList[0];
+  if (SdfChosen)
+    Display_Dupp(m);
+  Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
+  Label11->setText(QString::number(m));
+  if (PropChosen)
+    Edit3->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(m))));
+  ShowDuplicateState(m);
+  if (!Label11->text().isEmpty())
+    LogLine(PairLogLine());
+  DuppFound = true;
+}
+
+void TForm16::IAeverButton11Click() {
+  CpdIndex = 1;
+  DISPLAY_FUNC();
+}
+
+void TForm16::IAeverButton1Click() {
+  if (CpdIndex > 1)
+    --CpdIndex;
+  DISPLAY_FUNC();
+}
+
+void TForm16::IAeverButton2Click() {
+  if (CpdIndex < NbCompounds)
+    ++CpdIndex;
+  DISPLAY_FUNC();
+}
+
+void TForm16::IAeverButton50Click() {
+  CpdIndex = NbCompounds;
+  DISPLAY_FUNC();
+}
+
+void TForm16::IAeverButton60Click() {
+  if (Edit6->text().isEmpty()) {
+    Inform(MessageSink::Kind::Plain, "Invalid Number");
+    Edit6->clear();
+    DISPLAY_FUNC();
+    return;
+  }
+  const std::int32_t n = StrToInt(Edit6->text().toStdString());
+  if (n >= 1 && n <= NbCompounds) {
+    CpdIndex = n;
+    DISPLAY_FUNC();
+  }
+}
+
+void TForm16::SearchWithDuplicates(int step) {
+  DuppFound = false;
+  const std::int32_t last = step > 0 ? NbCompounds : 1;
+  if (step > 0 ? CpdIndex >= last : CpdIndex <= last)
+    return;
+  // The compounds passed on the way have no duplicates to show, so the
+  // search runs off the GUI thread and only the compound where it stops is
+  // displayed.
+  const std::int32_t start = CpdIndex;
+  const std::int32_t count = NbCompounds;
+  std::int32_t found = last;
+  RunLongWork([&](ProgressSink& progress) {
+    const std::int64_t span = std::abs(static_cast<std::int64_t>(last) - start);
+    for (std::int32_t k = start + step;; k += step) {
+      if (DistMatrix) {
+        for (std::int32_t j : DistMatrix->DuplicatesOf(k)) {
+          if (j <= count) {
+            found = k;
+            return;
+          }
+        }
+      }
+      if (k == last)
+        return;
+      progress.Step(ProgressPercent(std::abs(static_cast<std::int64_t>(k) - start), span));
+    }
+  });
+  ProgressBar1->setValue(0);
+  CpdIndex = found;
+  DISPLAY_FUNC();
+}
+
+void TForm16::IAeverButton8Click() {
+  SearchWithDuplicates(-1);
+}
+
+void TForm16::IAeverButton9Click() {
+  SearchWithDuplicates(+1);
+}
+
+void TForm16::IAeverButton4Click() {
+  if (DuppList.empty())
+    return;
+  if (DuppIndex < static_cast<std::int32_t>(DuppList.size()))
+    ++DuppIndex;
+  const std::int32_t m = DuppList[static_cast<size_t>(DuppIndex) - 1];
+  if (SdfChosen)
+    Display_Dupp(m);
+  Label11->setText(QString::number(m));
+  Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
+  if (PropChosen)
+    Edit3->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(m))));
+  ShowDuplicateState(m);
+}
+
+void TForm16::IAeverButton3Click() {
+  if (DuppList.empty())
+    return;
+  if (DuppIndex > 1)
+    --DuppIndex;
+  const std::int32_t m = DuppList[static_cast<size_t>(DuppIndex) - 1];
+  if (SdfChosen)
+    Display_Dupp(m);
+  Label11->setText(QString::number(m));
+  Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
+  if (PropChosen)
+    Edit3->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(m))));
+  ShowDuplicateState(m);
+}
+
+void TForm16::ApplyRule(bool thresholdMode, double threshold) {
+  ThresholdMode = thresholdMode;
+  DistThreshold = threshold;
+  if (!DistMatrix)
+    return;
+  DuplicateRule rule;
+  rule.thresholdMode = ThresholdMode;
+  rule.threshold = DistThreshold;
+  RunLongWork([&](ProgressSink& progress) { DistMatrix->SetRule(rule, progress); });
+  ProgressBar1->setValue(0);
+}
+
+void TForm16::IAeverButton12Click() {
+  double threshold = DistThreshold;
+  if (!Edit4->text().isEmpty()) {
+    try {
+      threshold = StrToFloat(Edit4->text().toStdString());
+    } catch (const EConvertError&) {
+      // Threshold mode is on with the threshold as it was, without a new
+      // display; the duplicates found from now on follow it.
+      ApplyRule(true, DistThreshold);
+      throw;
+    }
+  }
+  ApplyRule(true, threshold);
+  IAeverButton11Click();
+}
+
+void TForm16::IAeverButton13Click() {
+  Edit4->setText("0.0");
+  ApplyRule(false, DistThreshold);
+  IAeverButton11Click();
+}
+
+// ---------------------------------------------------------------------------
+// Deletion and restoration
+
+void TForm16::SpeedButton4Click() {
+  const std::int32_t n = CpdIndex;
+  if (SpeedButton4->text() == "Delete Compound") {
+    SetPresent(n, false);
+    Label16->setVisible(true);
+    LogLine("Compound " + std::to_string(n) + " has been deleted.");
+    SpeedButton4->setText("Restore Compound");
+  } else if (SpeedButton4->text() == "Restore Compound") {
+    SetPresent(n, true);
+    Label16->setVisible(false);
+    LogLine("Compound " + std::to_string(n) + " has been restored.");
+    SpeedButton4->setText("Delete Compound");
+  }
+  SpeedButton1->setVisible(true);
+}
+
+void TForm16::SpeedButton2Click() {
+  const bool shown =
+      Label6->isHidden() && DuppIndex >= 1 && static_cast<size_t>(DuppIndex) <= DuppList.size();
+  if (shown) {
+    const std::int32_t m = DuppList[static_cast<size_t>(DuppIndex) - 1];
+    if (SpeedButton2->text() == "Delete Compound") {
+      SetPresent(m, false);
+      Label7->setVisible(true);
+      LogLine("Compound " + std::to_string(m) + " has been deleted.");
+      SpeedButton2->setText("Restore Compound");
+    } else if (SpeedButton2->text() == "Restore Compound") {
+      SetPresent(m, true);
+      Label7->setVisible(false);
+      LogLine("Compound " + std::to_string(m) + " has been restored.");
+      SpeedButton2->setText("Delete Compound");
+    }
+  }
+  SpeedButton1->setVisible(true);
+}
+
+void TForm16::SpeedButton1Click() {
+  ClearLog();
+  LogLine("All compounds have been restored.");
+  std::fill(Present.begin(), Present.end(), true);
+}
+
+// ---------------------------------------------------------------------------
+// Lists and the cleaned SD file
+
+void TForm16::IAeverButton17Click() {
+  ClearLog();
+  LogLines(DeletedListLines(Present, NbCompounds));
+}
+
+void TForm16::IAeverButton15Click() {
+  const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
+  const std::string path = QDir::current().filePath("Dupplicates_List.txt").toStdString();
+  WriteDuplicatesList(path, DescriptorDialogFile, lines);
+}
+
+void TForm16::IAeverButton14Click() {
+  if (AutoCount == 0)
+    return;
+  const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
+  const std::vector<std::string> kept = CleanPairLines(lines);
+  WriteCleanedList(QDir::current().filePath("Cleaned_List.txt").toStdString(), kept);
+  ClearLog();
+  LogLines(kept);
+}
+
+void TForm16::IAeverButton16Click() {
+  const std::string sdfPath = SdfPath;
+  const std::string outPath = CleanedSdfPath(SdfPath);
+  const std::vector<bool> present = Present;
+  const std::int32_t count = NbCompounds;
+  try {
+    RunLongWork([&](ProgressSink& progress) {
+      WriteCleanedSdf(sdfPath, outPath, present, count, progress);
+    });
+  } catch (...) {
+    ProgressBar1->setValue(0);
+    throw;
+  }
+  ProgressBar1->setValue(0);
+}
+
+// ---------------------------------------------------------------------------
+// Automatic search
+
+void TForm16::IAeverButton7Click() {
+  ClearLog();
+  // The flags as the last display left them: the boxes are not looked at
+  // again during the search.
+  const std::string propertyName = PropChosen ? ComboBox1->currentText().toStdString() : "";
+  SdfFile* sdf = nullptr;
+  if (PropChosen)
+    sdf = &SdfText();
+  AutoSearchState state;
+  state.propValue = PropValue;
+  state.compoundProperty = Edit2->text().toStdString();
+  state.duplicateProperty = Edit3->text().toStdString();
+  std::vector<std::string> lines;
+  std::int32_t lastCompound = 0;
+  std::int32_t lastDuplicate = 0;
+  std::int32_t lastPosition = 0;
+  std::int32_t lastCount = 0;
+  if (DistMatrix) {
+    const PairStore& store = *DistMatrix;
+    RunLongWork([&](ProgressSink& progress) {
+      AutoSearch search(store, sdf, propertyName, *messages_);
+      lines = search.Run(state, progress, [&](const AutoSearchStep& step) {
+        lastCompound = step.compound;
+        lastDuplicate = step.duplicate;
+        lastPosition = step.duplicateIndex;
+        lastCount = step.duplicateCount;
+      });
+    });
+  }
+  ProgressBar1->setValue(0);
+
+  // The window as the search leaves it: the last compound, with its last
+  // duplicate if it has any.
+  PropValue = state.propValue;
+  Edit2->setText(QString::fromStdString(state.compoundProperty));
+  Edit3->setText(QString::fromStdString(state.duplicateProperty));
+  if (lastCompound > 0) {
+    CpdIndex = lastCompound;
+    Label10->setText(QString::number(CpdIndex));
+    if (SdfChosen)
+      Display_Mol(CpdIndex);
+    ShowCompoundState(CpdIndex);
+    DF_Str_Builder(CpdIndex);
+    if (lastDuplicate > 0) {
+      DuppIndex = lastPosition;
+      Label6->setVisible(false);
+      if (SdfChosen)
+        Display_Dupp(lastDuplicate);
+      Label12->setText(QString("%1 / %2").arg(lastPosition).arg(lastCount));
+      Label11->setText(QString::number(lastDuplicate));
+      ShowDuplicateState(lastDuplicate);
+    } else {
+      ShowNoDuplicate();
+    }
+  }
+  AutoLines.assign(1, std::string());
+  AutoLines.insert(AutoLines.end(), lines.begin(), lines.end());
+  AutoCount = static_cast<std::int32_t>(lines.size());
+  LogLines(lines);
+  IAeverButton15->setVisible(true);
+  IAeverButton14->setVisible(true);
+}
+
+// ---------------------------------------------------------------------------
+// Analysis run
+
 void TForm16::IAeverButton6Click() {
   if (Edit5->text().isEmpty()) {
     Inform(MessageSink::Kind::Information, "Please select a Structure Data File.");
     return;
   }
+  const bool descriptorFile = !Edit1->text().isEmpty();
+  const bool smfKind = RadioButton3->isChecked();
+  // Checked before the window changes: a run that cannot start leaves it as
+  // it was.
+  if (NbCompounds < 1) {
+    Inform(MessageSink::Kind::Information,
+           descriptorFile ? "No compounds to analyse: the descriptor file holds none."
+                          : "No compounds to analyse: the SD file holds no structure records.");
+    return;
+  }
+  if (descriptorFile && smfKind && !SmfMatrix) {
+    Inform(MessageSink::Kind::Information,
+           "No SMF file is loaded. Open an SMF descriptor file with \"SMF File\" checked, or "
+           "empty the descriptor file box to compute fragment descriptors.");
+    return;
+  }
+  if (descriptorFile && !smfKind && !DescTable) {
+    Inform(MessageSink::Kind::Information,
+           SmfMatrix
+               ? "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file, or "
+                 "check \"SMF File\" to use the SMF file loaded."
+               : "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file.");
+    return;
+  }
+
+  ProgressBar1->setStyleSheet(
+      "QProgressBar { border: 1px solid #808080; background: white; }"
+      " QProgressBar::chunk { background-color: rgb(255, 255, 0); }");
+  SetClientHeight(kFullHeight);
+  Button2->setVisible(true);
+
+  RunAnalysisRun(descriptorFile, smfKind);
+  FinishAnalysis();
 }
 
-void TForm16::OpenSdFile(const std::string& path) {}
+void TForm16::FinishAnalysis() {
+  Label15->clear();
+  ProgressBar1->setValue(0);
+  Panel1->setEnabled(true);
+  Panel3->setEnabled(true);
+  IAeverButton3->setEnabled(true);
+  IAeverButton4->setEnabled(true);
+  SpeedButton2->setEnabled(true);
+  IAeverButton7->setVisible(true);
+  IAeverButton11Click();
+}
+
+void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
+  AnalysisRequest request;
+  request.source = !descriptorFile ? AnalysisSource::Fragments
+                   : smfKind       ? AnalysisSource::Smf
+                                   : AnalysisSource::Table;
+  request.sdfPath = SdfPath;
+  request.compounds = NbCompounds;
+  request.smf = SmfMatrix;
+  request.table = DescTable;
+  request.descriptors = NbDescriptors;
+  request.fragmentListPath = QDir::current().filePath("Mols_Frags.tmp").toStdString();
+  request.smfPath = SmfPath;
+  request.rule.thresholdMode = ThresholdMode;
+  request.rule.threshold = DistThreshold;
+
+  AnalysisResult result;
+  RunLongWork([&](ProgressSink& progress) { result = RunAnalysis(request, progress, *messages_); });
+
+  // Nothing of the window's state changes before the run has succeeded: a
+  // failed or stopped run keeps the previous distances and deletions.
+  if (!descriptorFile) {
+    Edit1->setText(QString::fromStdString(result.smfPath));
+    SmfMatrix = result.smf;
+    NbDescriptors = result.descriptors;
+  }
+  NbCompounds = result.compounds;
+  DistMatrix = std::move(result.store);
+  Present.assign(static_cast<size_t>(NbCompounds) + 1, true);
+  PropChosen = !ComboBox1->currentText().isEmpty();
+  SdfChosen = !Edit5->text().isEmpty();
+}
 
 }  // namespace korvane

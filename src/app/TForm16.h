@@ -11,6 +11,8 @@
 #include "app/DialogMessageSink.h"
 #include "app/DialogService.h"
 #include "app/WindowProgressSink.h"
+#include "descriptors/DescriptorData.h"
+#include "descriptors/PairStore.h"
 
 class QComboBox;
 class QFrame;
@@ -24,7 +26,10 @@ class QWidget;
 
 namespace korvane {
 
+class BusyInputFilter;
+class SdfFile;
 class ShapedButton;
+class TMol2DView;
 
 // The one window: every control, all working state and every user action.
 // Handlers are thin: they read the controls, call the core and write the
@@ -56,7 +61,36 @@ class TForm16 : public QMainWindow {
   void FormCreate();
   void Button2Click();
   void ComboBox1Change();
+  void BitBtn2Click();
+  void IAeverButton5Click();
   void IAeverButton6Click();
+  // Browsing.
+  void IAeverButton11Click();
+  void IAeverButton1Click();
+  void IAeverButton2Click();
+  void IAeverButton50Click();
+  void IAeverButton60Click();
+  void IAeverButton8Click();
+  void IAeverButton9Click();
+  void IAeverButton3Click();
+  void IAeverButton4Click();
+  void IAeverButton12Click();
+  void IAeverButton13Click();
+  // Automatic search, deletion, lists and the cleaned SD file.
+  void IAeverButton7Click();
+  void SpeedButton4Click();
+  void SpeedButton2Click();
+  void SpeedButton1Click();
+  void IAeverButton17Click();
+  void IAeverButton16Click();
+  void IAeverButton15Click();
+  void IAeverButton14Click();
+
+  // Display routines of browsing.
+  void DISPLAY_FUNC();
+  void DF_Str_Builder(std::int32_t n);
+  void Display_Mol(std::int32_t n);
+  void Display_Dupp(std::int32_t n);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -75,13 +109,36 @@ class TForm16 : public QMainWindow {
   void BlockControls(bool block);
   void SetClientHeight(int height);
   void LogLine(const std::string& line);
+  void LogLines(const std::vector<std::string>& lines);
   void ClearLog();
+  // The working directory follows the folder of the file last chosen.
+  void FollowChosenFile(const std::string& path);
+  // Steps 2 to 6 of "Open" for an SD file already chosen.
+  void TakeSdFile(const std::string& path);
+  // The SD file reader bound to SdfPath (opened when first needed).
+  SdfFile& SdfText();
+  double ReadPropertyValue(std::int32_t n);
+  // The presence flag of compound n; compounds beyond the last analysis
+  // count as present (and get a flag when first marked).
+  bool IsPresent(std::int32_t n) const;
+  void SetPresent(std::int32_t n, bool present);
+  void ShowCompoundState(std::int32_t n);
+  void ShowDuplicateState(std::int32_t m);
+  void ShowNoDuplicate();
+  std::string PairLogLine() const;
+  void ApplyRule(bool thresholdMode, double threshold);
+  // The chevron searches: the next compound with duplicates in direction
+  // `step` (+1 or -1).
+  void SearchWithDuplicates(int step);
+  void RunAnalysisRun(bool descriptorFile, bool smfKind);
+  void FinishAnalysis();
 
   // Services.
   std::unique_ptr<DialogService> ownDialogs_;
   DialogService* dialogs_;
   std::unique_ptr<DialogMessageSink> messages_;
   std::unique_ptr<WindowProgressSink> progress_;
+  std::unique_ptr<BusyInputFilter> inputFilter_;
   bool busy_ = false;
   bool closePending_ = false;
   std::vector<std::pair<QWidget*, bool>> blocked_;
@@ -119,7 +176,7 @@ class TForm16 : public QMainWindow {
   QLabel* Label8 = nullptr;
   QLabel* Label10 = nullptr;
   QLabel* Label16 = nullptr;
-  QWidget* Mol2DView1 = nullptr;
+  TMol2DView* Mol2DView1 = nullptr;
   QLabel* Label6 = nullptr;
   QLabel* Label3 = nullptr;
   QLineEdit* Edit2 = nullptr;
@@ -129,7 +186,7 @@ class TForm16 : public QMainWindow {
   QLabel* Label12 = nullptr;
   ShapedButton* IAeverButton3 = nullptr;
   ShapedButton* IAeverButton4 = nullptr;
-  QWidget* Mol2DView2 = nullptr;
+  TMol2DView* Mol2DView2 = nullptr;
   QLabel* Label9 = nullptr;
   QLabel* Label11 = nullptr;
   QLabel* Label7 = nullptr;
@@ -152,11 +209,21 @@ class TForm16 : public QMainWindow {
   // Working state.
   std::string SdfPath;
   std::string SmfPath;
+  std::unique_ptr<SdfFile> SdfText_;
   std::int32_t NbCompounds = 0;
   std::int32_t NbDescriptors = 0;
   bool SdfChosen = false;
   bool PropChosen = false;
-  std::vector<char> Present;
+  // What the descriptor-file loader works on; between loads its table and
+  // matrix live in DescTable and SmfMatrix, shared with the pair store.
+  DescriptorData Descriptors;
+  std::shared_ptr<const DescriptorTable> DescTable;
+  std::shared_ptr<TSMFv2_object> SmfMatrix;
+  // The file name last chosen in the descriptor-file dialog.
+  std::string DescriptorDialogFile;
+  // Who duplicates whom, from the last analysis run (DistMatrix).
+  std::unique_ptr<PairStore> DistMatrix;
+  std::vector<bool> Present;
   std::int32_t CpdIndex = 0;
   std::int32_t DuppIndex = 0;
   std::string DuppStr;

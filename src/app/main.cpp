@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "app/TForm16.h"
 
@@ -11,7 +12,11 @@ int main(int argc, char* argv[]) {
   korvane::TForm16 window;
   window.show();
   const QStringList args = QApplication::arguments();
-  if (args.size() > 1)
-    window.OpenSdFile(args.at(1).toStdString());
+  if (args.size() > 1) {
+    // Once the event loop runs, so the window is on screen while the file is
+    // read and any message about it has the window as its parent.
+    const std::string path = args.at(1).toStdString();
+    QTimer::singleShot(0, &window, [&window, path] { window.OpenSdFile(path); });
+  }
   return app.exec();
 }

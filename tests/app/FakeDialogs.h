@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class FakeDialogs : public DialogService {
   void Message(MessageSink::Kind kind, const std::string& caption,
                const std::string& text) override {
     boxes.push_back({kind, caption, text});
+    if (onMessage)
+      onMessage(boxes.back());
   }
 
   std::optional<std::string> OpenFileName(const std::string& title, const std::string& filter,
@@ -51,6 +54,8 @@ class FakeDialogs : public DialogService {
     return texts;
   }
 
+  // Runs while the box would be open (the caller waits meanwhile).
+  std::function<void(const Box&)> onMessage;
   std::vector<Box> boxes;
   std::vector<FileDialog> dialogs;
   std::deque<std::optional<std::string>> answers;

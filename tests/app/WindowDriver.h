@@ -20,6 +20,7 @@
 
 #include "FakeDialogs.h"
 #include "app/TForm16.h"
+#include "depiction/TMol2DView.h"
 
 namespace korvane::testing {
 
