@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArgs.h"
+#include "cli/CliProgress.h"
 #include "cli/Commands.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
-#include "core/ProgressSink.h"
 #include "core/StderrMessageSink.h"
 #include "descriptors/CleanedSdf.h"
 #include "descriptors/DeletedList.h"
@@ -32,12 +33,6 @@ struct CleanOptions {
   std::string out;
   std::string descriptors;
   DescriptorFileKind kind = DescriptorFileKind::Txt;
-  bool kindGiven = false;
-};
-
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -56,61 +51,47 @@ void CheckShape(const std::string& sdf, const SdfShape& shape) {
   }
 }
 
-std::string Flat(const std::string& text) {
-  std::string flat;
-  for (char c : text) {
-    if (c == '\r')
-      continue;
-    flat.push_back(c == '\n' ? ' ' : c);
-  }
-  return flat;
-}
-
-CleanOptions ParseClean(const std::vector<std::string>& args) {
+CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
+  // --keep-first is the one option without a value.
+  std::vector<std::string> rest;
   CleanOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--delete") {
-      o.deleteList = value();
-      o.deleteGiven = true;
-    } else if (a == "--keep-first") {
+  for (const std::string& arg : args) {
+    if (arg == "--keep-first") {
+      if (o.keepFirst)
+        throw CliUsageError("--keep-first is given twice");
       o.keepFirst = true;
-    } else if (a == "--out") {
-      o.out = value();
-    } else if (a == "--descriptors") {
-      o.descriptors = value();
-    } else if (a == "--kind") {
-      const std::string& k = value();
-      o.kindGiven = true;
-      if (k == "txt")
-        o.kind = DescriptorFileKind::Txt;
-      else if (k == "dragon")
-        o.kind = DescriptorFileKind::DragonTxt;
-      else if (k == "smf")
-        o.kind = DescriptorFileKind::Smf;
-      else
-        throw UsageError("--kind must be txt, dragon or smf, not '" + k + "'");
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option '" + a + "'");
-    } else if (o.sdf.empty()) {
-      o.sdf = a;
     } else {
-      throw UsageError("more than one SD file given ('" + o.sdf + "', '" + a + "')");
+      rest.push_back(arg);
     }
   }
-  if (o.sdf.empty())
-    throw UsageError("no SD file given");
+  const CliArgs a(rest, {"--delete", "--out", "--descriptors", "--kind"});
+  help = a.Help();
+  if (help)
+    return o;
+  a.ExpectPositional(1, "<sdf>");
+  o.sdf = a.Positional()[0];
+  if (std::optional<std::string> list = a.Value("--delete")) {
+    o.deleteList = *list;
+    o.deleteGiven = true;
+  }
+  o.out = a.Value("--out").value_or("");
+  o.descriptors = a.Value("--descriptors").value_or("");
+  if (std::optional<std::string> kind = a.Value("--kind")) {
+    if (o.descriptors.empty())
+      throw CliUsageError("--kind needs --descriptors");
+    if (*kind == "txt")
+      o.kind = DescriptorFileKind::Txt;
+    else if (*kind == "dragon")
+      o.kind = DescriptorFileKind::DragonTxt;
+    else if (*kind == "smf")
+      o.kind = DescriptorFileKind::Smf;
+    else
+      throw CliUsageError("--kind must be txt, dragon or smf, not '" + *kind + "'");
+  }
   if (o.deleteGiven == o.keepFirst)
-    throw UsageError("give either --delete or --keep-first");
-  if (o.kindGiven && o.descriptors.empty())
-    throw UsageError("--kind needs --descriptors");
+    throw CliUsageError("give either --delete or --keep-first");
   if (!o.descriptors.empty() && !o.keepFirst) {
-    throw UsageError("--descriptors goes with --keep-first only");
+    throw CliUsageError("--descriptors goes with --keep-first only");
   }
   return o;
 }
@@ -124,10 +105,10 @@ void MarkListed(const std::string& list, std::int32_t count, std::vector<bool>& 
         list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const std::optional<std::int32_t> n = TryStrToInt(item);
     if (!n)
-      throw UsageError("--delete: '" + item + "' is not a compound number");
+      throw CliUsageError("--delete: '" + item + "' is not a compound number");
     if (*n < 1 || *n > count) {
-      throw UsageError("--delete: compound " + std::to_string(*n) + " is not in 1.." +
-                       std::to_string(count));
+      throw CliUsageError("--delete: compound " + std::to_string(*n) + " is not in 1.." +
+                          std::to_string(count));
     }
     present[*n] = false;
     if (comma == std::string::npos)
@@ -138,7 +119,7 @@ void MarkListed(const std::string& list, std::int32_t count, std::vector<bool>& 
 
 int Clean(const CleanOptions& o) {
   StderrMessageSink messages;
-  NullProgress progress;
+  CliProgress progress("clean");
 
   const SdfShape shape = ScanSdf(o.sdf);
   CheckShape(o.sdf, shape);
@@ -173,6 +154,7 @@ int Clean(const CleanOptions& o) {
   }
   const std::string out = o.out.empty() ? CleanedSdfPath(o.sdf) : o.out;
   WriteCleanedSdf(o.sdf, out, present, count, progress);
+  progress.Clear();
   for (const std::string& line : DeletedListLines(present, count)) {
     std::printf("%s\n", line.c_str());
   }
@@ -185,15 +167,21 @@ int Clean(const CleanOptions& o) {
 
 int RunClean(const std::vector<std::string>& args) {
   try {
-    return Clean(ParseClean(args));
-  } catch (const UsageError& e) {
+    bool help = false;
+    const CleanOptions o = ParseClean(args, help);
+    if (help) {
+      std::fputs(kCleanUsage, stdout);
+      return 0;
+    }
+    return Clean(o);
+  } catch (const CliUsageError& e) {
     std::fprintf(stderr, "korvane-dupes clean: %s\n%s", e.what(), kCleanUsage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", Flat(e.Located()).c_str());
+    std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes clean: %s\n", Flat(e.what()).c_str());
+    std::fprintf(stderr, "korvane-dupes clean: %s\n", FlatText(e.what()).c_str());
     return 1;
   }
 }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArgs.h"
+#include "cli/CliProgress.h"
 #include "cli/Commands.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
-#include "core/ProgressSink.h"
 #include "core/StderrMessageSink.h"
 #include "descriptors/AutoSearch.h"
 #include "descriptors/PairList.h"
@@ -31,19 +32,12 @@ struct FindOptions {
   std::string sdf;
   std::string descriptors;
   DescriptorFileKind kind = DescriptorFileKind::Txt;
-  bool kindGiven = false;
   std::optional<double> threshold;
   std::string property;
   std::string list;
   std::string cleanedList;
 };
 
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// One line for the terminal: the reader's messages carry line breaks.
 // A damaged SD file is refused before anything is written: a record the file
 // ends inside would be left out, and a MOL block without its end would hand
 // the data items to the fragment reader.
@@ -60,71 +54,42 @@ void CheckShape(const std::string& sdf, const SdfShape& shape) {
   }
 }
 
-std::string Flat(const std::string& text) {
-  std::string flat;
-  for (char c : text) {
-    if (c == '\r')
-      continue;
-    flat.push_back(c == '\n' ? ' ' : c);
-  }
-  return flat;
+DescriptorFileKind KindOf(const std::string& kind) {
+  if (kind == "txt")
+    return DescriptorFileKind::Txt;
+  if (kind == "dragon")
+    return DescriptorFileKind::DragonTxt;
+  if (kind == "smf")
+    return DescriptorFileKind::Smf;
+  throw CliUsageError("--kind must be txt, dragon or smf, not '" + kind + "'");
 }
 
-FindOptions ParseFind(const std::vector<std::string>& args) {
+FindOptions ParseFind(const CliArgs& a) {
+  a.ExpectPositional(1, "<sdf>");
   FindOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size())
-        throw UsageError(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--descriptors") {
-      o.descriptors = value();
-    } else if (a == "--kind") {
-      const std::string& k = value();
-      o.kindGiven = true;
-      if (k == "txt")
-        o.kind = DescriptorFileKind::Txt;
-      else if (k == "dragon")
-        o.kind = DescriptorFileKind::DragonTxt;
-      else if (k == "smf")
-        o.kind = DescriptorFileKind::Smf;
-      else
-        throw UsageError("--kind must be txt, dragon or smf, not '" + k + "'");
-    } else if (a == "--threshold") {
-      try {
-        o.threshold = StrToFloat(value());
-      } catch (const EConvertError& e) {
-        throw UsageError(std::string("--threshold: ") + e.what());
-      }
-    } else if (a == "--property") {
-      o.property = value();
-    } else if (a == "--list") {
-      o.list = value();
-    } else if (a == "--cleaned-list") {
-      o.cleanedList = value();
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError("unknown option '" + a + "'");
-    } else if (o.sdf.empty()) {
-      o.sdf = a;
-    } else {
-      throw UsageError("more than one SD file given ('" + o.sdf + "', '" + a + "')");
+  o.sdf = a.Positional()[0];
+  o.descriptors = a.Value("--descriptors").value_or("");
+  if (std::optional<std::string> kind = a.Value("--kind")) {
+    if (o.descriptors.empty())
+      throw CliUsageError("--kind needs --descriptors");
+    o.kind = KindOf(*kind);
+  }
+  if (std::optional<std::string> t = a.Value("--threshold")) {
+    try {
+      o.threshold = StrToFloat(*t);
+    } catch (const EConvertError& e) {
+      throw CliUsageError(std::string("--threshold: ") + e.what());
     }
   }
-  if (o.sdf.empty())
-    throw UsageError("no SD file given");
-  if (o.kindGiven && o.descriptors.empty())
-    throw UsageError("--kind needs --descriptors");
-  if (o.property.empty() && std::find(args.begin(), args.end(), "--property") != args.end()) {
-    throw UsageError("--property needs a data item name");
-  }
+  o.property = a.Value("--property").value_or("");
+  o.list = a.Value("--list").value_or("");
+  o.cleanedList = a.Value("--cleaned-list").value_or("");
   return o;
 }
 
 int Find(const FindOptions& o) {
   StderrMessageSink messages;
-  NullProgress progress;
+  CliProgress progress("find");
 
   const SdfShape shape = ScanSdf(o.sdf);
   CheckShape(o.sdf, shape);
@@ -151,6 +116,7 @@ int Find(const FindOptions& o) {
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
   const std::vector<std::string> lines = search.Run(state, progress);
+  progress.Clear();
 
   // The files first: a failure there leaves no file under its name and
   // nothing printed, so a script sees one clear outcome.
@@ -182,15 +148,21 @@ int Find(const FindOptions& o) {
 
 int RunFind(const std::vector<std::string>& args) {
   try {
-    return Find(ParseFind(args));
-  } catch (const UsageError& e) {
+    const CliArgs a(
+        args, {"--descriptors", "--kind", "--threshold", "--property", "--list", "--cleaned-list"});
+    if (a.Help()) {
+      std::fputs(kFindUsage, stdout);
+      return 0;
+    }
+    return Find(ParseFind(a));
+  } catch (const CliUsageError& e) {
     std::fprintf(stderr, "korvane-dupes find: %s\n%s", e.what(), kFindUsage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", Flat(e.Located()).c_str());
+    std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes find: %s\n", Flat(e.what()).c_str());
+    std::fprintf(stderr, "korvane-dupes find: %s\n", FlatText(e.what()).c_str());
     return 1;
   }
 }
