@@ -60,6 +60,9 @@ std::optional<std::string> QtDialogService::OpenFileName(const std::string& titl
                                                          bool fileMustExist) {
   QFileDialog dialog(parent_, QString::fromStdString(title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Qt's own dialog matches "*.SDF" against "data.sdf" as well; some
+  // desktops' dialogs would not, and would hide the user's files.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // Picking a name that does not exist yet is allowed only where the caller
   // says so; the descriptor dialog insists on an existing file.
   dialog.setFileMode(fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -815,15 +815,27 @@ void TForm16::IAeverButton3Click() {
 }
 
 void TForm16::ApplyRule(bool thresholdMode, double threshold) {
+  if (DistMatrix) {
+    const DuplicateRule previous = DistMatrix->Rule();
+    DuplicateRule rule;
+    rule.thresholdMode = thresholdMode;
+    rule.threshold = threshold;
+    try {
+      RunLongWork([&](ProgressSink& progress) { DistMatrix->SetRule(rule, progress); });
+    } catch (const ECancelled&) {
+      // A store stopped half way knows only some of the pairs: it goes back
+      // to the rule it had, and that cannot be stopped again.
+      RunLongWork([&](ProgressSink&) {
+        NullProgress quiet;
+        DistMatrix->SetRule(previous, quiet);
+      });
+      ProgressBar1->setValue(0);
+      throw;
+    }
+    ProgressBar1->setValue(0);
+  }
   ThresholdMode = thresholdMode;
   DistThreshold = threshold;
-  if (!DistMatrix)
-    return;
-  DuplicateRule rule;
-  rule.thresholdMode = ThresholdMode;
-  rule.threshold = DistThreshold;
-  RunLongWork([&](ProgressSink& progress) { DistMatrix->SetRule(rule, progress); });
-  ProgressBar1->setValue(0);
 }
 
 void TForm16::IAeverButton12Click() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 
 #include "SdFixtures.h"
 #include "WindowDriver.h"
@@ -91,6 +93,16 @@ TEST_F(TableWorkflow, RecalculateWithThresholdThenReset) {
   EXPECT_EQ(w.Text("Label12"), "1 / 1");
 }
 
+TEST_F(TableWorkflow, DuplicatesListNamesTheDescriptorFileChosen) {
+  Analyse("RadioButton1", kTable);
+  w.Click("IAeverButton7");
+  ASSERT_EQ(w.Log().size(), 2u);  // 1 and 2 from both sides
+  w.Click("IAeverButton15");
+  EXPECT_EQ(WindowDriver::ReadFile(w.Path("Dupplicates_List.txt")),
+            "LIST OF DUPPLICATES FOUND IN " + w.Path("table.txt") +
+                " :\r\nCPD=1  PROP=  CPD=2  PROP=\r\nCPD=2  PROP=  CPD=1  PROP=\r\n");
+}
+
 TEST_F(TableWorkflow, ThresholdModeCarriesOverToTheNextRun) {
   Analyse("RadioButton1", kTable);
   w.Edit("Edit4")->setText("0.3");
@@ -128,6 +140,27 @@ TEST(Workflow, CleanSdFileLeavesOutDeletedRecordsByteForByte) {
   w.Click("IAeverButton17");
   EXPECT_EQ(w.Log(),
             (std::vector<std::string>{"List of deleted compounds:", "Compound 2", "Compound 5"}));
+}
+
+TEST(Workflow, SearchWithoutPairsSavesTheHeaderOnlyAndNoCleanedList) {
+  WindowDriver w;
+  w.OpenSd(w.WriteFile("one.sdf", Records(1)));
+  w.Click("IAeverButton6");
+  EXPECT_EQ(w.Text("Label10"), "1");
+  EXPECT_TRUE(w.Shown("Label6"));
+  w.Click("IAeverButton7");
+  EXPECT_TRUE(w.Log().empty());
+  EXPECT_TRUE(w.Shown("IAeverButton15"));
+  EXPECT_TRUE(w.Shown("IAeverButton14"));
+  w.Click("IAeverButton15");
+  EXPECT_EQ(WindowDriver::ReadFile(w.Path("Dupplicates_List.txt")),
+            "LIST OF DUPPLICATES FOUND IN  :\r\n");
+  w.window->Button2Click();
+  const auto log = w.Log();
+  w.Click("IAeverButton14");
+  EXPECT_FALSE(WindowDriver::Exists(w.Path("Cleaned_List.txt")));
+  EXPECT_EQ(w.Log(), log);
+  EXPECT_TRUE(w.dialogs.boxes.empty());
 }
 
 TEST(Workflow, CleanSdFileRefusesAShortFileAndWritesNothing) {
@@ -234,7 +267,7 @@ TEST(Workflow, LongWorkBlocksOtherHandlersAndStopsOnRequest) {
   w.dialogs.onMessage = [&](const FakeDialogs::Box&) {
     wasBusy = w.window->Busy();
     w.Click("IAeverButton11");  // "F" must not run inside the search
-    w.window->CancelLongWork();
+    QTest::keyClick(w.window.get(), Qt::Key_Escape);
   };
   w.Click("IAeverButton7");
   w.dialogs.onMessage = nullptr;
@@ -251,6 +284,23 @@ TEST(Workflow, LongWorkBlocksOtherHandlersAndStopsOnRequest) {
   // And the window goes on.
   w.Click("IAeverButton11");
   EXPECT_EQ(w.Text("Label10"), "1");
+}
+
+TEST(Workflow, ClosingDuringLongWorkStopsItFirst) {
+  WindowDriver w;
+  w.OpenSd(w.WriteFile("four.sdf", SdRecord("a", "CCO", 0, {{"MW", "n/a"}}) + Records(4)));
+  w.Combo()->setEditText("MW");
+  w.Click("IAeverButton6");
+  w.dialogs.boxes.clear();
+  bool closedAtOnce = true;
+  w.dialogs.onMessage = [&](const FakeDialogs::Box&) { closedAtOnce = w.window->close(); };
+  w.Click("IAeverButton7");
+  w.dialogs.onMessage = nullptr;
+  EXPECT_FALSE(closedAtOnce);
+  EXPECT_EQ(w.Log(), std::vector<std::string>{"Stopped at the user's request."});
+  // The close asked for meanwhile follows as soon as the work has stopped.
+  QApplication::processEvents();
+  EXPECT_FALSE(w.window->isVisible());
 }
 
 }  // namespace
