@@ -432,14 +432,16 @@ void TForm16::LogLines(const std::vector<std::string>& lines) {
   // automatic search may log hundreds of thousands of lines at once.
   QTextCursor cursor(Memo1->document());
   cursor.movePosition(QTextCursor::End);
-  if (!Memo1->document()->isEmpty())
+  if (logHasLines_)
     cursor.insertBlock();
   cursor.insertText(text.join('\n'));
+  logHasLines_ = true;
   Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
 void TForm16::ClearLog() {
   Memo1->clear();
+  logHasLines_ = false;
 }
 
 void TForm16::FormCreate() {

@@ -141,6 +141,8 @@ class TForm16 : public QMainWindow {
   std::unique_ptr<BusyInputFilter> inputFilter_;
   bool busy_ = false;
   bool closePending_ = false;
+  // The log holds at least one line (possibly an empty one).
+  bool logHasLines_ = false;
   std::vector<std::pair<QWidget*, bool>> blocked_;
 
   // Controls, named as on the form.

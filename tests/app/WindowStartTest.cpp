@@ -66,6 +66,7 @@ TEST(WindowStart, InformationTextReplacesTheLog) {
   WindowDriver w;
   w.window->Button2Click();
   w.window->Button2Click();
+  w.window->Button2Click();
   const auto log = w.Log();
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0], "KORVANE/Duplicates v1.2");
