@@ -386,10 +386,10 @@ void TForm16::BlockControls(bool block) {
   // Each control keeps the state its stage gave it: what was disabled
   // before stays disabled afterwards. The log stays usable for scrolling.
   const QList<QWidget*> controls = {
-      Edit5,          BitBtn2,        Edit1,          BitBtn1,       RadioButton1,   RadioButton2,
-      RadioButton3,   ComboBox1,      IAeverButton6,  IAeverButton7, Button2,        Panel1,
-      IAeverButton3,  IAeverButton4,  SpeedButton2,   Edit4,         IAeverButton12, IAeverButton13,
-      IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
+      Edit5,          BitBtn2,        Edit1,          BitBtn1,        RadioButton1,  RadioButton2,
+      RadioButton3,   ComboBox1,      IAeverButton6,  IAeverButton7,  Button2,       Panel1,
+      IAeverButton3,  IAeverButton4,  SpeedButton2,   Edit3,          Edit4,         IAeverButton12,
+      IAeverButton13, IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
   for (QWidget* control : controls) {
     blocked_.emplace_back(control, !control->testAttribute(Qt::WA_ForceDisabled));
     control->setEnabled(false);
