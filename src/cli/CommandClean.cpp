@@ -9,6 +9,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
+#include "cli/NormalizeOption.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -16,6 +17,7 @@
 #include "descriptors/CleanedSdf.h"
 #include "descriptors/DeletedList.h"
 #include "fragments/AnalysisRun.h"
+#include "fragments/rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr const char* kCleanUsage =
     "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
-    "                           [--descriptors <file> --kind txt|dragon|smf]\n";
+    "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n";
 
 struct CleanOptions {
   std::string sdf;
@@ -33,6 +35,7 @@ struct CleanOptions {
   std::string out;
   std::string descriptors;
   DescriptorFileKind kind = DescriptorFileKind::Txt;
+  bool normalize = false;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -55,7 +58,9 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   // --keep-first is the one option without a value.
   std::vector<std::string> rest;
   CleanOptions o;
-  for (const std::string& arg : args) {
+  std::vector<std::string> unparsed = args;
+  o.normalize = TakeNormalizeOption(unparsed);
+  for (const std::string& arg : unparsed) {
     if (arg == "--keep-first") {
       if (o.keepFirst)
         throw CliUsageError("--keep-first is given twice");
@@ -93,6 +98,8 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   if (!o.descriptors.empty() && !o.keepFirst) {
     throw CliUsageError("--descriptors goes with --keep-first only");
   }
+  if (o.normalize && (!o.keepFirst || !o.descriptors.empty()))
+    throw CliUsageError("--normalize goes with --keep-first on generated fragments only");
   return o;
 }
 
@@ -134,10 +141,17 @@ int Clean(const CleanOptions& o) {
     AnalysisRequest request;
     request.sdfPath = o.sdf;
     request.compounds = records;
+    std::optional<RdkitNormalizer> normalizer;
+    if (o.normalize)
+      request.normalizer = &normalizer.emplace();
     if (!o.descriptors.empty()) {
       LoadAnalysisDescriptors(o.kind, o.descriptors, request, messages);
     }
     AnalysisResult analysis = RunAnalysis(request, progress, messages);
+    if (!analysis.normalizationSummary.empty()) {
+      progress.Clear();
+      std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
+    }
     if (analysis.compounds != records) {
       // Cleaning by numbers that do not match the records would remove the
       // wrong ones.

@@ -10,6 +10,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
+#include "cli/NormalizeOption.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -18,6 +19,7 @@
 #include "descriptors/PairList.h"
 #include "descriptors/SdfFile.h"
 #include "fragments/AnalysisRun.h"
+#include "fragments/rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 
@@ -26,7 +28,7 @@ namespace {
 constexpr const char* kFindUsage =
     "usage: korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]\n"
     "                          [--threshold <t>] [--property <name>]\n"
-    "                          [--list <file>] [--cleaned-list <file>]\n";
+    "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n";
 
 struct FindOptions {
   std::string sdf;
@@ -36,6 +38,7 @@ struct FindOptions {
   std::string property;
   std::string list;
   std::string cleanedList;
+  bool normalize = false;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -99,6 +102,9 @@ int Find(const FindOptions& o) {
   request.sdfPath = o.sdf;
   request.compounds = records;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
+  std::optional<RdkitNormalizer> normalizer;
+  if (o.normalize)
+    request.normalizer = &normalizer.emplace();
   if (!o.descriptors.empty()) {
     LoadAnalysisDescriptors(o.kind, o.descriptors, request, messages);
     if (request.compounds != records) {
@@ -117,6 +123,8 @@ int Find(const FindOptions& o) {
   AutoSearchState state;
   const std::vector<std::string> lines = search.Run(state, progress);
   progress.Clear();
+  if (!analysis.normalizationSummary.empty())
+    std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
 
   // The files first: a failure there leaves no file under its name and
   // nothing printed, so a script sees one clear outcome.
@@ -148,13 +156,19 @@ int Find(const FindOptions& o) {
 
 int RunFind(const std::vector<std::string>& args) {
   try {
+    std::vector<std::string> rest = args;
+    const bool normalize = TakeNormalizeOption(rest);
     const CliArgs a(
-        args, {"--descriptors", "--kind", "--threshold", "--property", "--list", "--cleaned-list"});
+        rest, {"--descriptors", "--kind", "--threshold", "--property", "--list", "--cleaned-list"});
     if (a.Help()) {
       std::fputs(kFindUsage, stdout);
       return 0;
     }
-    return Find(ParseFind(a));
+    FindOptions o = ParseFind(a);
+    o.normalize = normalize;
+    if (normalize && !o.descriptors.empty())
+      throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");
+    return Find(o);
   } catch (const CliUsageError& e) {
     std::fprintf(stderr, "korvane-dupes find: %s\n%s", e.what(), kFindUsage);
     return 2;

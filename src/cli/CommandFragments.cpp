@@ -5,11 +5,13 @@ namespace korvane::cli {
 
 int RunFragments(const std::vector<std::string>& args) {
   static constexpr char kUsage[] =
-      "usage: korvane-dupes fragments <sdf> [--out <file>] [--threads <n>]\n"
+      "usage: korvane-dupes fragments <sdf> [--out <file>] [--threads <n>] [--normalize]\n"
       "  Lists each compound's fragments (sequences of 2 to 8 atoms, then typed\n"
       "  atom-centred fragments), each block closed by a \"$$$$\" line.\n"
       "  --out      the fragment-list file (default ./Mols_Frags.tmp)\n"
-      "  --threads  threads that generate fragments (default: one per core)\n";
+      "  --threads  threads that generate fragments (default: one per core)\n"
+      "  --normalize  order-independent mode (atom order and Kekule form do not\n"
+      "               matter)\n";
   return RunFragmentCommand({"fragments", kUsage, false}, args);
 }
 

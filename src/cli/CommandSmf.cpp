@@ -6,11 +6,14 @@ namespace korvane::cli {
 int RunSmf(const std::vector<std::string>& args) {
   static constexpr char kUsage[] =
       "usage: korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]\n"
+      "                         [--normalize]\n"
       "  Writes the fragment-list file and the SMF file of fragment counts, loads\n"
       "  the SMF file back and reports its size.\n"
       "  --out      the SMF file (default: the SD file with extension .SMF)\n"
       "  --frags    the fragment-list file (default ./Mols_Frags.tmp)\n"
-      "  --threads  threads that generate fragments (default: one per core)\n";
+      "  --threads  threads that generate fragments (default: one per core)\n"
+      "  --normalize  order-independent mode (atom order and Kekule form do not\n"
+      "               matter)\n";
   return RunFragmentCommand({"smf", kUsage, true}, args);
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
+#include "cli/NormalizeOption.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/MessageSink.h"
@@ -12,6 +14,7 @@
 #include "descriptors/DescriptorFileLoader.h"
 #include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
+#include "fragments/rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 
@@ -71,7 +74,7 @@ std::int32_t CountRecords(const std::string& sdf) {
   return static_cast<std::int32_t>(records);
 }
 
-int Run(const FragmentCommandSpec& spec, const CliArgs& args) {
+int Run(const FragmentCommandSpec& spec, const CliArgs& args, bool normalize) {
   const std::string sdf = args.Positional()[0];
   const std::int32_t records = CountRecords(sdf);
 
@@ -80,10 +83,17 @@ int Run(const FragmentCommandSpec& spec, const CliArgs& args) {
   if (spec.writeSmf)
     run.SmfPath = args.Value("--out").value_or(ChangeFileExt(sdf, ".SMF"));
   run.Threads = args.IntValue("--threads", 1, 64).value_or(0);
+  std::optional<RdkitNormalizer> normalizer;
+  if (normalize)
+    run.Normalizer = &normalizer.emplace();
 
   CliProgress progress(spec.name);
   RunMessages messages(run, progress);
   run.WriteFragmentList(progress, messages);
+  if (normalize) {
+    progress.Clear();
+    std::printf("%s\n", run.NormalizationSummary().c_str());
+  }
   if (!spec.writeSmf) {
     progress.Clear();
     std::printf("%s: %d compounds, fragments written to %s\n", sdf.c_str(), records,
@@ -110,7 +120,9 @@ int Run(const FragmentCommandSpec& spec, const CliArgs& args) {
 int RunFragmentCommand(const FragmentCommandSpec& spec, const std::vector<std::string>& args) {
   const std::string prefix = std::string("korvane-dupes ") + spec.name + ": ";
   try {
-    CliArgs parsed(args, spec.writeSmf
+    std::vector<std::string> rest = args;
+    const bool normalize = TakeNormalizeOption(rest);
+    CliArgs parsed(rest, spec.writeSmf
                              ? std::vector<std::string_view>{"--out", "--frags", "--threads"}
                              : std::vector<std::string_view>{"--out", "--threads"});
     if (parsed.Help()) {
@@ -120,7 +132,7 @@ int RunFragmentCommand(const FragmentCommandSpec& spec, const std::vector<std::s
     parsed.ExpectPositional(1, "<sdf>");
     parsed.IntValue("--threads", 1, 64);
     try {
-      return Run(spec, parsed);
+      return Run(spec, parsed, normalize);
     } catch (const EInputError& e) {
       std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
     } catch (const std::exception& e) {

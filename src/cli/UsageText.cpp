@@ -6,26 +6,32 @@ const char* UsageText() {
   return R"(korvane-dupes: find duplicate compounds in SD files, without the window.
 
 Usage:
-  korvane-dupes fragments <sdf> [--out <file>] [--threads <n>]
+  korvane-dupes fragments <sdf> [--out <file>] [--threads <n>] [--normalize]
       Write the fragment-list file (default ./Mols_Frags.tmp).
   korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]
+                    [--normalize]
       Write the fragment-list file and the SMF file (default: beside the SD
       file, extension .SMF), then load it back and report its size.
       --threads: threads that generate fragments (default: one per core).
   korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]
                      [--threshold <t>] [--property <name>]
-                     [--list <file>] [--cleaned-list <file>]
+                     [--list <file>] [--cleaned-list <file>] [--normalize]
       Print every duplicate pair as the window's automatic search logs it:
       exact duplicates, or pairs at distance <= t. Without --descriptors the
       fragments are generated (./Mols_Frags.tmp, the SMF beside the SD file).
       --list writes the "Dupplicates_List.txt" format, --cleaned-list the
       "Cleaned_List.txt" one (each pair once; not written when none is found).
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
-                      [--descriptors <file> --kind txt|dragon|smf]
+                      [--descriptors <file> --kind txt|dragon|smf] [--normalize]
       Write the SD file without the given compounds (default: the SD path with
       its extension replaced by "_cleaned.SDF"); --keep-first removes every
       compound that duplicates one with a smaller number. Prints the list of
       deleted compounds.
+      --normalize (fragments, smf, find, clean --keep-first): order-independent
+      mode: each structure is renumbered canonically and its aromatic bonds
+      written as such before fragmenting, so atom order and Kekule form do
+      not matter; a structure that cannot be normalized is warned about and
+      kept as written.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).

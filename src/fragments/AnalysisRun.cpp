@@ -39,7 +39,9 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   if (!request.smfPath.empty())
     run.SmfPath = request.smfPath;
   run.Threads = request.threads > 0 ? request.threads : DefaultThreads();
+  run.Normalizer = request.normalizer;
   run.WriteFragmentList(progress, messages);
+  result.normalizationSummary = run.NormalizationSummary();
   progress.SetStatus("Writing SMF file ...");
   run.WriteSmf(progress);
 

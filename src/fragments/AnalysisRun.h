@@ -12,6 +12,7 @@
 #include "descriptors/PairStore.h"
 #include "descriptors/PairStoreFactory.h"
 #include "descriptors/TSMFv2_object.h"
+#include "fragments/MolBlockNormalizer.h"
 
 namespace korvane {
 
@@ -39,6 +40,9 @@ struct AnalysisRequest {
   std::string fragmentListPath = "Mols_Frags.tmp";
   std::string smfPath;  // empty: the SD path with its extension replaced by ".SMF"
   int threads = 0;
+  // Order-independent mode: the fragment run normalizes each MOL block with
+  // it first (none: the blocks as written, the default mode).
+  const MolBlockNormalizer* normalizer = nullptr;
 
   DuplicateRule rule;
   PairStoreChoice storeChoice = PairStoreChoice::Automatic;
@@ -54,6 +58,9 @@ struct AnalysisResult {
   std::string smfPath;
   std::shared_ptr<TSMFv2_object> smf;
   std::string loadedStatus;
+  // After a fragment run in order-independent mode, its summary ("Order-
+  // independent mode: 498 records normalized, 2 kept as written."); else "".
+  std::string normalizationSummary;
   // Who duplicates whom, under request.rule.
   std::unique_ptr<PairStore> store;
 };

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+using Pairs = std::set<std::pair<int, int>>;
+
+// "CPD=a  PROP=...  CPD=b  PROP=..." lines -> (a, b).
+Pairs PairsOf(const std::string& text) {
+  Pairs pairs;
+  static const std::regex line(R"(CPD=(\d+)\s.*CPD=(\d+)\s)");
+  std::istringstream in(text);
+  std::string l;
+  std::smatch m;
+  while (std::getline(in, l)) {
+    if (std::regex_search(l, m, line))
+      pairs.emplace(std::stoi(m[1]), std::stoi(m[2]));
+  }
+  return pairs;
+}
+
+// The command line with --normalize, in a folder of its own holding a copy of
+// the ring fixture (twelve compounds, each as four records in a row: two
+// atom orders times two Kekule forms).
+class NormalizeCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korvane-norm-cli-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(fs::path(KORVANE_TEST_DATA) / "norm_rings.sdf", dir_ / "rings.sdf");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome Run(const std::string& args) {
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" KORVANE_DUPES_EXE "' " + args + " > out.txt 2> err.txt";
+    const int raw = std::system(command.c_str());
+    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out.txt"),
+              Slurp(dir_ / "err.txt")};
+    fs::remove(dir_ / "out.txt");
+    fs::remove(dir_ / "err.txt");
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+constexpr char kSummary[] = "Order-independent mode: 48 records normalized, 0 kept as written.";
+
+TEST_F(NormalizeCommands, FindPairsEachCompoundWithExactlyItsThreeTwins) {
+  Outcome normalized = Run("find rings.sdf --normalize");
+  ASSERT_EQ(normalized.status, 0) << normalized.err;
+  Pairs expected;
+  for (int c = 1; c <= 48; c += 4) {
+    for (int a = c; a < c + 4; ++a) {
+      for (int b = c; b < c + 4; ++b) {
+        if (a != b)
+          expected.emplace(a, b);
+      }
+    }
+  }
+  EXPECT_EQ(PairsOf(normalized.out), expected);
+  EXPECT_NE(normalized.err.find(kSummary), std::string::npos) << normalized.err;
+
+  // As written, the atom order and the Kekule form keep the twins apart.
+  Outcome asWritten = Run("find rings.sdf");
+  ASSERT_EQ(asWritten.status, 0) << asWritten.err;
+  EXPECT_LT(PairsOf(asWritten.out).size(), expected.size() / 2);
+  EXPECT_EQ(asWritten.err.find("Order-independent"), std::string::npos);
+}
+
+TEST_F(NormalizeCommands, CleanKeepFirstKeepsOneRecordOfEachCompound) {
+  Outcome o = Run("clean rings.sdf --keep-first --normalize --out kept.sdf");
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::string expected = "List of deleted compounds:\n";
+  for (int n = 1; n <= 48; ++n) {
+    if (n % 4 != 1)
+      expected += "Compound " + std::to_string(n) + "\n";
+  }
+  EXPECT_EQ(o.out, expected);
+  const std::string kept = Slurp(dir_ / "kept.sdf");
+  EXPECT_EQ(std::regex_search(kept, std::regex("N1 order A form 1")), true);
+  EXPECT_EQ(std::regex_search(kept, std::regex("N1 order B")), false);
+}
+
+TEST_F(NormalizeCommands, SmfAndFragmentsReportTheModeAndTheDefaultStaysAsItWas) {
+  Outcome smf = Run("smf rings.sdf --normalize --out norm.SMF --frags norm.frags");
+  ASSERT_EQ(smf.status, 0) << smf.err;
+  EXPECT_NE(smf.out.find(kSummary), std::string::npos) << smf.out;
+  Outcome fragments = Run("fragments rings.sdf --normalize --out alone.frags");
+  ASSERT_EQ(fragments.status, 0) << fragments.err;
+  EXPECT_NE(fragments.out.find(kSummary), std::string::npos) << fragments.out;
+  EXPECT_EQ(Slurp(dir_ / "alone.frags"), Slurp(dir_ / "norm.frags"));
+
+  Outcome plain = Run("smf rings.sdf --out plain.SMF --frags plain.frags");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("Order-independent"), std::string::npos);
+  EXPECT_EQ(Slurp(dir_ / "plain.SMF"),
+            Slurp(fs::path(KORVANE_TEST_DATA) / "norm_rings_default.SMF"));
+  EXPECT_EQ(Slurp(dir_ / "plain.frags"),
+            Slurp(fs::path(KORVANE_TEST_DATA) / "norm_rings_default.frags"));
+}
+
+TEST_F(NormalizeCommands, MisplacedOptionIsAUsageError) {
+  for (const char* args : {
+           "fragments rings.sdf --normalize --normalize",
+           "smf rings.sdf --normalize=yes",
+           "find rings.sdf --normalize --descriptors x.SMF --kind smf",
+           "clean rings.sdf --delete 2 --normalize",
+           "clean rings.sdf --keep-first --normalize --descriptors x.SMF --kind smf",
+       }) {
+    Outcome o = Run(args);
+    EXPECT_EQ(o.status, 2) << args << ": " << o.err;
+    EXPECT_NE(o.err.find("--normalize"), std::string::npos) << args << ": " << o.err;
+  }
+}
+
+}  // namespace
