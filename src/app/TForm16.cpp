@@ -1084,7 +1084,13 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
   request.rule.threshold = DistThreshold;
 
   AnalysisResult result;
-  RunLongWork([&](ProgressSink& progress) { result = RunAnalysis(request, progress, *messages_); });
+  RunLongWork([&](ProgressSink& progress) {
+    // A record whose MOL block is never closed would be cut at its "$$$$"
+    // and described as a structure it does not hold: refuse it by line.
+    if (request.source == AnalysisSource::Fragments)
+      CheckSdfShape(request.sdfPath, ScanSdf(request.sdfPath), false);
+    result = RunAnalysis(request, progress, *messages_);
+  });
 
   // Nothing of the window's state changes before the run has succeeded: a
   // failed or stopped run keeps the previous distances and deletions.

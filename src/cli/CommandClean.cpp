@@ -41,19 +41,6 @@ struct CleanOptions {
 // A damaged SD file is refused before anything is written: a record the file
 // ends inside would be left out, and a MOL block without its end would hand
 // the data items to the fragment reader.
-void CheckShape(const std::string& sdf, const SdfShape& shape) {
-  const bool open = shape.openMolRecord != 0;
-  if (shape.unclosedLine != 0 && (!open || shape.unclosedLine < shape.openMolLine)) {
-    throw EInputError(sdf, shape.unclosedLine,
-                      "the file ends inside a record: no \"$$$$\" line closes it");
-  }
-  if (open) {
-    throw EInputError(sdf, shape.openMolLine,
-                      "the record of compound " + std::to_string(shape.openMolRecord) +
-                          " has no \"M  END\" line before its \"$$$$\" line");
-  }
-}
-
 CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   // --keep-first is the one option without a value.
   std::vector<std::string> rest;
@@ -129,7 +116,7 @@ int Clean(const CleanOptions& o) {
   CliProgress progress("clean");
 
   const SdfShape shape = ScanSdf(o.sdf);
-  CheckShape(o.sdf, shape);
+  CheckSdfShape(o.sdf, shape, true);
   const std::int32_t records = shape.records;
   std::int32_t count = records;
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);

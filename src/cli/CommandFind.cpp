@@ -44,19 +44,6 @@ struct FindOptions {
 // A damaged SD file is refused before anything is written: a record the file
 // ends inside would be left out, and a MOL block without its end would hand
 // the data items to the fragment reader.
-void CheckShape(const std::string& sdf, const SdfShape& shape) {
-  const bool open = shape.openMolRecord != 0;
-  if (shape.unclosedLine != 0 && (!open || shape.unclosedLine < shape.openMolLine)) {
-    throw EInputError(sdf, shape.unclosedLine,
-                      "the file ends inside a record: no \"$$$$\" line closes it");
-  }
-  if (open) {
-    throw EInputError(sdf, shape.openMolLine,
-                      "the record of compound " + std::to_string(shape.openMolRecord) +
-                          " has no \"M  END\" line before its \"$$$$\" line");
-  }
-}
-
 DescriptorFileKind KindOf(const std::string& kind) {
   if (kind == "txt")
     return DescriptorFileKind::Txt;
@@ -95,7 +82,7 @@ int Find(const FindOptions& o) {
   CliProgress progress("find");
 
   const SdfShape shape = ScanSdf(o.sdf);
-  CheckShape(o.sdf, shape);
+  CheckSdfShape(o.sdf, shape, true);
   const std::int32_t records = shape.records;
 
   AnalysisRequest request;

@@ -120,4 +120,10 @@ struct SdfShape {
 // Throws EInputError when the file cannot be read (missing, a folder, ...).
 SdfShape ScanSdf(const std::string& sdfPath);
 
+// Refuses, with the file and the line, a record whose MOL block is never
+// closed (the fragment run would cut it at its "$$$$" and describe a
+// structure the file does not hold). With `strict`, also text after the last
+// "$$$$" line: a record the file ends inside, which the count leaves out.
+void CheckSdfShape(const std::string& sdfPath, const SdfShape& shape, bool strict);
+
 }  // namespace korvane

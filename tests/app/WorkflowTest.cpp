@@ -206,6 +206,21 @@ TEST(Workflow, MalformedRecordLeavesPanelsDisabledAndWindowTall) {
   EXPECT_EQ(w.Log().size(), 6u);
 }
 
+TEST(Workflow, RecordWithoutMolEndIsRefusedWithItsLine) {
+  WindowDriver w;
+  std::string text = Records(1);
+  text += "open\r\n  test\r\n\r\n  0  0  0  0  0  0  0  0  0  0999 V2000\r\n$$$$\r\n";
+  text += Records(1);
+  w.OpenSd(w.WriteFile("open.sdf", text));
+  w.Click("IAeverButton6");
+  ASSERT_EQ(w.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(w.dialogs.boxes[0].kind, MessageSink::Kind::Error);
+  EXPECT_NE(w.dialogs.boxes[0].text.find("compound 2 has no \"M  END\" line"), std::string::npos)
+      << w.dialogs.boxes[0].text;
+  EXPECT_FALSE(w.Enabled("Panel1"));
+  EXPECT_FALSE(WindowDriver::Exists(w.Path("open.SMF")));
+}
+
 TEST(Workflow, TableKindWithOnlyAnSmfMatrixIsRefused) {
   WindowDriver w;
   w.OpenSd(w.WriteFile("five.sdf", Records(5)));
