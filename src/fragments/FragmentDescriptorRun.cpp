@@ -15,6 +15,7 @@
 #include "fragments/FragmentList.h"
 #include "fragments/FragmentNameCollector.h"
 #include "fragments/IoSMFReader.h"
+#include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
@@ -97,6 +98,47 @@ class BlockMaker {
   BlockMaker(MessageSink& messages, NormalizationStep* normalization)
       : Messages_(messages), Normalization_(normalization), Fragment_(messages) {}
 
+  // One distinct line of a block: where it is, its NameIndex hash and how
+  // many times the block has it, in the order first met.
+  struct Distinct {
+    std::uint64_t Hash;
+    std::uint32_t Offset;
+    std::uint32_t Length;
+    std::int32_t Count;
+  };
+
+  void Make(const std::string& sdf, const MolRecord& record, std::string& block,
+            std::vector<Distinct>& distinct) {
+    Make(sdf, record, block);
+    // Counting here, on the thread that made the block, leaves the writing
+    // thread one lookup per distinct line instead of one per line.
+    distinct.clear();
+    ++Stamp_;
+    std::size_t at = 0;
+    const std::size_t end = block.size() - kEndOfRecord.size() - 2;
+    while (at < end) {
+      const std::size_t stop = block.find("\r\n", at);
+      const std::string_view line(block.data() + at, stop - at);
+      const std::uint64_t hash = NameIndex::Hash(line);
+      auto [local, isNew] =
+          Seen_.InsertHashed(hash, line, static_cast<std::int32_t>(Seen_.Count()));
+      const auto l = static_cast<std::size_t>(*local);
+      if (isNew) {
+        LastStamp_.push_back(0);
+        Position_.push_back(0);
+      }
+      if (LastStamp_[l] != Stamp_) {
+        LastStamp_[l] = Stamp_;
+        Position_[l] = static_cast<std::uint32_t>(distinct.size());
+        distinct.push_back(
+            {hash, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(line.size()), 1});
+      } else {
+        ++distinct[Position_[l]].Count;
+      }
+      at = stop + 2;
+    }
+  }
+
   void Make(const std::string& sdf, const MolRecord& record, std::string& block) {
     Fragment_.Reset();
     block.clear();
@@ -128,9 +170,22 @@ class BlockMaker {
   std::vector<std::string> Normalized_;
   TFragment Fragment_;
   FragmentList Output_;
+  // Distinct lines met by this maker (text -> number), and per number the
+  // last block that had it and its place in that block's list.
+  NameIndex Seen_;
+  std::vector<std::uint64_t> LastStamp_;
+  std::vector<std::uint32_t> Position_;
+  std::uint64_t Stamp_ = 0;
 };
 
+using Distinct = BlockMaker::Distinct;
+
 }  // namespace
+
+struct FragmentDescriptorRun::Counts {
+  std::vector<std::uint64_t> RowEnds;
+  std::vector<IoSMFReader::TextCount> Pairs;
+};
 
 FragmentDescriptorRun::FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds)
     : SmfPath(ChangeFileExt(SdfPath, ".SMF")),
@@ -150,6 +205,8 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
   progress.ResetPercent();
   CollectedFrom_.clear();
   Names_ = std::make_unique<FragmentNameCollector>();
+  Counts_ = std::make_unique<Counts>();
+  Counts_->RowEnds.reserve(static_cast<std::size_t>(Compounds_));
   Normalization_.reset();
   if (Normalizer)
     Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_);
@@ -165,14 +222,16 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
 
 namespace {
 
-// Feeds the fragment lines of one block (without its "$$$$") to the names.
-void CollectBlock(std::string_view block, FragmentNameCollector& names) {
-  block.remove_suffix(kEndOfRecord.size() + 2);
-  while (!block.empty()) {
-    const std::size_t end = block.find("\r\n");
-    names.Add(block.substr(0, end));
-    block.remove_prefix(end + 2);
+// Feeds the distinct lines of one block to the names and keeps the block's
+// counts as a row.
+void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
+                  FragmentNameCollector& names, std::vector<std::uint64_t>& rowEnds,
+                  std::vector<IoSMFReader::TextCount>& pairs) {
+  for (const Distinct& d : distinct) {
+    const std::int32_t text = names.AddHashed(d.Hash, block.substr(d.Offset, d.Length));
+    pairs.push_back({text, d.Count});
   }
+  rowEnds.push_back(pairs.size());
 }
 
 }  // namespace
@@ -183,14 +242,15 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
   BlockMaker maker(messages, Normalization_.get());
   MolRecord record;
   std::string block;
+  std::vector<Distinct> distinct;
   for (std::int32_t k = 1; k <= Compounds_; ++k) {
     CurrentCompound_ = k;
     if (!sdf.Next(record))
       ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
     progress.CheckCancel();
-    maker.Make(SdfPath_, record, block);
+    maker.Make(SdfPath_, record, block, distinct);
     list.Write(block);
-    CollectBlock(block, *Names_);
+    CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
     progress.Step(ProgressPercent(k, Compounds_));
   }
   list.Commit();
@@ -216,6 +276,7 @@ class HeldMessages : public MessageSink {
 struct ParallelRecord {
   MolRecord Record;
   std::string Block;
+  std::vector<Distinct> Lines;
   std::vector<HeldMessages::Held> Messages;
   std::exception_ptr Error;
 };
@@ -263,7 +324,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       held.Target = &r.Messages;
       if (!abandon) {
         try {
-          maker.Make(SdfPath_, r.Record, r.Block);
+          maker.Make(SdfPath_, r.Record, r.Block, r.Lines);
         } catch (...) {
           r.Error = std::current_exception();
         }
@@ -358,6 +419,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     };
 
     std::int32_t written = 0;
+    std::string out;
     int active = 0;
     fill(batches[active]);
     dispatch(batches[active]);
@@ -376,9 +438,20 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
           messages.Show(m.kind, m.caption, m.text);
         if (r.Error)
           std::rethrow_exception(r.Error);
-        list.Write(r.Block);
-        CollectBlock(r.Block, *Names_);
+        // One write per batch: large writes skip the stream's buffer.
+        out.append(r.Block);
+        CollectBlock(r.Block, r.Lines, *Names_, Counts_->RowEnds, Counts_->Pairs);
         progress.Step(ProgressPercent(written, Compounds_));
+      }
+      list.Write(out);
+      out.clear();
+      if (written == static_cast<std::int32_t>(batch.Size)) {
+        // Room for all rows at the first batch's rate spares copying them
+        // over as the store grows.
+        const double perRecord =
+            static_cast<double>(Counts_->Pairs.size()) / static_cast<double>(written);
+        const double expected = perRecord * 1.1 * static_cast<double>(Compounds_);
+        Counts_->Pairs.reserve(static_cast<std::size_t>(std::min(expected, 1.0e8)));
       }
       active = 1 - active;
     }
@@ -408,15 +481,23 @@ std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
   // The names met while the fragment-list file was written are the names a
   // reading of that file collects, in the same order.
   std::vector<std::string> names;
-  if (Names_ && CollectedFrom_ == FragmentListPath) {
+  IoSMFReader writer;
+  if (Names_ && Counts_ && CollectedFrom_ == FragmentListPath &&
+      Counts_->RowEnds.size() == static_cast<std::size_t>(Compounds_)) {
     names = Names_->Names([&] { progress.CheckCancel(); });
+    progress.ResetPercent();
+    std::vector<std::string_view> texts(Names_->TextCount());
+    for (std::size_t t = 0; t < texts.size(); ++t)
+      texts[t] = Names_->Text(static_cast<std::int32_t>(t));
+    writer.BuildSmfFromCounts(texts, Counts_->RowEnds, Counts_->Pairs, SmfPath, names, &progress,
+                              Title);
   } else {
     names = CollectFragmentNames(FragmentListPath, &progress);
+    progress.ResetPercent();
+    writer.BuildSmfFile(FragmentListPath, SmfPath, names, Compounds_, true, &progress, Title);
   }
   Names_.reset();
-  progress.ResetPercent();
-  IoSMFReader writer;
-  writer.BuildSmfFile(FragmentListPath, SmfPath, names, Compounds_, true, &progress, Title);
+  Counts_.reset();
   return static_cast<std::int32_t>(names.size());
 }
 

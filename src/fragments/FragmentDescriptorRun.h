@@ -71,6 +71,10 @@ class FragmentDescriptorRun {
   std::atomic<std::int32_t> CurrentCompound_{0};
   // Names collected while writing the fragment-list file at CollectedFrom_.
   std::unique_ptr<FragmentNameCollector> Names_;
+  // Each compound's distinct fragment texts and counts, kept with the names
+  // so the SMF file is written without reading the fragment-list file back.
+  struct Counts;
+  std::unique_ptr<Counts> Counts_;
   std::string CollectedFrom_;
   std::unique_ptr<NormalizationStep> Normalization_;
 };

@@ -6,11 +6,15 @@
 
 namespace korvane {
 
-void FragmentNameCollector::Add(std::string_view line) {
-  if (!Met_.Insert(line, 0).second)
-    return;
+std::int32_t FragmentNameCollector::AddHashed(std::uint64_t hash, std::string_view line) {
+  const auto next = static_cast<std::int32_t>(Texts_.Count());
+  auto [number, isNew] = Met_.InsertHashed(hash, line, next);
+  if (!isNew)
+    return *number;
+  Texts_.Add(line);
   if (!Hash_.ContainsKey(line))
     Hash_.Put(line, std::make_shared<tString>(std::string(line)));
+  return next;
 }
 
 }  // namespace korvane

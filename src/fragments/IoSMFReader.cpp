@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <stdexcept>
 
 #include "collections/tInteger.h"
 #include "collections/tStringHash.h"
@@ -49,6 +51,46 @@ int ReadPercent(const TextFileReader& reader) {
   const auto percent =
       RoundHalfEven(100.0 * static_cast<double>(position) / static_cast<double>(size));
   return static_cast<int>(std::min<std::int64_t>(percent, 100));
+}
+
+// The lines above the matrix: title, "N D", the name lines, an empty line,
+// the MATRIX line.
+void WriteHeader(TextFileWriter& smf, const std::string& Title, std::int32_t Compounds,
+                 const std::vector<std::string>& FragmentNames) {
+  const auto columns = static_cast<std::int32_t>(FragmentNames.size());
+  //     1.                           C-C
+  // nnnnnn.tttttttttttttttttttttttttttttt  (both fields minimum widths)
+  std::string text;
+  text.reserve(64 + static_cast<std::size_t>(columns) * 40);
+  text += Title;
+  text += "\r\n";
+  AppendNumber(text, Compounds);
+  text += ' ';
+  AppendNumber(text, columns);
+  text += "\r\nSet of Fragments.\r\n";
+  for (std::int32_t p = 0; p < columns; ++p) {
+    char number[24];
+    auto [end, ec] = std::to_chars(number, number + sizeof number, p + 1);
+    AppendRight(text, std::string_view(number, static_cast<std::size_t>(end - number)), 6);
+    text += '.';
+    AppendRight(text, FragmentNames[static_cast<std::size_t>(p)], 30);
+    text += "\r\n";
+    if (text.size() > (1u << 20)) {
+      smf.Write(text);
+      text.clear();
+    }
+  }
+  text += "\r\nMATRIX: Compound(Line) x Number_of_Fragment(Column).\r\n";
+  smf.Write(text);
+}
+
+// Column map: name -> column number 1..D, looked up as names are found (so
+// two names the map takes for one key share the later one's column).
+void FillColumnMap(tStringHash& columnMap, const std::vector<std::string>& FragmentNames) {
+  const auto columns = static_cast<std::int32_t>(FragmentNames.size());
+  for (std::int32_t p = 0; p < columns; ++p) {
+    columnMap.Put(FragmentNames[static_cast<std::size_t>(p)], std::make_shared<tInteger>(p + 1));
+  }
 }
 
 }  // namespace
@@ -105,13 +147,9 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
     return;
   }
 
-  // Column map: name -> column number 1..D, looked up as names are found
-  // (so two names the map takes for one key share the later one's column).
   const auto columns = static_cast<std::int32_t>(FragmentNames.size());
   tStringHash columnMap(false, 10);
-  for (std::int32_t p = 0; p < columns; ++p) {
-    columnMap.Put(FragmentNames[static_cast<std::size_t>(p)], std::make_shared<tInteger>(p + 1));
-  }
+  FillColumnMap(columnMap, FragmentNames);
 
   CloseSmf();
   SmfFileName_ = SmfFileName;
@@ -128,31 +166,7 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
   }
   list.Rewind();
 
-  // Header: title, "N D", the name lines, an empty line, the MATRIX line.
-  //     1.                           C-C
-  // nnnnnn.tttttttttttttttttttttttttttttt  (both fields minimum widths)
-  std::string text;
-  text.reserve(64 + static_cast<std::size_t>(columns) * 40);
-  text += Title;
-  text += "\r\n";
-  AppendNumber(text, Compounds);
-  text += ' ';
-  AppendNumber(text, columns);
-  text += "\r\nSet of Fragments.\r\n";
-  for (std::int32_t p = 0; p < columns; ++p) {
-    char number[24];
-    auto [end, ec] = std::to_chars(number, number + sizeof number, p + 1);
-    AppendRight(text, std::string_view(number, static_cast<std::size_t>(end - number)), 6);
-    text += '.';
-    AppendRight(text, FragmentNames[static_cast<std::size_t>(p)], 30);
-    text += "\r\n";
-    if (text.size() > (1u << 20)) {
-      smf.Write(text);
-      text.clear();
-    }
-  }
-  text += "\r\nMATRIX: Compound(Line) x Number_of_Fragment(Column).\r\n";
-  smf.Write(text);
+  WriteHeader(smf, Title, Compounds, FragmentNames);
   RowCount_ = Compounds;
   ColumnCount_ = columns;
 
@@ -160,6 +174,7 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
   // column of the block is listed once with its count, columns ascending.
   std::vector<std::int32_t> counts(static_cast<std::size_t>(columns) + 1, 0);
   std::vector<std::int32_t> found;
+  std::string text;
   // The column map answers each distinct text once; 0 = not a column.
   NameIndex known(FragmentNames.size());
   auto countLine = [&](std::string_view name) {
@@ -202,6 +217,84 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
     if (Progress)
       Progress->Step(ReadPercent(list));
   }
+  smf.Commit();
+  SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
+}
+
+void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
+                                     const std::vector<std::uint64_t>& RowEnds,
+                                     const std::vector<TextCount>& Pairs,
+                                     const std::string& SmfFileName,
+                                     const std::vector<std::string>& FragmentNames,
+                                     ProgressSink* Progress, const std::string& Title) {
+  SetFragmentNames(FragmentNames);
+  if (RowEnds.size() > static_cast<std::size_t>(INT32_MAX) ||
+      (!RowEnds.empty() && RowEnds.back() > Pairs.size()))
+    throw std::invalid_argument("BuildSmfFromCounts: rows out of range");
+  const auto columns = static_cast<std::int32_t>(FragmentNames.size());
+  tStringHash columnMap(false, 10);
+  FillColumnMap(columnMap, FragmentNames);
+  // Each text's column, 0 = not a column (as in the file route).
+  std::vector<std::int32_t> columnOf(Texts.size(), 0);
+  for (std::size_t t = 0; t < Texts.size(); ++t) {
+    if (tObject* value = columnMap.ValueOf(Texts[t]))
+      columnOf[t] = static_cast<tInteger*>(value)->Value;
+  }
+  // The file route also looks up each non-empty block's closing line.
+  std::int32_t closingColumn = 0;
+  if (tObject* value = columnMap.ValueOf(kEndOfBlock))
+    closingColumn = static_cast<tInteger*>(value)->Value;
+
+  CloseSmf();
+  SmfFileName_ = SmfFileName;
+  TextFileWriter smf(SmfFileName);
+  const auto compounds = static_cast<std::int32_t>(RowEnds.size());
+  WriteHeader(smf, Title, compounds, FragmentNames);
+  RowCount_ = compounds;
+  ColumnCount_ = columns;
+
+  // (column, count), columns ascending; texts that share a column add up.
+  std::vector<std::pair<std::int32_t, std::int64_t>> row;
+  std::string text;
+  text.reserve(1u << 21);
+  std::uint64_t begin = 0;
+  for (std::int32_t k = 0; k < compounds; ++k) {
+    const std::uint64_t end = RowEnds[static_cast<std::size_t>(k)];
+    if (end < begin)
+      throw std::invalid_argument("BuildSmfFromCounts: rows out of order");
+    row.clear();
+    for (std::uint64_t i = begin; i < end; ++i) {
+      const TextCount& pair = Pairs[i];
+      const std::int32_t column = columnOf.at(static_cast<std::size_t>(pair.Text));
+      if (column != 0)
+        row.emplace_back(column, pair.Count);
+    }
+    if (closingColumn != 0 && end > begin)
+      row.emplace_back(closingColumn, 1);
+    std::sort(row.begin(), row.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < row.size();) {
+      const std::int32_t column = row[i].first;
+      std::int64_t count = 0;
+      for (; i < row.size() && row[i].first == column; ++i)
+        count += row[i].second;
+      AppendNumber(text, column);
+      text += ' ';
+      AppendNumber(text, static_cast<std::int32_t>(count));
+      text += ' ';
+    }
+    text += "\r\n";
+    begin = end;
+    if (text.size() >= (1u << 20)) {
+      smf.Write(text);
+      text.clear();
+      if (Progress)
+        Progress->Step(ProgressPercent(k + 1, compounds));
+    }
+  }
+  smf.Write(text);
+  if (Progress)
+    Progress->Step(100);
   smf.Commit();
   SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
 }

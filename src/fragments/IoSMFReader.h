@@ -33,6 +33,25 @@ class IoSMFReader : public IoSMF {
                     const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
                     bool Rebuild, ProgressSink* Progress, const std::string& Title);
 
+  // One distinct exact fragment text of a compound (by its number in Texts)
+  // and how many of the compound's lines it is.
+  struct TextCount {
+    std::int32_t Text;
+    std::int32_t Count;
+  };
+
+  // BuildSmfFile (Rebuild true) from counts kept in memory instead of a
+  // fragment-list file: compound k (0-based) holds Pairs[RowEnds[k-1] ..
+  // RowEnds[k]) (from 0 for the first), one row per compound, so Compounds
+  // must be RowEnds.size(). Texts gives each text number's exact text; a
+  // text's column is the one the fragment-list file route gives it, so the
+  // file written is the same byte for byte.
+  void BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
+                          const std::vector<std::uint64_t>& RowEnds,
+                          const std::vector<TextCount>& Pairs, const std::string& SmfFileName,
+                          const std::vector<std::string>& FragmentNames, ProgressSink* Progress,
+                          const std::string& Title);
+
   void CloseSmf();
 
   // Orders the (column, count) pairs of a matrix line by column; every token

@@ -42,9 +42,14 @@ class NameIndex {
   // Adds text with value when it is not there yet. Returns the stored value
   // (valid until the next Insert) and whether text was new.
   std::pair<std::int32_t*, bool> Insert(std::string_view text, std::int32_t value) {
+    return InsertHashed(Hash(text), text, value);
+  }
+  // Insert with hash = Hash(text) worked out beforehand (on another thread,
+  // say).
+  std::pair<std::int32_t*, bool> InsertHashed(std::uint64_t hash, std::string_view text,
+                                              std::int32_t value) {
     if ((Count_ + 1) * 4 > Slots_.size() * 3)
       Grow();
-    const std::uint64_t hash = Hash(text);
     for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
       Slot& slot = Slots_[i];
       if (slot.Length == kEmpty) {
@@ -68,18 +73,6 @@ class NameIndex {
 
   std::size_t Count() const { return Count_; }
 
- private:
-  static constexpr std::size_t kInitialSlots = 1024;
-  static constexpr std::size_t kInline = 16;
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
-  struct Slot {
-    std::uint64_t Hash = 0;
-    std::uint32_t Length = kEmpty;
-    std::int32_t Value = 0;
-    char Text[kInline] = {};  // the text, or the arena offset of a longer one
-  };
-
   static std::uint64_t Hash(std::string_view text) {
     // Eight characters at a time, then a final mix so that the low bits used
     // for the slot depend on every character.
@@ -102,6 +95,18 @@ class NameIndex {
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 29);
   }
+
+ private:
+  static constexpr std::size_t kInitialSlots = 1024;
+  static constexpr std::size_t kInline = 16;
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+  struct Slot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Length = kEmpty;
+    std::int32_t Value = 0;
+    char Text[kInline] = {};  // the text, or the arena offset of a longer one
+  };
 
   bool Matches(const Slot& slot, std::uint64_t hash, std::string_view text) const {
     if (slot.Hash != hash || slot.Length != text.size())
