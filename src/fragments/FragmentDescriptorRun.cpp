@@ -111,29 +111,45 @@ class BlockMaker {
             std::vector<Distinct>& distinct) {
     Make(sdf, record, block);
     // Counting here, on the thread that made the block, leaves the writing
-    // thread one lookup per distinct line instead of one per line.
+    // thread one lookup per distinct line instead of one per line. The table
+    // only ever holds one block's lines, so it stays in the cache; slots of
+    // earlier blocks are told apart by their stamp, which spares clearing.
     distinct.clear();
-    ++Stamp_;
-    std::size_t at = 0;
     const std::size_t end = block.size() - kEndOfRecord.size() - 2;
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(block.data(), block.data() + end, '\n'));
+    std::size_t size = 256;
+    while (size < lines * 2)
+      size *= 2;
+    if (Local_.size() < size) {
+      Local_.assign(size, LocalSlot{});
+      Stamp_ = 0;
+    }
+    if (++Stamp_ == 0) {
+      std::fill(Local_.begin(), Local_.end(), LocalSlot{});
+      Stamp_ = 1;
+    }
+    const std::size_t mask = Local_.size() - 1;
+    std::size_t at = 0;
     while (at < end) {
       const std::size_t stop = block.find("\r\n", at);
       const std::string_view line(block.data() + at, stop - at);
       const std::uint64_t hash = NameIndex::Hash(line);
-      auto [local, isNew] =
-          Seen_.InsertHashed(hash, line, static_cast<std::int32_t>(Seen_.Count()));
-      const auto l = static_cast<std::size_t>(*local);
-      if (isNew) {
-        LastStamp_.push_back(0);
-        Position_.push_back(0);
-      }
-      if (LastStamp_[l] != Stamp_) {
-        LastStamp_[l] = Stamp_;
-        Position_[l] = static_cast<std::uint32_t>(distinct.size());
-        distinct.push_back(
-            {hash, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(line.size()), 1});
-      } else {
-        ++distinct[Position_[l]].Count;
+      for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+        LocalSlot& slot = Local_[s];
+        if (slot.Stamp != Stamp_) {
+          slot = {hash, Stamp_, static_cast<std::uint32_t>(distinct.size())};
+          distinct.push_back(
+              {hash, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(line.size()), 1});
+          break;
+        }
+        if (slot.Hash == hash) {
+          Distinct& d = distinct[slot.Index];
+          if (std::string_view(block.data() + d.Offset, d.Length) == line) {
+            ++d.Count;
+            break;
+          }
+        }
       }
       at = stop + 2;
     }
@@ -170,12 +186,14 @@ class BlockMaker {
   std::vector<std::string> Normalized_;
   TFragment Fragment_;
   FragmentList Output_;
-  // Distinct lines met by this maker (text -> number), and per number the
-  // last block that had it and its place in that block's list.
-  NameIndex Seen_;
-  std::vector<std::uint64_t> LastStamp_;
-  std::vector<std::uint32_t> Position_;
-  std::uint64_t Stamp_ = 0;
+  // The current block's distinct lines by hash: where each is in the list.
+  struct LocalSlot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Stamp = 0;  // the block it belongs to; others count as empty
+    std::uint32_t Index = 0;
+  };
+  std::vector<LocalSlot> Local_;
+  std::uint32_t Stamp_ = 0;
 };
 
 using Distinct = BlockMaker::Distinct;
