@@ -1,17 +1,17 @@
 #include "fragments/rdkit/RdkitNormalizer.h"
 
-#include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/PeriodicTable.h>
 #include <GraphMol/new_canon.h>
 #include <RDGeneral/RDLog.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/NumberText.h"
@@ -21,76 +21,78 @@ namespace korvane {
 namespace {
 
 constexpr int kMaxV2000Count = 999;
+// Property lines of V2000 hold at most eight atom/value pairs each.
+constexpr int kPairsPerPropertyLine = 8;
+// The sanitization steps that valence checks, ring perception and aromaticity
+// need. Conjugation, hybridization, stereo perception and the hydrogen
+// adjustment for writing aromatic SMILES would only cost time (a fifth of
+// the whole for the last alone).
 constexpr unsigned int kSanitizeOps =
     RDKit::MolOps::SANITIZE_CLEANUP | RDKit::MolOps::SANITIZE_PROPERTIES |
     RDKit::MolOps::SANITIZE_SYMMRINGS | RDKit::MolOps::SANITIZE_KEKULIZE |
-    RDKit::MolOps::SANITIZE_FINDRADICALS | RDKit::MolOps::SANITIZE_SETAROMATICITY |
-    RDKit::MolOps::SANITIZE_ADJUSTHS;
-// Property lines of V2000 hold at most eight atom/value pairs each.
-constexpr size_t kPairsPerPropertyLine = 8;
+    RDKit::MolOps::SANITIZE_FINDRADICALS | RDKit::MolOps::SANITIZE_SETAROMATICITY;
 
-std::string WithoutLineEnd(const std::string& line) {
-  std::string s = line;
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-    s.pop_back();
-  return s;
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+    line.remove_suffix(1);
+  return line;
 }
 
 // Characters first..last (1-based, inclusive) of a line, fewer when the line
 // is shorter.
-std::string Field(const std::string& line, size_t first, size_t last) {
+std::string_view Field(std::string_view line, size_t first, size_t last) {
   if (line.size() < first)
-    return std::string();
+    return {};
   return line.substr(first - 1, last - first + 1);
 }
 
-std::string Trimmed(const std::string& s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-    ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-    --e;
-  return s.substr(b, e - b);
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+    s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+    s.remove_suffix(1);
+  return s;
 }
 
-// An integer field; empty counts as 0. False when the text is not a number.
-bool IntField(const std::string& line, size_t first, size_t last, int& value) {
-  std::string text = Trimmed(Field(line, first, last));
-  if (text.empty()) {
-    value = 0;
-    return true;
+// An integer field; empty counts as 0. Nothing when the text is not a number.
+// The fields are at most a few digits wide: plain digits are read here, the
+// rest (signs, odd text) by the general conversion.
+std::optional<int> IntField(std::string_view line, size_t first, size_t last) {
+  std::string_view text = Trimmed(Field(line, first, last));
+  if (text.empty())
+    return 0;
+  if (text.size() <= 6) {
+    int value = 0;
+    bool digits = true;
+    for (char c : text) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + (c - '0');
+    }
+    if (digits)
+      return value;
   }
-  std::optional<std::int32_t> parsed = TryStrToInt(text);
-  if (!parsed)
-    return false;
-  value = *parsed;
-  return true;
+  return TryStrToInt(text);
 }
 
-std::string Format(const char* format, auto... args) {
-  std::array<char, 128> buffer{};
-  int n = std::snprintf(buffer.data(), buffer.size(), format, args...);
-  if (n < 0)
-    return std::string();
-  return std::string(buffer.data(), std::min(static_cast<size_t>(n), buffer.size() - 1));
-}
-
-// The MOL lines RDKit gets: everything before "M  END" (or before the data
-// item header that closes a record written without one), then "M  END".
-std::string BlockText(std::span<const std::string> lines) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = WithoutLineEnd(lines[i]);
-    if (line == "M  END")
-      break;
-    if (i >= 4 && !line.empty() && line[0] == '>')
-      break;
-    text += line;
-    text += '\n';
-  }
-  text += "M  END\n";
-  return text;
+// value right-aligned in a field of width characters (wider when it needs
+// more), as "%*d" would write it; the blocks are written a field at a time.
+void AppendInt(std::string& out, int value, int width) {
+  std::array<char, 16> digits{};
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0)
+    digits[n++] = '-';
+  if (n < width)
+    out.append(static_cast<size_t>(width - n), ' ');
+  while (n > 0)
+    out.push_back(digits[--n]);
 }
 
 // V2000 charge code of the atom block (0 for none or out of its range).
@@ -113,24 +115,184 @@ int ChargeCode(int charge) {
   }
 }
 
-void AppendPropertyLines(const std::string& tag, const std::vector<std::pair<int, int>>& pairs,
+void AppendPropertyLines(const char* tag, const std::vector<std::pair<int, int>>& pairs,
                          std::vector<std::string>& out) {
-  // M  CHGnn8 aaa vvv aaa vvv ...
   for (size_t start = 0; start < pairs.size(); start += kPairsPerPropertyLine) {
-    size_t count = std::min(kPairsPerPropertyLine, pairs.size() - start);
-    std::string line = "M  " + tag + Format("%3d", static_cast<int>(count));
+    const size_t count = std::min<size_t>(kPairsPerPropertyLine, pairs.size() - start);
+    // M  CHGnn8 aaa vvv aaa vvv ...
+    std::string line = "M  ";
+    line += tag;
+    AppendInt(line, static_cast<int>(count), 3);
     for (size_t i = start; i < start + count; ++i) {
-      line += Format(" %3d %3d", pairs[i].first, pairs[i].second);
+      line.push_back(' ');
+      AppendInt(line, pairs[i].first, 3);
+      line.push_back(' ');
+      AppendInt(line, pairs[i].second, 3);
     }
-    out.push_back(line);
+    out.push_back(std::move(line));
   }
 }
 
-struct BondLine {
+struct WrittenBond {
   int first = 0;
   int second = 0;
   int code = 0;
 };
+
+// What the block says about one atom besides its symbol.
+struct WrittenAtom {
+  int chargeCode = 0;  // atom-block charge field
+  int massDifference = 0;
+};
+
+// The molecule as written, built for the toolkit straight from the V2000
+// lines: elements, charges, isotopes, radicals, bond orders. Coordinates,
+// stereo and query features are not needed to rank the atoms. Returns
+// nothing and sets problem when the block cannot be taken as a structure.
+std::unique_ptr<RDKit::RWMol> BuildMolecule(std::span<const std::string> lines, int atomCount,
+                                            int bondCount, std::vector<WrittenBond>& bonds,
+                                            std::string& problem) {
+  const RDKit::PeriodicTable* table = RDKit::PeriodicTable::getTable();
+  auto mol = std::make_unique<RDKit::RWMol>();
+  std::vector<WrittenAtom> written(atomCount);
+  std::string symbol;
+  for (int a = 0; a < atomCount; ++a) {
+    const std::string_view line = WithoutLineEnd(lines[4 + a]);
+    // xxxxx.xxxxyyyyy.yyyyzzzzz.zzzz aaaddcccssshhhbbbvvvHHHrrriiimmmnnneee
+    symbol.assign(Trimmed(Field(line, 32, 34)));
+    const std::optional<int> massDifference = IntField(line, 35, 36);
+    const std::optional<int> chargeCode = IntField(line, 37, 39);
+    if (!massDifference || !chargeCode) {
+      problem =
+          "atom " + std::to_string(a + 1) + " has a charge or mass field that is not a number";
+      return nullptr;
+    }
+    int element = -1;
+    int isotope = 0;
+    if (symbol == "D" || symbol == "T") {
+      element = 1;
+      isotope = symbol == "D" ? 2 : 3;
+    } else if (!symbol.empty() && symbol != "*") {
+      try {
+        element = table->getAtomicNumber(symbol);
+      } catch (...) {
+        element = -1;
+      }
+    }
+    if (element <= 0) {
+      problem = "atom " + std::to_string(a + 1) + " is '" + symbol + "', not an element";
+      return nullptr;
+    }
+    auto atom = std::make_unique<RDKit::Atom>(element);
+    atom->setIsotope(isotope);
+    mol->addAtom(atom.release(), false, true);
+    written[a] = {*chargeCode, *massDifference};
+  }
+
+  bonds.assign(bondCount, {});
+  for (int b = 0; b < bondCount; ++b) {
+    const std::string_view line = WithoutLineEnd(lines[4 + atomCount + b]);
+    // 111222tttsssxxxrrrccc
+    const std::optional<int> first = IntField(line, 1, 3);
+    const std::optional<int> second = IntField(line, 4, 6);
+    const std::optional<int> code = IntField(line, 7, 9);
+    auto which = [b] { return "bond " + std::to_string(b + 1); };
+    if (!first || !second || !code) {
+      problem = which() + " does not hold integers";
+      return nullptr;
+    }
+    if (*first < 1 || *first > atomCount || *second < 1 || *second > atomCount ||
+        *first == *second) {
+      problem = which() + " joins atoms " + std::to_string(*first) + " and " +
+                std::to_string(*second) + " of " + std::to_string(atomCount);
+      return nullptr;
+    }
+    if (*code < 1 || *code > 4) {
+      problem =
+          which() + " has bond type " + std::to_string(*code) + ", not a bond order (1, 2, 3 or 4)";
+      return nullptr;
+    }
+    if (mol->getBondBetweenAtoms(*first - 1, *second - 1)) {
+      problem = which() + " joins atoms " + std::to_string(*first) + " and " +
+                std::to_string(*second) + " a second time";
+      return nullptr;
+    }
+    static constexpr RDKit::Bond::BondType kTypes[] = {RDKit::Bond::SINGLE, RDKit::Bond::DOUBLE,
+                                                       RDKit::Bond::TRIPLE, RDKit::Bond::AROMATIC};
+    const unsigned index = mol->addBond(*first - 1, *second - 1, kTypes[*code - 1]) - 1;
+    if (*code == 4) {
+      mol->getBondWithIdx(index)->setIsAromatic(true);
+      mol->getAtomWithIdx(*first - 1)->setIsAromatic(true);
+      mol->getAtomWithIdx(*second - 1)->setIsAromatic(true);
+    }
+    bonds[b] = {*first, *second, *code};
+  }
+
+  // Property lines; any CHG or RAD line replaces the charges and radicals of
+  // the atom block, any ISO line its mass differences.
+  bool chargeLines = false;
+  bool isotopeLines = false;
+  std::vector<int> charges(atomCount, 0);
+  std::vector<int> radicals(atomCount, 0);
+  std::vector<int> isotopes(atomCount, 0);
+  for (size_t i = 4 + static_cast<size_t>(atomCount) + bondCount; i < lines.size(); ++i) {
+    const std::string_view line = WithoutLineEnd(lines[i]);
+    if (line == "M  END" || (!line.empty() && line[0] == '>'))
+      break;
+    const std::string_view tag = Field(line, 1, 6);
+    const bool charge = tag == "M  CHG";
+    const bool radical = tag == "M  RAD";
+    const bool isotope = tag == "M  ISO";
+    if (!charge && !radical && !isotope)
+      continue;
+    // M  CHGnn8 aaa vvv aaa vvv ...
+    const std::optional<int> count = IntField(line, 7, 9);
+    if (!count || *count < 1 || *count > kPairsPerPropertyLine) {
+      problem = "the line '" + std::string(line) + "' does not give 1 to 8 entries";
+      return nullptr;
+    }
+    for (int k = 0; k < *count; ++k) {
+      const std::optional<int> atom = IntField(line, 11 + 8 * k, 13 + 8 * k);
+      const std::optional<int> value = IntField(line, 15 + 8 * k, 17 + 8 * k);
+      if (!atom || !value || *atom < 1 || *atom > atomCount) {
+        problem = "the line '" + std::string(line) + "' names no atom of the block";
+        return nullptr;
+      }
+      if (charge)
+        charges[*atom - 1] = *value;
+      if (radical)
+        radicals[*atom - 1] = *value;
+      if (isotope)
+        isotopes[*atom - 1] = *value;
+    }
+    chargeLines = chargeLines || charge || radical;
+    isotopeLines = isotopeLines || isotope;
+  }
+  for (int a = 0; a < atomCount; ++a) {
+    RDKit::Atom* atom = mol->getAtomWithIdx(a);
+    if (!chargeLines) {
+      const int code = written[a].chargeCode;
+      if (code >= 1 && code <= 7 && code != 4)
+        charges[a] = 4 - code;
+      if (code == 4)
+        radicals[a] = 2;  // doublet
+    }
+    atom->setFormalCharge(charges[a]);
+    // V2000 radical codes: 1 singlet and 3 triplet (two electrons), 2 doublet.
+    if (radicals[a] >= 1 && radicals[a] <= 3)
+      atom->setNumRadicalElectrons(radicals[a] == 2 ? 1 : 2);
+    if (isotopeLines) {
+      if (isotopes[a] > 0)
+        atom->setIsotope(isotopes[a]);
+    } else if (written[a].massDifference != 0 && atom->getIsotope() == 0) {
+      const int isotope =
+          table->getMostCommonIsotope(atom->getAtomicNum()) + written[a].massDifference;
+      if (isotope > 0)
+        atom->setIsotope(isotope);
+    }
+  }
+  return mol;
+}
 
 }  // namespace
 
@@ -145,17 +307,20 @@ RdkitNormalizer::~RdkitNormalizer() = default;
 bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
                                 std::vector<std::string>& normalized, std::string& problem) const {
   // Blocks without atoms give no fragments in any atom order: nothing to do.
-  int atomCount = 0;
-  int bondCount = 0;
   if (molLines.size() < 4) {
     normalized.assign(molLines.begin(), molLines.end());
     return true;
   }
-  const std::string counts = WithoutLineEnd(molLines[3]);
-  if (!IntField(counts, 1, 3, atomCount) || !IntField(counts, 4, 6, bondCount)) {
+  const std::string_view counts = WithoutLineEnd(molLines[3]);
+  // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
+  const std::optional<int> atoms = IntField(counts, 1, 3);
+  const std::optional<int> bondLines = IntField(counts, 4, 6);
+  if (!atoms || !bondLines) {
     problem = "the counts line does not hold two integers";
     return false;
   }
+  const int atomCount = *atoms;
+  const int bondCount = *bondLines;
   if (atomCount == 0) {
     normalized.assign(molLines.begin(), molLines.end());
     return true;
@@ -170,17 +335,13 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     return false;
   }
 
+  std::vector<WrittenBond> bonds;
   std::unique_ptr<RDKit::RWMol> mol;
   std::vector<unsigned int> ranks;
   try {
-    mol.reset(RDKit::MolBlockToMol(BlockText(molLines), /*sanitize=*/false, /*removeHs=*/false));
-    if (!mol) {
-      problem = "the block could not be read";
+    mol = BuildMolecule(molLines, atomCount, bondCount, bonds, problem);
+    if (!mol)
       return false;
-    }
-    // The sanitization steps that valence checks, ring perception and
-    // aromaticity need; conjugation, hybridization and the stereo perception
-    // of a full read would only cost time (about a third of it).
     unsigned int failedOp = 0;
     RDKit::MolOps::sanitizeMol(*mol, failedOp, kSanitizeOps);
     // Stereo marks do not enter the fragments, so they must not steer the
@@ -188,132 +349,120 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
                                /*includeIsotopes=*/true);
   } catch (const std::exception& e) {
-    problem = Trimmed(e.what());
+    problem = std::string(Trimmed(e.what()));
     if (problem.empty())
-      problem = "the block could not be read";
+      problem = "the structure could not be read";
     return false;
   } catch (...) {
-    problem = "the block could not be read";
+    problem = "the structure could not be read";
     return false;
   }
-  if (mol->getNumAtoms() != static_cast<unsigned>(atomCount) ||
-      mol->getNumBonds() != static_cast<unsigned>(bondCount) ||
-      ranks.size() != mol->getNumAtoms()) {
-    problem = "the toolkit read a different number of atoms or bonds than the counts line gives";
+  if (ranks.size() != static_cast<size_t>(atomCount) ||
+      mol->getNumBonds() != static_cast<unsigned>(bondCount)) {
+    problem = "the toolkit changed the number of atoms or bonds";
     return false;
   }
 
-  // The bond lines as written, to keep codes the toolkit has no bond order for.
-  std::vector<BondLine> written(bondCount);
-  for (int b = 0; b < bondCount; ++b) {
-    const std::string line = WithoutLineEnd(molLines[4 + atomCount + b]);
-    BondLine& w = written[b];
-    // 111222tttsssxxxrrrccc
-    if (!IntField(line, 1, 3, w.first) || !IntField(line, 4, 6, w.second) ||
-        !IntField(line, 7, 9, w.code)) {
-      problem = "bond line " + std::to_string(b + 1) + " does not hold integers";
-      return false;
-    }
-    const RDKit::Bond* bond = mol->getBondWithIdx(b);
-    int a1 = static_cast<int>(bond->getBeginAtomIdx()) + 1;
-    int a2 = static_cast<int>(bond->getEndAtomIdx()) + 1;
-    if (!((a1 == w.first && a2 == w.second) || (a1 == w.second && a2 == w.first))) {
-      problem = "the toolkit read bond " + std::to_string(b + 1) + " between other atoms";
-      return false;
-    }
-  }
-
-  // oldAtAt[position in the written block] = atom index as read.
-  std::vector<int> oldAtAt(atomCount);
+  // oldAt[position in the written block] = atom index as read.
+  std::vector<int> oldAt(atomCount, -1);
   for (int a = 0; a < atomCount; ++a) {
-    if (ranks[a] >= static_cast<unsigned>(atomCount)) {
-      problem = "the canonical ranking is out of range";
+    if (ranks[a] >= static_cast<unsigned>(atomCount) || oldAt[ranks[a]] != -1) {
+      problem = "the canonical ranking is not a numbering";
       return false;
     }
-    oldAtAt[ranks[a]] = a;
+    oldAt[ranks[a]] = a;
   }
 
-  std::vector<std::string> out;
-  out.reserve(static_cast<size_t>(atomCount) + bondCount + 8);
+  // From here on nothing fails: the block is written straight into the
+  // caller's lines, whose strings keep their storage from record to record.
+  std::vector<std::string>& out = normalized;
+  size_t used = 0;
+  auto next = [&]() -> std::string& {
+    if (used == out.size())
+      out.emplace_back();
+    std::string& line = out[used++];
+    line.clear();
+    return line;
+  };
   for (int i = 0; i < 3; ++i)
-    out.push_back(WithoutLineEnd(molLines[i]));
-  // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
-  out.push_back(Format("%3d%3d  0  0  0  0  0  0  0  0999 V2000", atomCount, bondCount));
+    next().assign(WithoutLineEnd(molLines[i]));
+  {
+    // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
+    std::string& line = next();
+    AppendInt(line, atomCount, 3);
+    AppendInt(line, bondCount, 3);
+    line.append("  0  0  0  0  0  0  0  0999 V2000");
+  }
 
   std::vector<std::pair<int, int>> charges;
   std::vector<std::pair<int, int>> isotopes;
   std::vector<std::pair<int, int>> radicals;
   for (int pos = 0; pos < atomCount; ++pos) {
-    const int old = oldAtAt[pos];
-    const std::string line = WithoutLineEnd(molLines[4 + old]);
+    const int old = oldAt[pos];
+    const std::string_view written = WithoutLineEnd(molLines[4 + old]);
     const RDKit::Atom* atom = mol->getAtomWithIdx(old);
     // The coordinates and the symbol are copied as written, so the fragment
     // reader codes each atom exactly as it would in the original block; the
     // mark field travels with its atom for the same reason.
-    std::string coordinates = Field(line, 1, 31);
-    coordinates.resize(31, ' ');
-    std::string symbol = Trimmed(Field(line, 32, 34));
-    std::string mark = Field(line, 40, 42);
+    std::string& line = next();
+    line.assign(Field(written, 1, 31));
+    line.resize(31, ' ');
+    const std::string_view symbol = Trimmed(Field(written, 32, 34));
+    std::string_view mark = Field(written, 40, 42);
     if (Trimmed(mark).empty())
       mark = "  0";
-    mark.resize(3, ' ');
     const int charge = atom->getFormalCharge();
     // xxxxx.xxxxyyyyy.yyyyzzzzz.zzzz aaaddcccssshhhbbbvvvHHHrrriiimmmnnneee
-    out.push_back(coordinates + Format("%-3s 0%3d", symbol.c_str(), ChargeCode(charge)) + mark +
-                  "  0  0  0  0  0  0  0  0  0");
+    line.append(symbol);
+    line.append(3 - std::min<size_t>(3, symbol.size()), ' ');
+    line.append(" 0");
+    AppendInt(line, ChargeCode(charge), 3);
+    line.append(mark);
+    line.append(3 - mark.size(), ' ');
+    line.append("  0  0  0  0  0  0  0  0  0");
     if (charge != 0)
       charges.emplace_back(pos + 1, charge);
     if (atom->getIsotope() != 0)
       isotopes.emplace_back(pos + 1, static_cast<int>(atom->getIsotope()));
-    // V2000 radical codes: 2 doublet, 3 triplet.
     if (atom->getNumRadicalElectrons() == 1)
       radicals.emplace_back(pos + 1, 2);
     if (atom->getNumRadicalElectrons() == 2)
       radicals.emplace_back(pos + 1, 3);
   }
 
-  struct NewBond {
-    int first;
-    int second;
-    int code;
-  };
-  std::vector<NewBond> bonds;
-  bonds.reserve(bondCount);
   for (int b = 0; b < bondCount; ++b) {
     const RDKit::Bond* bond = mol->getBondWithIdx(b);
-    int p1 = static_cast<int>(ranks[bond->getBeginAtomIdx()]) + 1;
-    int p2 = static_cast<int>(ranks[bond->getEndAtomIdx()]) + 1;
-    if (p1 > p2)
-      std::swap(p1, p2);
-    int code = written[b].code;
-    // Only plain bond orders are re-derived; query and other special codes
-    // are kept as written.
-    if (code >= 1 && code <= 4) {
-      if (bond->getIsAromatic()) {
-        code = 4;
-      } else if (bond->getBondType() == RDKit::Bond::SINGLE) {
-        code = 1;
-      } else if (bond->getBondType() == RDKit::Bond::DOUBLE) {
-        code = 2;
-      } else if (bond->getBondType() == RDKit::Bond::TRIPLE) {
-        code = 3;
-      }
+    WrittenBond& w = bonds[b];
+    w.first = static_cast<int>(ranks[bond->getBeginAtomIdx()]) + 1;
+    w.second = static_cast<int>(ranks[bond->getEndAtomIdx()]) + 1;
+    if (w.first > w.second)
+      std::swap(w.first, w.second);
+    if (bond->getIsAromatic()) {
+      w.code = 4;
+    } else if (bond->getBondType() == RDKit::Bond::SINGLE) {
+      w.code = 1;
+    } else if (bond->getBondType() == RDKit::Bond::DOUBLE) {
+      w.code = 2;
+    } else if (bond->getBondType() == RDKit::Bond::TRIPLE) {
+      w.code = 3;
     }
-    bonds.push_back({p1, p2, code});
   }
-  std::sort(bonds.begin(), bonds.end(), [](const NewBond& x, const NewBond& y) {
+  std::sort(bonds.begin(), bonds.end(), [](const WrittenBond& x, const WrittenBond& y) {
     return x.first != y.first ? x.first < y.first : x.second < y.second;
   });
-  for (const NewBond& b : bonds) {
+  for (const WrittenBond& b : bonds) {
     // 111222tttsssxxxrrrccc
-    out.push_back(Format("%3d%3d%3d  0", b.first, b.second, b.code));
+    std::string& line = next();
+    AppendInt(line, b.first, 3);
+    AppendInt(line, b.second, 3);
+    AppendInt(line, b.code, 3);
+    line.append("  0");
   }
-
+  out.resize(used);
   AppendPropertyLines("CHG", charges, out);
   AppendPropertyLines("RAD", radicals, out);
   AppendPropertyLines("ISO", isotopes, out);
-  out.push_back("M  END");
-  normalized = std::move(out);
+  out.emplace_back("M  END");
   return true;
 }
 

@@ -18,6 +18,7 @@ struct Atom {
   std::string symbol;
   int chargeCode = 0;
   int mark = 0;
+  int massDifference = 0;
 };
 struct Bond {
   int a, b, code, stereo = 0;
@@ -34,8 +35,9 @@ Lines Block(const std::vector<Atom>& atoms, const std::vector<Bond>& bonds,
   int i = 0;
   for (const Atom& a : atoms) {
     // Distinct coordinates so that wedges have a geometry to refer to.
-    std::snprintf(buf, sizeof buf, "%10.4f%10.4f    0.0000 %-3s 0%3d%3d  0  0  0  0  0  0  0  0  0",
-                  1.5 * (i % 4), 1.3 * (i / 4), a.symbol.c_str(), a.chargeCode, a.mark);
+    std::snprintf(buf, sizeof buf,
+                  "%10.4f%10.4f    0.0000 %-3s%2d%3d%3d  0  0  0  0  0  0  0  0  0", 1.5 * (i % 4),
+                  1.3 * (i / 4), a.symbol.c_str(), a.massDifference, a.chargeCode, a.mark);
     lines.emplace_back(buf);
     ++i;
   }
@@ -231,6 +233,22 @@ TEST(RdkitNormalizer, ReadsAChargeGivenOnlyInTheAtomBlock) {
   EXPECT_EQ(p.properties["CHG"], (std::map<int, int>{{n, 1}}));
 }
 
+TEST(RdkitNormalizer, ReadsTheMassDifferenceAndLetsPropertyLinesReplaceTheAtomBlock) {
+  // Carbon 13 given as mass difference +1 in the atom block.
+  Parsed labelled = Parse(Normalized(Block({{"C", 0, 0, 1}, {"O"}}, {{1, 2, 1}})));
+  int carbon = labelled.atoms[0].symbol == "C" ? 1 : 2;
+  EXPECT_EQ(labelled.properties["ISO"], (std::map<int, int>{{carbon, 13}}));
+
+  // A CHG line replaces every charge of the atom block: the nitrogen's +1
+  // there is dropped, only the oxygen's -1 of the line counts.
+  Parsed replaced = Parse(
+      Normalized(Block({{"C"}, {"N", 3}, {"O"}}, {{1, 2, 1}, {1, 3, 1}}, {"M  CHG  1   3  -1"})));
+  std::map<std::string, int> charges;
+  for (const auto& [atom, charge] : replaced.properties["CHG"])
+    charges[replaced.atoms[atom - 1].symbol] = charge;
+  EXPECT_EQ(charges, (std::map<std::string, int>{{"O", -1}}));
+}
+
 TEST(RdkitNormalizer, DropsStereoMarksAndNumbersEnantiomersAlike) {
   // Bromochlorofluoromethane, the hydrogen wedged up in one, down in the other.
   auto enantiomer = [](int stereo) {
@@ -294,15 +312,21 @@ TEST(RdkitNormalizer, RefusesBlocksItCannotReadAndLeavesTheOutputAlone) {
   shortBlock.resize(8);
   Lines farBond = Block({{"C"}, {"C"}}, {{1, 9, 1}});
   Lines unknown = Block({{"C"}, {"Xx"}}, {{1, 2, 1}});
+  Lines query = Block({{"C"}, {"C"}}, {{1, 2, 8}});
+  Lines twice = Block({{"C"}, {"C"}}, {{1, 2, 1}, {2, 1, 2}});
+  Lines badCharge = Block({{"C"}, {"O"}}, {{1, 2, 1}}, {"M  CHG  1   7  -1"});
   Lines brokenRing = Block({{"C"}, {"C"}, {"C"}, {"C"}, {"C"}},
                            {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 4}});
   const Failure failures[] = {
       {"valence", pentavalent, "valence"},
       {"counts", badCounts, "counts line"},
       {"short", shortBlock, "ends before"},
-      {"bond to a missing atom", farBond, ""},
-      {"unknown element", unknown, ""},
-      {"aromatic ring that cannot be kekulized", brokenRing, ""},
+      {"bond to a missing atom", farBond, "bond 1 joins atoms 1 and 9 of 2"},
+      {"unknown element", unknown, "atom 2 is 'Xx', not an element"},
+      {"query bond", query, "bond 1 has bond type 8"},
+      {"bond given twice", twice, "a second time"},
+      {"charge of a missing atom", badCharge, "names no atom"},
+      {"aromatic ring that cannot be kekulized", brokenRing, "kekulize"},
   };
   RdkitNormalizer normalizer;
   for (const Failure& f : failures) {
