@@ -84,6 +84,11 @@ void WriteHeader(TextFileWriter& smf, const std::string& Title, std::int32_t Com
   smf.Write(text);
 }
 
+std::uint64_t Packed(std::int32_t column, std::int32_t count) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(column)) << 32 |
+         static_cast<std::uint32_t>(count);
+}
+
 // Column map: name -> column number 1..D, looked up as names are found (so
 // two names the map takes for one key share the later one's column).
 void FillColumnMap(tStringHash& columnMap, const std::vector<std::string>& FragmentNames) {
@@ -253,8 +258,9 @@ void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
   RowCount_ = compounds;
   ColumnCount_ = columns;
 
-  // (column, count), columns ascending; texts that share a column add up.
-  std::vector<std::pair<std::int32_t, std::int64_t>> row;
+  // column << 32 | count, so that a plain sort puts the columns in order;
+  // texts that share a column add up.
+  std::vector<std::uint64_t> row;
   std::string text;
   text.reserve(1u << 21);
   std::uint64_t begin = 0;
@@ -267,17 +273,16 @@ void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
       const TextCount& pair = Pairs[i];
       const std::int32_t column = columnOf.at(static_cast<std::size_t>(pair.Text));
       if (column != 0)
-        row.emplace_back(column, pair.Count);
+        row.push_back(Packed(column, pair.Count));
     }
     if (closingColumn != 0 && end > begin)
-      row.emplace_back(closingColumn, 1);
-    std::sort(row.begin(), row.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+      row.push_back(Packed(closingColumn, 1));
+    std::sort(row.begin(), row.end());
     for (std::size_t i = 0; i < row.size();) {
-      const std::int32_t column = row[i].first;
+      const auto column = static_cast<std::int32_t>(row[i] >> 32);
       std::int64_t count = 0;
-      for (; i < row.size() && row[i].first == column; ++i)
-        count += row[i].second;
+      for (; i < row.size() && static_cast<std::int32_t>(row[i] >> 32) == column; ++i)
+        count += static_cast<std::int32_t>(row[i] & 0xFFFFFFFFu);
       AppendNumber(text, column);
       text += ' ';
       AppendNumber(text, static_cast<std::int32_t>(count));
