@@ -17,7 +17,7 @@ std::span<const std::string> NormalizationStep::Apply(std::span<const std::strin
     return buffer;
   }
   ++keptAsWritten_;
-  messages.Show(MessageSink::Kind::Warning, "Order-independent mode",
+  messages.Show(MessageSink::Kind::Warning, kCaption,
                 sdfPath_ + ": record " + std::to_string(record) +
                     ": the structure could not be normalized (" +
                     (problem.empty() ? std::string("no reason given") : problem) +

@@ -20,6 +20,9 @@ namespace korvane {
 // each thread brings its own buffer and message sink.
 class NormalizationStep {
  public:
+  // Caption of the step's warnings, by which a front end can tell them apart.
+  static constexpr char kCaption[] = "Order-independent mode";
+
   NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath);
 
   // The lines to fragment: the normalized block, held in buffer, or, when the
