@@ -14,11 +14,16 @@ int main(int argc, char** argv) {
   }
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "fragments") return RunFragments(args);
-  if (command == "smf") return RunSmf(args);
-  if (command == "depict") return RunDepict(args);
-  if (command == "find") return RunFind(args);
-  if (command == "clean") return RunClean(args);
+  if (command == "fragments")
+    return RunFragments(args);
+  if (command == "smf")
+    return RunSmf(args);
+  if (command == "depict")
+    return RunDepict(args);
+  if (command == "find")
+    return RunFind(args);
+  if (command == "clean")
+    return RunClean(args);
   std::fprintf(stderr, "korvane-dupes: unknown command '%s'\n\n%s", command.c_str(), UsageText());
   return 2;
 }

@@ -19,8 +19,10 @@ class EInputError : public std::runtime_error {
 
   // "<file>:<line>: <message>", or "<file>: <message>" without a line.
   std::string Located() const {
-    if (file_.empty()) return what();
-    if (line_ > 0) return file_ + ":" + std::to_string(line_) + ": " + what();
+    if (file_.empty())
+      return what();
+    if (line_ > 0)
+      return file_ + ":" + std::to_string(line_) + ": " + what();
     return file_ + ": " + what();
   }
 

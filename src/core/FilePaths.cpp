@@ -3,7 +3,9 @@
 namespace korvane {
 
 namespace {
-size_t LastSeparator(std::string_view path) { return path.find_last_of('/'); }
+size_t LastSeparator(std::string_view path) {
+  return path.find_last_of('/');
+}
 }  // namespace
 
 std::string ChangeFileExt(std::string_view path, std::string_view newExtension) {
@@ -22,8 +24,10 @@ std::string ChangeFileExt(std::string_view path, std::string_view newExtension) 
 
 std::string ExtractFileDir(std::string_view path) {
   size_t sep = LastSeparator(path);
-  if (sep == std::string_view::npos) return {};
-  if (sep == 0) return "/";
+  if (sep == std::string_view::npos)
+    return {};
+  if (sep == 0)
+    return "/";
   return std::string(path.substr(0, sep));
 }
 

@@ -24,14 +24,16 @@ class ProgressSink {
   virtual bool CancelRequested() const { return false; }
 
   void Step(int percent) {
-    if (CancelRequested()) throw ECancelled();
+    if (CancelRequested())
+      throw ECancelled();
     if (percent != lastPercent_) {
       lastPercent_ = percent;
       SetPercent(percent);
     }
   }
   void CheckCancel() const {
-    if (CancelRequested()) throw ECancelled();
+    if (CancelRequested())
+      throw ECancelled();
   }
   void ResetPercent() { lastPercent_ = -1; }
 

@@ -3,7 +3,9 @@
 namespace korvane {
 
 namespace {
-inline bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+inline bool IsSeparator(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 }  // namespace
 
 void SplitTokensInto(std::string_view line, std::vector<std::string>& tokens) {
@@ -11,8 +13,10 @@ void SplitTokensInto(std::string_view line, std::vector<std::string>& tokens) {
   size_t i = 0;
   const size_t n = line.size();
   while (i < n) {
-    while (i < n && IsSeparator(line[i])) ++i;
-    if (i >= n) break;
+    while (i < n && IsSeparator(line[i]))
+      ++i;
+    if (i >= n)
+      break;
     std::string token;
     if (line[i] == '"') {
       ++i;
@@ -31,7 +35,8 @@ void SplitTokensInto(std::string_view line, std::vector<std::string>& tokens) {
       }
       // Text glued to the closing quote starts the next token.
     } else {
-      while (i < n && !IsSeparator(line[i])) token.push_back(line[i++]);
+      while (i < n && !IsSeparator(line[i]))
+        token.push_back(line[i++]);
     }
     tokens.push_back(std::move(token));
   }

@@ -8,7 +8,8 @@ void StderrMessageSink::Show(Kind kind, const std::string& caption, const std::s
   std::string flat;
   flat.reserve(text.size());
   for (char c : text) {
-    if (c == '\r') continue;
+    if (c == '\r')
+      continue;
     flat.push_back(c == '\n' ? ' ' : c);
   }
   const char* prefix = kind == Kind::Warning ? "warning: " : kind == Kind::Error ? "error: " : "";

@@ -17,10 +17,12 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path), buffer_(k
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     int err = errno;
-    throw EInputError(path, 0,
-                      err == ENOENT ? "File not found" : "Cannot open file: " + std::string(std::strerror(err)));
+    throw EInputError(
+        path, 0,
+        err == ENOENT ? "File not found" : "Cannot open file: " + std::string(std::strerror(err)));
   }
-  if (S_ISDIR(st.st_mode)) throw EInputError(path, 0, "Is a folder, not a file");
+  if (S_ISDIR(st.st_mode))
+    throw EInputError(path, 0, "Is a folder, not a file");
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) {
     throw EInputError(path, 0, "Cannot open file: " + std::string(std::strerror(errno)));
@@ -29,11 +31,13 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path), buffer_(k
 }
 
 TextFileReader::~TextFileReader() {
-  if (file_) std::fclose(file_);
+  if (file_)
+    std::fclose(file_);
 }
 
 bool TextFileReader::Fill() {
-  if (pos_ < end_) return true;
+  if (pos_ < end_)
+    return true;
   size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (got == 0) {
     if (std::ferror(file_)) {
@@ -46,11 +50,14 @@ bool TextFileReader::Fill() {
   return true;
 }
 
-bool TextFileReader::AtEnd() { return !Fill(); }
+bool TextFileReader::AtEnd() {
+  return !Fill();
+}
 
 bool TextFileReader::ReadLine(std::string& line) {
   line.clear();
-  if (!Fill()) return false;
+  if (!Fill())
+    return false;
   for (;;) {
     const char* start = buffer_.data() + pos_;
     const void* nl = std::memchr(start, '\n', end_ - pos_);
@@ -64,14 +71,18 @@ bool TextFileReader::ReadLine(std::string& line) {
     line.append(start, end_ - pos_);
     offset_ += end_ - pos_;
     pos_ = end_;
-    if (!Fill()) break;
+    if (!Fill())
+      break;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
   ++lineNumber_;
   return true;
 }
 
-void TextFileReader::Rewind() { Seek(0, 0); }
+void TextFileReader::Rewind() {
+  Seek(0, 0);
+}
 
 void TextFileReader::Seek(std::uint64_t offset, long long lineNumber) {
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {

@@ -18,7 +18,8 @@ TextFileWriter::TextFileWriter(const std::string& path) : path_(path) {
   }
   std::string pattern = path + ".tmp-XXXXXX";
   int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw EInputError(path, 0, "Cannot create file: " + std::string(std::strerror(errno)));
+  if (fd < 0)
+    throw EInputError(path, 0, "Cannot create file: " + std::string(std::strerror(errno)));
   // mkstemp makes the file 0600; a result file should get the usual mode.
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -34,7 +35,8 @@ TextFileWriter::TextFileWriter(const std::string& path) : path_(path) {
 }
 
 TextFileWriter::~TextFileWriter() {
-  if (!committed_) Abandon();
+  if (!committed_)
+    Abandon();
 }
 
 void TextFileWriter::Fail(const std::string& what) {
@@ -44,7 +46,8 @@ void TextFileWriter::Fail(const std::string& what) {
 }
 
 void TextFileWriter::Write(std::string_view bytes) {
-  if (!file_) throw EInputError(path_, 0, "Write error: file is closed");
+  if (!file_)
+    throw EInputError(path_, 0, "Write error: file is closed");
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
     Fail("Write error");
   }
@@ -56,14 +59,17 @@ void TextFileWriter::WriteLine(std::string_view line) {
 }
 
 void TextFileWriter::Commit() {
-  if (!file_) throw EInputError(path_, 0, "Write error: file is closed");
-  if (std::fflush(file_) != 0) Fail("Write error");
+  if (!file_)
+    throw EInputError(path_, 0, "Write error: file is closed");
+  if (std::fflush(file_) != 0)
+    Fail("Write error");
   if (std::fclose(file_) != 0) {
     file_ = nullptr;
     Fail("Write error");
   }
   file_ = nullptr;
-  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) Fail("Cannot replace file");
+  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0)
+    Fail("Cannot replace file");
   committed_ = true;
 }
 

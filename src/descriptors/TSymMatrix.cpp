@@ -9,17 +9,20 @@ namespace korvane {
 
 std::int64_t TSymMatrix::CellIndex(std::int32_t I, std::int32_t J) const {
   const std::int64_t n = dimension_;
-  if (I < 1 || J < 1 || I > n || J > n) return -1;
+  if (I < 1 || J < 1 || I > n || J > n)
+    return -1;
   const std::int64_t a = I < J ? I : J;
   const std::int64_t b = I < J ? J : I;
   return (a - 1) * (2 * n - a + 2) / 2 + (b - a);
 }
 
 void TSymMatrix::SetSize(std::int32_t n) {
-  if (cells_) Clear();
+  if (cells_)
+    Clear();
   const std::int64_t count = CellCountFor(n);
   dimension_ = n < 0 ? 0 : n;
-  if (count == 0) return;
+  if (count == 0)
+    return;
   try {
     cells_.reset(new double[count]());
   } catch (const std::bad_alloc&) {

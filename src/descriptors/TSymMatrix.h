@@ -21,7 +21,8 @@ class TSymMatrix {
   }
   void SetValue(std::int32_t I, std::int32_t J, double value) {
     std::int64_t p = CellIndex(I, J);
-    if (p >= 0) cells_[p] = value;
+    if (p >= 0)
+      cells_[p] = value;
   }
   // Dimension; non-zero means cells are laid out.
   std::int32_t IsAllocated() const { return dimension_; }

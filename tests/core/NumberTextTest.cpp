@@ -13,10 +13,16 @@ TEST(NumberText, IntegersParseWithSignAndLeadingBlanks) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"0", 0},     {"12", 12},   {"-7", -7},   {"+5", 5},
-               {"  42", 42}, {"007", 7},   {"2147483647", 2147483647},
+  } cases[] = {{"0", 0},
+               {"12", 12},
+               {"-7", -7},
+               {"+5", 5},
+               {"  42", 42},
+               {"007", 7},
+               {"2147483647", 2147483647},
                {"-2147483648", -2147483647 - 1}};
-  for (const auto& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
 TEST(NumberText, BadIntegersRaiseTheUsersErrorText) {
@@ -34,15 +40,19 @@ TEST(NumberText, RealsParseWithPointWhateverTheLocale) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"6E1", 60.0},  {"12.5", 12.5},   {" 3.0 ", 3.0},  {"-1.5e-7", -1.5e-7},
-               {"+.5", 0.5},   {"5.", 5.0},      {"1E+2", 100.0}, {"0", 0.0},
+  } cases[] = {{"6E1", 60.0},   {"12.5", 12.5},
+               {" 3.0 ", 3.0},  {"-1.5e-7", -1.5e-7},
+               {"+.5", 0.5},    {"5.", 5.0},
+               {"1E+2", 100.0}, {"0", 0.0},
                {"1e-400", 0.0}, {"199999999", 199999999.0}};
-  for (const auto& c : cases) EXPECT_EQ(StrToFloat(c.text), c.value) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(StrToFloat(c.text), c.value) << c.text;
   EXPECT_TRUE(std::signbit(StrToFloat("-0.0")));
 }
 
 TEST(NumberText, BadRealsRaiseTheUsersErrorText) {
-  for (const char* text : {"", "n/a", "12,5", "inf", "nan", "1e", "e5", ".", "1e400", "--1", "1 2"}) {
+  for (const char* text :
+       {"", "n/a", "12,5", "inf", "nan", "1e", "e5", ".", "1e400", "--1", "1 2"}) {
     try {
       StrToFloat(text);
       ADD_FAILURE() << "accepted '" << text << "'";
@@ -71,7 +81,8 @@ TEST(NumberText, GeneralFormat) {
                {123456789012345.0, "123456789012345"},
                {1234567890123456.0, "1.23456789012346E15"},
                {2.0 / 3.0 * 1e-3, "0.000666666666666667"}};
-  for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
 }
 
 }  // namespace

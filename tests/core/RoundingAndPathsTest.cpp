@@ -10,9 +10,10 @@ TEST(Rounding, HalfGoesToEven) {
   struct Case {
     double value;
     long long rounded;
-  } cases[] = {{2.5, 2},   {3.5, 4},   {12.5, 12}, {37.5, 38}, {0.5, 0},   {-0.5, 0},
+  } cases[] = {{2.5, 2},   {3.5, 4},   {12.5, 12},  {37.5, 38},  {0.5, 0},   {-0.5, 0},
                {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {0.0, 0}};
-  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
 TEST(Rounding, ProgressPercent) {
@@ -33,7 +34,8 @@ TEST(FilePaths, ExtensionIsReplacedOrAppended) {
                {"/d/a.b.sdf", "_cleaned.SDF", "/d/a.b_cleaned.SDF"},
                {"data.sdf", "_cleaned.SDF", "data_cleaned.SDF"},
                {"/d/.hidden", ".SMF", "/d/.SMF"}};
-  for (const auto& c : cases) EXPECT_EQ(ChangeFileExt(c.path, c.ext), c.result) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(ChangeFileExt(c.path, c.ext), c.result) << c.path;
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ TEST(SplitTokens, SeparatorsQuotesAndControlCharacters) {
       {"   ", {}},
       {"2 3", {"2", "3"}},
       {"  a\t\tb  c ", {"a", "b", "c"}},
-      {"a\x01\x1f" "b", {"a", "b"}},
+      {"a\x01\x1f"
+       "b",
+       {"a", "b"}},
       {"\"two words\" x", {"two words", "x"}},
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
       {"\"\"", {""}},
@@ -25,7 +27,8 @@ TEST(SplitTokens, SeparatorsQuotesAndControlCharacters) {
       {"x\"y", {"x\"y"}},
       {"1.5 -2 6E1\r", {"1.5", "-2", "6E1"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitTokens(c.line), c.tokens) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(SplitTokens(c.line), c.tokens) << c.line;
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 class TextFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-textfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("korvane-textfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -38,7 +39,8 @@ TEST_F(TextFiles, ReaderAcceptsCrLfAndLfAndCountsLines) {
   TextFileReader r(Path("in.txt"));
   std::string line;
   std::vector<std::string> lines;
-  while (r.ReadLine(line)) lines.push_back(line);
+  while (r.ReadLine(line))
+    lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "last"}));
   EXPECT_EQ(r.LineNumber(), 4);
   r.Rewind();

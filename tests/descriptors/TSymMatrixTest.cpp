@@ -11,7 +11,8 @@ TEST(TSymMatrix, PositionsOfTheWorkedExample) {
   EXPECT_EQ(m.CellCount(), 6);
   const int expected[4][4] = {{}, {0, 0, 1, 2}, {0, 1, 3, 4}, {0, 2, 4, 5}};
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(m.CellIndex(i, j), expected[i][j]) << i << "," << j;
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(m.CellIndex(i, j), expected[i][j]) << i << "," << j;
   m.SetValue(3, 1, 2.5);
   EXPECT_EQ(m.GetValue(1, 3), 2.5);
   EXPECT_EQ(m.GetValue(2, 2), 0.0);
@@ -26,7 +27,8 @@ TEST(TSymMatrix, OutOfRangeReadsZeroAndWritesNothing) {
     EXPECT_EQ(m.GetValue(i, j), 0.0);
   }
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) EXPECT_EQ(m.GetValue(i, j), 0.0);
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(m.GetValue(i, j), 0.0);
 }
 
 TEST(TSymMatrix, SizesZeroOneAndClear) {
