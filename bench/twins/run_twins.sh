@@ -79,3 +79,24 @@ for round in 1 2; do
   timed find
   timed find-normalize --normalize
 done
+
+# What each mode found in the bulk file, judged by canonical SMILES without
+# stereo: the duplicate pairs there are, those found, and pairs of different
+# SMILES (descriptor collisions, tautomers drawn with their hydrogen on
+# another atom).
+awk '/^>  <SMILES>/ { getline s; print s }' bulk.sdf > bulk_smiles.txt
+awk '{ c[$0]++ } END { for (k in c) s += c[k] * (c[k] - 1) / 2; printf "bulk file: %d duplicate pairs by SMILES\n", s }' \
+  bulk_smiles.txt
+for label in find find-normalize; do
+  awk -v label="$label" '
+    FNR == NR { smiles[FNR] = $0; next }
+    {
+      a = ""; b = ""
+      for (i = 1; i <= NF; i++) if ($i ~ /^CPD=/) { v = substr($i, 5) + 0; if (a == "") a = v; else b = v }
+      if (a == "" || b == "" || a >= b) next
+      if (smiles[a] == smiles[b]) same++
+      else { differ++; if (differ <= 3) examples = examples sprintf("    %d %s  ~  %d %s\n", a, smiles[a], b, smiles[b]) }
+    }
+    END { printf "%s: same SMILES %d, different SMILES %d\n%s", label, same, differ, examples }' \
+    bulk_smiles.txt "pairs_$label.txt"
+done
