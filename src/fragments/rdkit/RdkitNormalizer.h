@@ -9,16 +9,22 @@
 
 namespace korvane {
 
-// MOL block normalization with RDKit: the block is read and sanitized (which
-// perceives aromaticity), atoms are ranked canonically with ties broken, and
-// a V2000 block is written with the atoms in rank order, the bonds sorted by
-// their new atom numbers and every aromatic bond given bond code 4.
+// MOL block normalization with RDKit: the structure of the V2000 block
+// (elements, bond orders 1 to 4, charges and radicals of the atom block or
+// of the CHG/RAD lines, isotopes of the mass difference or of the ISO lines)
+// is built as an RDKit molecule and sanitized, which perceives aromaticity;
+// atoms are ranked canonically with ties broken; a V2000 block is written
+// with the atoms in rank order, the bonds sorted by their new atom numbers
+// and every aromatic bond given bond code 4.
 //
 // What the fragment reader sees of each atom is kept as written: its symbol
 // text and its mark field. Charges, isotopes and radicals go to the property
 // lines; explicit hydrogens stay atoms; stereo marks are dropped. A block
 // whose counts line announces no atoms (an empty or V3000 record) gives no
-// fragments in any order and is passed through unchanged.
+// fragments in any order and is passed through unchanged. Refused, with the
+// reason: symbols that are no element (D and T are hydrogen isotopes), bond
+// types other than 1 to 4 (query bonds), bonds to missing atoms or given
+// twice, and whatever RDKit cannot sanitize (valence, kekulization).
 //
 // Calls may come from several threads. While the object lives, the toolkit's
 // own log output is switched off: its complaints come back as the problem
