@@ -1,6 +1,7 @@
 #include "app/TForm16.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <exception>
+#include <mutex>
+#include <optional>
 
 #include "app/BusyInputFilter.h"
 #include "app/ChevronPicture.h"
@@ -39,6 +42,8 @@
 #include "descriptors/PairList.h"
 #include "descriptors/SdfFile.h"
 #include "fragments/AnalysisRun.h"
+#include "fragments/NormalizationStep.h"
+#include "fragments/rdkit/RdkitNormalizer.h"
 
 namespace korvane {
 
@@ -200,6 +205,17 @@ void TForm16::BuildControls() {
   RadioButton3 = MakeRadio(Panel2, "RadioButton3", "SMF File", 297, 52);
   RadioButton4 = MakeRadio(Panel2, "RadioButton4", "SVM File", 375, 52);
   RadioButton4->setVisible(false);
+  // Where the hidden "SVM File" stands, so it covers no other control.
+  CheckBox1 = new QCheckBox("Order-independent", Panel2);
+  CheckBox1->setObjectName("CheckBox1");
+  {
+    QPalette palette = CheckBox1->palette();
+    palette.setColor(QPalette::WindowText, kWhite);
+    CheckBox1->setPalette(palette);
+  }
+  CheckBox1->move(375, 52);
+  CheckBox1->adjustSize();
+  CheckBox1->setChecked(false);
   RadioButton1->setChecked(true);
   Label2 = MakeLabel(Panel2, "Label2", "Select Property:", kWhite, 539, 13);
   ComboBox1 = new QComboBox(Panel2);
@@ -385,11 +401,12 @@ void TForm16::BlockControls(bool block) {
   }
   // Each control keeps the state its stage gave it: what was disabled
   // before stays disabled afterwards. The log stays usable for scrolling.
-  const QList<QWidget*> controls = {
-      Edit5,          BitBtn2,        Edit1,          BitBtn1,        RadioButton1,  RadioButton2,
-      RadioButton3,   ComboBox1,      IAeverButton6,  IAeverButton7,  Button2,       Panel1,
-      IAeverButton3,  IAeverButton4,  SpeedButton2,   Edit3,          Edit4,         IAeverButton12,
-      IAeverButton13, IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
+  const QList<QWidget*> controls = {Edit5,          BitBtn2,        Edit1,          BitBtn1,
+                                    RadioButton1,   RadioButton2,   RadioButton3,   CheckBox1,
+                                    ComboBox1,      IAeverButton6,  IAeverButton7,  Button2,
+                                    Panel1,         IAeverButton3,  IAeverButton4,  SpeedButton2,
+                                    Edit3,          Edit4,          IAeverButton12, IAeverButton13,
+                                    IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
   for (QWidget* control : controls) {
     blocked_.emplace_back(control, !control->testAttribute(Qt::WA_ForceDisabled));
     control->setEnabled(false);
@@ -1068,6 +1085,34 @@ void TForm16::FinishAnalysis() {
   IAeverButton11Click();
 }
 
+namespace {
+// During a run in order-independent mode, the warnings about records that
+// could not be normalized (one per record) are kept for the log instead of
+// one box each; every other message goes to the boxes as before. Called from
+// the run's thread.
+class NormalizationWarnings : public MessageSink {
+ public:
+  explicit NormalizationWarnings(MessageSink& boxes) : boxes_(boxes) {}
+  void Show(Kind kind, const std::string& caption, const std::string& text) override {
+    if (caption == NormalizationStep::kCaption) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back("Warning: " + text);
+      return;
+    }
+    boxes_.Show(kind, caption, text);
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(lines_);
+  }
+
+ private:
+  MessageSink& boxes_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+}  // namespace
+
 void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
   AnalysisRequest request;
   request.source = !descriptorFile ? AnalysisSource::Fragments
@@ -1083,18 +1128,34 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
   request.rule.thresholdMode = ThresholdMode;
   request.rule.threshold = DistThreshold;
 
+  const bool normalize = !descriptorFile && CheckBox1->isChecked();
+  std::optional<RdkitNormalizer> normalizer;
+  if (normalize)
+    request.normalizer = &normalizer.emplace();
+
+  NormalizationWarnings messages(*messages_);
   AnalysisResult result;
-  RunLongWork([&](ProgressSink& progress) {
-    // A record whose MOL block is never closed would be cut at its "$$$$"
-    // and described as a structure it does not hold: refuse it by line.
-    if (request.source == AnalysisSource::Fragments)
-      CheckSdfShape(request.sdfPath, ScanSdf(request.sdfPath), false);
-    result = RunAnalysis(request, progress, *messages_);
-  });
+  try {
+    RunLongWork([&](ProgressSink& progress) {
+      // A record whose MOL block is never closed would be cut at its "$$$$"
+      // and described as a structure it does not hold: refuse it by line.
+      if (request.source == AnalysisSource::Fragments)
+        CheckSdfShape(request.sdfPath, ScanSdf(request.sdfPath), false);
+      result = RunAnalysis(request, progress, messages);
+    });
+  } catch (...) {
+    LogLines(messages.Take());
+    throw;
+  }
+  LogLines(messages.Take());
 
   // Nothing of the window's state changes before the run has succeeded: a
   // failed or stopped run keeps the previous distances and deletions.
   if (!descriptorFile) {
+    // An analysis in order-independent mode says so; the default mode logs
+    // what it always logged.
+    if (normalize)
+      LogLine(result.normalizationSummary);
     Edit1->setText(QString::fromStdString(result.smfPath));
     SmfMatrix = result.smf;
     NbDescriptors = result.descriptors;

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QCheckBox;
 class QWidget;
 
 namespace korvane {
@@ -158,6 +159,9 @@ class TForm16 : public QMainWindow {
   QRadioButton* RadioButton2 = nullptr;
   QRadioButton* RadioButton3 = nullptr;
   QRadioButton* RadioButton4 = nullptr;
+  // "Order-independent": the fragment run normalizes each MOL block first,
+  // so atom order and Kekule form no longer change the fragments.
+  QCheckBox* CheckBox1 = nullptr;
   QLabel* Label2 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   ShapedButton* IAeverButton6 = nullptr;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include "SdFixtures.h"
@@ -219,6 +223,28 @@ TEST(Workflow, RecordWithoutMolEndIsRefusedWithItsLine) {
       << w.dialogs.boxes[0].text;
   EXPECT_FALSE(w.Enabled("Panel1"));
   EXPECT_FALSE(WindowDriver::Exists(w.Path("open.SMF")));
+}
+
+TEST(Workflow, OrderIndependentBoxPicksTheFragmentModeAndTheLogSaysWhich) {
+  WindowDriver w;
+  auto* box = w.Get<QCheckBox>("CheckBox1");
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(box->geometry().topLeft(), QPoint(375, 52));
+  w.OpenSd(w.WriteFile("four.sdf", Records(4)));
+  w.Click("IAeverButton6");
+  ASSERT_TRUE(w.dialogs.boxes.empty());
+  std::vector<std::string> log = w.Log();
+  for (const std::string& line : log)
+    EXPECT_EQ(line.find("mode"), std::string::npos) << line;
+
+  box->setChecked(true);
+  w.Get<QLineEdit>("Edit1")->clear();  // back to the fragment run
+  w.Click("IAeverButton6");
+  ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+  log = w.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Order-independent mode: 4 records normalized, 0 kept as written."),
+            log.end());
 }
 
 TEST(Workflow, TableKindWithOnlyAnSmfMatrixIsRefused) {
