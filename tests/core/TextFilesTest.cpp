@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempFolderTest.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,17 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("korvane-textfiles-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const char* name) { return (dir_ / name).string(); }
   static std::string Slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -31,7 +24,6 @@ class TextFiles : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  fs::path dir_;
 };
 
 TEST_F(TextFiles, ReaderAcceptsCrLfAndLfAndCountsLines) {

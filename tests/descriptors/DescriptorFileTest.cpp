@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempFolderTest.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,16 +30,8 @@ std::vector<double> RowValues(const DescriptorData& data, int i) {
   return std::vector<double>(row, row + data.DescTable.Descriptors());
 }
 
-class DescriptorFiles : public ::testing::Test {
+class DescriptorFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-desc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const char* name, const std::string& text) {
     std::string p = (dir_ / name).string();
     std::ofstream(p, std::ios::binary) << text;
@@ -63,7 +57,6 @@ class DescriptorFiles : public ::testing::Test {
     EXPECT_EQ(data_.NbDescriptors, d);
     EXPECT_EQ(data_.DescriptorPath, shown);
   }
-  fs::path dir_;
   DescriptorData data_;
   RecordingSink sink_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempFolderTest.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,22 +32,13 @@ std::string Fixture(const char* name) {
   return std::string(KORVANE_TEST_DATA) + "/" + name;
 }
 
-class SdfFileTemp : public ::testing::Test {
+class SdfFileTemp : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-sdf-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const char* name, const std::string& text) {
     std::string p = (dir_ / name).string();
     std::ofstream(p, std::ios::binary) << text;
     return p;
   }
-  fs::path dir_;
 };
 
 // A minimal record: title, two blank header lines, counts, one atom, M  END.

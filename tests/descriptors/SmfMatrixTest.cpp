@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempFolderTest.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -38,16 +40,8 @@ TSMFv2_object Matrix(int d, const std::vector<std::string>& rows, int mode = 1) 
   return m;
 }
 
-class SmfFiles : public ::testing::Test {
+class SmfFiles : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-smf-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& text) {
     std::string p = (dir_ / "m.smf").string();
     std::ofstream(p, std::ios::binary) << text;
@@ -73,7 +67,6 @@ class SmfFiles : public ::testing::Test {
       EXPECT_NE(std::string(e.what()).find(needle), std::string::npos) << e.what();
     }
   }
-  fs::path dir_;
 };
 
 TEST(SmfParseRow, PairsAndTokenCounts) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempFolderTest.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SmfWriterTest : public ::testing::Test {
+class SmfWriterTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-smf-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // A fragment-list file from blocks of lines, CR LF endings.
@@ -69,8 +62,6 @@ class SmfWriterTest : public ::testing::Test {
     EXPECT_TRUE(writer.IsOpen());
     return smf;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SmfWriterTest, EthanolAndMethaneGiveTheFourteenLineFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TempFolderTest.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -34,17 +36,8 @@ std::string Bytes(const std::string& path) {
 }
 
 // A folder of its own for the files of one run, removed afterwards.
-class RunFolder : public ::testing::Test {
+class RunFolder : public TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-norm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // The fragment run over norm_rings.sdf (48 records); returns the run for
   // its counts.
   void Run(FragmentDescriptorRun& run, int threads) {
@@ -63,7 +56,6 @@ class RunFolder : public ::testing::Test {
     return row;
   }
 
-  fs::path dir_;
   testing::RecordingSink messages_;
 };
 
