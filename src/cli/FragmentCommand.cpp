@@ -74,27 +74,28 @@ std::int32_t CountRecords(const std::string& sdf) {
   return static_cast<std::int32_t>(records);
 }
 
-int Run(const FragmentCommandSpec& spec, const CliArgs& args, bool normalize) {
+int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize) {
   const std::string sdf = args.Positional()[0];
   const std::int32_t records = CountRecords(sdf);
 
   FragmentDescriptorRun run(sdf, records);
-  run.FragmentListPath = args.Value(spec.writeSmf ? "--frags" : "--out").value_or("Mols_Frags.tmp");
-  if (spec.writeSmf)
+  run.FragmentListPath =
+      args.Value(shape.writeSmf ? "--frags" : "--out").value_or("Mols_Frags.tmp");
+  if (shape.writeSmf)
     run.SmfPath = args.Value("--out").value_or(ChangeFileExt(sdf, ".SMF"));
   run.Threads = args.IntValue("--threads", 1, 64).value_or(0);
   std::optional<RdkitNormalizer> normalizer;
   if (normalize)
     run.Normalizer = &normalizer.emplace();
 
-  CliProgress progress(spec.name);
+  CliProgress progress(shape.name);
   RunMessages messages(run, progress);
   run.WriteFragmentList(progress, messages);
   if (normalize) {
     progress.Clear();
     std::printf("%s\n", run.NormalizationSummary().c_str());
   }
-  if (!spec.writeSmf) {
+  if (!shape.writeSmf) {
     progress.Clear();
     std::printf("%s: %d compounds, fragments written to %s\n", sdf.c_str(), records,
                 run.FragmentListPath.c_str());
@@ -117,22 +118,22 @@ int Run(const FragmentCommandSpec& spec, const CliArgs& args, bool normalize) {
 
 }  // namespace
 
-int RunFragmentCommand(const FragmentCommandSpec& spec, const std::vector<std::string>& args) {
-  const std::string prefix = std::string("korvane-dupes ") + spec.name + ": ";
+int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std::string>& args) {
+  const std::string prefix = std::string("korvane-dupes ") + shape.name + ": ";
   try {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
-    CliArgs parsed(rest, spec.writeSmf
+    CliArgs parsed(rest, shape.writeSmf
                              ? std::vector<std::string_view>{"--out", "--frags", "--threads"}
                              : std::vector<std::string_view>{"--out", "--threads"});
     if (parsed.Help()) {
-      std::fputs(spec.usage, stdout);
+      std::fputs(shape.usage, stdout);
       return 0;
     }
     parsed.ExpectPositional(1, "<sdf>");
     parsed.IntValue("--threads", 1, 64);
     try {
-      return Run(spec, parsed, normalize);
+      return Run(shape, parsed, normalize);
     } catch (const EInputError& e) {
       std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
     } catch (const std::exception& e) {
@@ -140,7 +141,7 @@ int RunFragmentCommand(const FragmentCommandSpec& spec, const std::vector<std::s
     }
     return 1;
   } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "%s%s\n%s", prefix.c_str(), e.what(), spec.usage);
+    std::fprintf(stderr, "%s%s\n%s", prefix.c_str(), e.what(), shape.usage);
     return 2;
   }
 }
