@@ -882,39 +882,31 @@ void TForm16::IAeverButton13Click() {
 // ---------------------------------------------------------------------------
 // Deletion and restoration
 
-void TForm16::SpeedButton4Click() {
-  const std::int32_t n = CpdIndex;
-  if (SpeedButton4->text() == "Delete Compound") {
+// Both "Delete Compound" buttons: the caption says which way the click goes.
+void TForm16::ToggleCompound(std::int32_t n, QPushButton* button, QLabel* deletedLabel) {
+  if (button->text() == "Delete Compound") {
     SetPresent(n, false);
-    Label16->setVisible(true);
+    deletedLabel->setVisible(true);
     LogLine("Compound " + std::to_string(n) + " has been deleted.");
-    SpeedButton4->setText("Restore Compound");
-  } else if (SpeedButton4->text() == "Restore Compound") {
+    button->setText("Restore Compound");
+  } else if (button->text() == "Restore Compound") {
     SetPresent(n, true);
-    Label16->setVisible(false);
+    deletedLabel->setVisible(false);
     LogLine("Compound " + std::to_string(n) + " has been restored.");
-    SpeedButton4->setText("Delete Compound");
+    button->setText("Delete Compound");
   }
+}
+
+void TForm16::SpeedButton4Click() {
+  ToggleCompound(CpdIndex, SpeedButton4, Label16);
   SpeedButton1->setVisible(true);
 }
 
 void TForm16::SpeedButton2Click() {
   const bool shown =
       Label6->isHidden() && DuppIndex >= 1 && static_cast<size_t>(DuppIndex) <= DuppList.size();
-  if (shown) {
-    const std::int32_t m = DuppList[static_cast<size_t>(DuppIndex) - 1];
-    if (SpeedButton2->text() == "Delete Compound") {
-      SetPresent(m, false);
-      Label7->setVisible(true);
-      LogLine("Compound " + std::to_string(m) + " has been deleted.");
-      SpeedButton2->setText("Restore Compound");
-    } else if (SpeedButton2->text() == "Restore Compound") {
-      SetPresent(m, true);
-      Label7->setVisible(false);
-      LogLine("Compound " + std::to_string(m) + " has been restored.");
-      SpeedButton2->setText("Delete Compound");
-    }
-  }
+  if (shown)
+    ToggleCompound(DuppList[static_cast<size_t>(DuppIndex) - 1], SpeedButton2, Label7);
   SpeedButton1->setVisible(true);
 }
 

@@ -123,6 +123,7 @@ class TForm16 : public QMainWindow {
   // count as present (and get a flag when first marked).
   bool IsPresent(std::int32_t n) const;
   void SetPresent(std::int32_t n, bool present);
+  void ToggleCompound(std::int32_t n, QPushButton* button, QLabel* deletedLabel);
   void ShowCompoundState(std::int32_t n);
   void ShowDuplicateState(std::int32_t m);
   void ShowNoDuplicate();
