@@ -89,6 +89,9 @@ int Find(const FindOptions& o) {
   request.sdfPath = o.sdf;
   request.compounds = records;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
+  // The SMF file is written while the pairs are searched; it is complete
+  // (or the command fails) before anything is printed.
+  request.smfFileInBackground = true;
   std::optional<RdkitNormalizer> normalizer;
   if (o.normalize)
     request.normalizer = &normalizer.emplace();
@@ -108,7 +111,15 @@ int Find(const FindOptions& o) {
     sdf = std::make_unique<SdfFile>(o.sdf);
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
-  const std::vector<std::string> lines = search.Run(state, progress);
+  // The lists need the lines one by one; printing alone takes them as text.
+  const bool listsAsked = !o.list.empty() || !o.cleanedList.empty();
+  std::vector<std::string> lines;
+  std::vector<std::string> text;
+  if (listsAsked)
+    lines = search.Run(state, progress);
+  else
+    text = search.RunAsText(state, progress);
+  analysis.FinishFiles(&progress);
   progress.Clear();
   if (!analysis.normalizationSummary.empty())
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
@@ -126,14 +137,24 @@ int Find(const FindOptions& o) {
       WriteCleanedList(o.cleanedList, CleanPairLines(lines));
     }
   }
+  auto print = [](std::string_view bytes) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      throw std::runtime_error("cannot write to standard output");
+  };
+  for (const std::string& block : text)
+    print(block);
+  // In pieces of about a megabyte: a copy of all lines at once would cost
+  // as much memory again.
   std::string out;
   for (const std::string& line : lines) {
     out += line;
     out += '\n';
+    if (out.size() >= (1u << 20)) {
+      print(out);
+      out.clear();
+    }
   }
-  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
-    throw std::runtime_error("cannot write to standard output");
-  }
+  print(out);
   if (std::fflush(stdout) != 0)
     throw std::runtime_error("cannot write to standard output");
   return 0;

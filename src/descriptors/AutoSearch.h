@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/MessageSink.h"
@@ -51,7 +52,20 @@ class AutoSearch {
   std::vector<std::string> Run(AutoSearchState& state, ProgressSink& progress,
                                const std::function<void(const AutoSearchStep&)>& onStep = {});
 
+  // The same lines, each followed by '\n', as texts that follow one another
+  // (a few large blocks instead of a string per line): for printing many
+  // lines.
+  std::vector<std::string> RunAsText(AutoSearchState& state, ProgressSink& progress);
+
  private:
+  // Below this many compounds the search is not worth splitting.
+  static constexpr std::int32_t kParallelCompounds = 20000;
+  // The compounds split into one part per core, each part's lines added by
+  // `add` to its own Part, the parts in compound order.
+  template <class Part>
+  std::vector<Part> RunInParts(const AutoSearchState& state, ProgressSink& progress,
+                               void (*add)(Part&, std::int32_t, std::string_view, std::int32_t,
+                                           std::string_view)) const;
   std::string PropertyText(std::int32_t n, AutoSearchState& state);
 
   const PairStore& store_;

@@ -1,5 +1,6 @@
 #include "descriptors/PairList.h"
 
+#include <charconv>
 #include <string_view>
 #include <unordered_set>
 
@@ -45,15 +46,21 @@ std::string PairLine(std::int32_t compound, const std::string& compoundProperty,
                      std::int32_t duplicate, const std::string& duplicateProperty) {
   std::string line;
   line.reserve(32 + compoundProperty.size() + duplicateProperty.size());
-  line += "CPD=";
-  line += std::to_string(compound);
-  line += "  PROP=";
-  line += compoundProperty;
-  line += "  CPD=";
-  line += std::to_string(duplicate);
-  line += "  PROP=";
-  line += duplicateProperty;
+  AppendPairLine(line, compound, compoundProperty, duplicate, duplicateProperty);
   return line;
+}
+
+void AppendPairLine(std::string& out, std::int32_t compound, std::string_view compoundProperty,
+                    std::int32_t duplicate, std::string_view duplicateProperty) {
+  char number[16];
+  out += "CPD=";
+  out.append(number, std::to_chars(number, number + sizeof number, compound).ptr);
+  out += "  PROP=";
+  out += compoundProperty;
+  out += "  CPD=";
+  out.append(number, std::to_chars(number, number + sizeof number, duplicate).ptr);
+  out += "  PROP=";
+  out += duplicateProperty;
 }
 
 std::string DuplicatesListHeader(const std::string& descriptorPath) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -14,6 +15,9 @@ namespace korvane {
 // property text, then the duplicate and its property text.
 std::string PairLine(std::int32_t compound, const std::string& compoundProperty,
                      std::int32_t duplicate, const std::string& duplicateProperty);
+// The same line appended to `out`.
+void AppendPairLine(std::string& out, std::int32_t compound, std::string_view compoundProperty,
+                    std::int32_t duplicate, std::string_view duplicateProperty);
 
 // Line 1 of "Dupplicates_List.txt": the descriptor file as the user gave it,
 // or nothing when none was ever chosen.

@@ -4,13 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
+#include "core/HugePages.h"
 #include "core/NumberText.h"
 #include "core/SplitTokens.h"
 #include "core/TextFileReader.h"
@@ -32,21 +29,6 @@ inline bool IsSeparator(char c) {
 // error) only if a pair needs it.
 std::int32_t TokenValue(std::string_view token, std::int64_t fast) {
   return fast >= 0 ? static_cast<std::int32_t>(fast) : StrToInt(token);
-}
-
-// Filling a large fresh array costs more in first touches of its 4 KB pages
-// than in parsing; where the system offers it, ask for 2 MB pages instead.
-void AdviseHugePages(void* data, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
-  if (end > begin)
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
 }
 
 // Walks two rows in ascending column order: a column in one row only is
@@ -119,17 +101,7 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
   auto addCell = [&](const std::string_view* count, std::int64_t countFast) {
     SparseCell cell;
     cell.Column = TokenValue(column, columnFast);
-    if (cell.Column < 1 || cell.Column > nSparse_) {
-      throw std::runtime_error("Descriptor column " + std::to_string(cell.Column) +
-                               " is outside 1.." + std::to_string(nSparse_));
-    }
-    // Distances merge rows in column order; an unordered row would give
-    // wrong distances silently.
-    if (cell.Column <= previous) {
-      throw std::runtime_error("Descriptor column " + std::to_string(cell.Column) +
-                               " follows column " + std::to_string(previous) +
-                               "; columns must ascend without repeats");
-    }
+    CheckColumn(cell.Column, previous);
     if (PresenceOnly) {
       cell.Count = 1;  // the count token is skipped, not read
     } else if (count == nullptr) {
@@ -140,12 +112,7 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
     previous = cell.Column;
     cells_.push_back(cell);
     ++length;
-    // Below the limit, adding one square (< 2^62) cannot overflow.
-    if (squares >= 0) {
-      squares += static_cast<std::int64_t>(cell.Count) * cell.Count;
-      if (squares >= kExactSquareLimit)
-        squares = -1;
-    }
+    AddSquare(squares, cell.Count);
   };
   auto onToken = [&](std::string_view token, std::int64_t fast) {
     if (++tokens % 2 == 1) {
@@ -196,6 +163,67 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
   rowSquares_[r] = squares;
 }
 
+void TSMFv2_object::CheckColumn(std::int32_t column, std::int32_t previous) const {
+  if (column < 1 || column > nSparse_) {
+    throw std::runtime_error("Descriptor column " + std::to_string(column) + " is outside 1.." +
+                             std::to_string(nSparse_));
+  }
+  // Distances merge rows in column order; an unordered row would give wrong
+  // distances silently.
+  if (column <= previous) {
+    throw std::runtime_error("Descriptor column " + std::to_string(column) + " follows column " +
+                             std::to_string(previous) + "; columns must ascend without repeats");
+  }
+}
+
+void TSMFv2_object::AddSquare(std::int64_t& squares, std::int32_t count) {
+  // Below the limit, adding one square (< 2^62) cannot overflow.
+  if (squares >= 0) {
+    squares += static_cast<std::int64_t>(count) * count;
+    if (squares >= kExactSquareLimit)
+      squares = -1;
+  }
+}
+
+void TSMFv2_object::AdoptRows(std::vector<SparseCell> cells, std::span<const std::uint64_t> rowEnds) {
+  const std::uint64_t listed = rowEnds.empty() ? 0 : rowEnds.back();
+  if (rowEnds.size() != static_cast<size_t>(nCompounds_) || listed != cells.size()) {
+    throw std::invalid_argument("AdoptRows: the rows do not match the counts line");
+  }
+  if (PresenceOnly) {
+    for (SparseCell& cell : cells)
+      cell.Count = 1;
+  }
+  std::uint64_t begin = 0;
+  for (std::int32_t r = 1; r <= nCompounds_; ++r) {
+    const std::uint64_t end = rowEnds[static_cast<size_t>(r) - 1];
+    if (end < begin)
+      throw std::invalid_argument("AdoptRows: rows out of order");
+    std::int32_t previous = 0;
+    std::int64_t squares = 0;
+    for (std::uint64_t i = begin; i < end; ++i) {
+      CheckColumn(cells[i].Column, previous);
+      previous = cells[i].Column;
+      AddSquare(squares, cells[i].Count);
+    }
+    rowStart_[r] = static_cast<std::int64_t>(begin);
+    rowLength_[r] = static_cast<std::int32_t>(end - begin);
+    rowSquares_[r] = squares;
+    begin = end;
+  }
+  cells_ = std::move(cells);
+}
+
+std::string TSMFv2_object::NameOfLine(std::string_view line) {
+  std::string_view name;
+  if (line.size() > kNameStart)
+    name = line.substr(kNameStart);
+  size_t blanks = 0;
+  while (blanks < name.size() && name[blanks] == ' ')
+    ++blanks;
+  return std::string(name.substr(blanks, kNameLength));
+}
+
 void TSMFv2_object::LoadFromFile(const std::string& path) {
   SdfFileName = ChangeFileExt(path, ".SDF");
   TextFileReader reader(path);
@@ -216,7 +244,7 @@ void TSMFv2_object::LoadFromFile(const std::string& path) {
     // the file can hold, so the array never moves; untouched room costs no
     // memory. Beyond a gigabyte the array grows as it needs.
     cells_.reserve(static_cast<size_t>(std::min<std::uint64_t>(reader.Size() / 4, 1u << 27)));
-    AdviseHugePages(cells_.data(), cells_.capacity() * sizeof(SparseCell));
+    AdviseHugePagesFor(cells_);
 
     reader.ReadLine(line);  // "Set of Fragments."
 
@@ -230,13 +258,7 @@ void TSMFv2_object::LoadFromFile(const std::string& path) {
         throw std::runtime_error("More descriptor names than the " + std::to_string(nSparse_) +
                                  " of the counts line");
       }
-      std::string_view name;
-      if (line.size() > kNameStart)
-        name = std::string_view(line).substr(kNameStart);
-      size_t blanks = 0;
-      while (blanks < name.size() && name[blanks] == ' ')
-        ++blanks;
-      DescriptorNames[k] = std::string(name.substr(blanks, kNameLength));
+      DescriptorNames[k] = NameOfLine(line);
     }
 
     reader.ReadLine(line);  // "MATRIX: ..."

@@ -53,6 +53,15 @@ class TSMFv2_object {
   // The cells of compound r from its matrix line: column/count pairs, the
   // pair count being half the token count rounded half to even.
   void ParseRow(std::int32_t r, std::string_view line);
+  // The descriptor name LoadFromFile takes from a name line.
+  static std::string NameOfLine(std::string_view line);
+  // All matrix lines at once, as cells already in number form: compound r
+  // (1-based) gets cells[rowEnds[r - 2] .. rowEnds[r - 1]) (from 0 for the
+  // first), which must be the pairs its matrix line would list. The checks
+  // and sums are those of ParseRow, so the object ends up as loading the
+  // lines would leave it. Call after ParseCounts; rowEnds.size() must be the
+  // compound count.
+  void AdoptRows(std::vector<SparseCell> cells, std::span<const std::uint64_t> rowEnds);
 
   std::int32_t CompoundCount() const { return nCompounds_; }
   // By DescriptorKind: 1 -> sparse, 2 -> dense, 3 -> both.
@@ -110,6 +119,8 @@ class TSMFv2_object {
   static constexpr std::int64_t kDefaultCountLimit = 100'000'000;
 
  private:
+  void CheckColumn(std::int32_t column, std::int32_t previous) const;
+  static void AddSquare(std::int64_t& squares, std::int32_t count);
   double Scale(std::int32_t k, double v) const;
   double ScaledEuclideanSum(std::int32_t a, std::int32_t b) const;
 

@@ -31,34 +31,50 @@ int DefaultThreads() {
   return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
+[[noreturn]] void ThrowSmfMissing(const std::string& path) {
+  throw EInputError(path, 0, "the SMF file is missing after it was written; nothing was analysed");
+}
+
 AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progress,
                            MessageSink& messages) {
   AnalysisResult result;
-  FragmentDescriptorRun run(request.sdfPath, request.compounds);
-  run.FragmentListPath = request.fragmentListPath;
+  auto run = std::make_shared<FragmentDescriptorRun>(request.sdfPath, request.compounds);
+  run->FragmentListPath = request.fragmentListPath;
   if (!request.smfPath.empty())
-    run.SmfPath = request.smfPath;
-  run.Threads = request.threads > 0 ? request.threads : DefaultThreads();
-  run.Normalizer = request.normalizer;
-  run.WriteFragmentList(progress, messages);
-  result.normalizationSummary = run.NormalizationSummary();
+    run->SmfPath = request.smfPath;
+  run->Threads = request.threads > 0 ? request.threads : DefaultThreads();
+  run->Normalizer = request.normalizer;
+  run->WriteFragmentList(progress, messages);
+  result.normalizationSummary = run->NormalizationSummary();
   progress.SetStatus("Writing SMF file ...");
-  run.WriteSmf(progress);
+  result.smfPath = run->SmfPath;
 
-  // The writer renames its file into place only when complete; a file that
-  // is not there now was removed under the run, and analysing whatever matrix
-  // was loaded before would answer for other compounds.
-  result.smfPath = run.SmfPath;
-  if (!FileExists(result.smfPath)) {
-    throw EInputError(result.smfPath, 0,
-                      "the SMF file is missing after it was written; nothing was analysed");
+  std::shared_ptr<TSMFv2_object> smf = run->BuildMatrix(progress);
+  const bool inMemory = smf != nullptr;
+  if (!inMemory) {
+    run->WriteSmf(progress);
+    // The writer renames its file into place only when complete; a file that
+    // is not there now was removed under the run, and analysing whatever
+    // matrix was loaded before would answer for other compounds.
+    if (!FileExists(result.smfPath))
+      ThrowSmfMissing(result.smfPath);
+    smf = std::make_shared<TSMFv2_object>();
+    smf->LoadFromFile(result.smfPath);
   }
-  auto smf = std::make_shared<TSMFv2_object>();
-  smf->LoadFromFile(result.smfPath);
   result.descriptors = smf->DescriptorCount();
   result.compounds = smf->CompoundCount();
   smf->ComputeColumnStatistics();
   smf->SetScaling(1);
+  if (inMemory) {
+    // The matrix is the one the file will hold, and it no longer changes:
+    // compare it while the file is written.
+    std::shared_ptr<const TSMFv2_object> matrix = smf;
+    result.smfWriter =
+        std::make_unique<BackgroundTask>([run, matrix](const std::atomic<bool>& stop) {
+          StopFlagProgress quiet(stop);
+          run->WriteSmfOf(*matrix, quiet);
+        });
+  }
   result.loadedStatus =
       DescriptorLoadStatus("SMF File loaded. ", result.compounds, result.descriptors);
   progress.SetStatus(result.loadedStatus);
@@ -66,6 +82,8 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   progress.ResetPercent();
   result.store =
       MakeSmfPairStore(smf, result.compounds, request.rule, request.storeChoice, progress);
+  if (!request.smfFileInBackground)
+    result.FinishFiles(&progress);
   return result;
 }
 
@@ -101,6 +119,15 @@ AnalysisResult RunAnalysis(const AnalysisRequest& request, ProgressSink& progres
     }
   }
   throw std::invalid_argument("Unknown descriptor source");
+}
+
+void AnalysisResult::FinishFiles(const ProgressSink* progress) {
+  if (!smfWriter)
+    return;
+  std::unique_ptr<BackgroundTask> writer = std::move(smfWriter);
+  writer->Wait(progress);
+  if (!FileExists(smfPath))
+    ThrowSmfMissing(smfPath);
 }
 
 std::string LoadAnalysisDescriptors(DescriptorFileKind kind, const std::string& path,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/BackgroundTask.h"
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
 #include "descriptors/DescriptorFileKind.h"
@@ -44,6 +45,12 @@ struct AnalysisRequest {
   // it first (none: the blocks as written, the default mode).
   const MolBlockNormalizer* normalizer = nullptr;
 
+  // The fragment run may return while its SMF file is still being written
+  // (the matrix is built in memory and compared meanwhile); the caller then
+  // calls AnalysisResult::FinishFiles before it relies on the file or reports
+  // success. Off: RunAnalysis returns with the file complete.
+  bool smfFileInBackground = false;
+
   DuplicateRule rule;
   PairStoreChoice storeChoice = PairStoreChoice::Automatic;
 };
@@ -63,6 +70,14 @@ struct AnalysisResult {
   std::string normalizationSummary;
   // Who duplicates whom, under request.rule.
   std::unique_ptr<PairStore> store;
+  // The SMF file being written (request.smfFileInBackground); dropping the
+  // result unfinished stops the writer and keeps the previous file.
+  std::unique_ptr<BackgroundTask> smfWriter;
+
+  // Waits for the SMF file: throws the writer's error, EInputError when the
+  // file is not there afterwards, ECancelled when `progress` asks to stop
+  // meanwhile. Does nothing more when there is no file to wait for.
+  void FinishFiles(const ProgressSink* progress = nullptr);
 };
 
 // The analysis run of "Analyze" and of `korvane-dupes find` / `clean

@@ -1,6 +1,7 @@
 #include "fragments/FragmentDescriptorRun.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
+#include "core/HugePages.h"
 #include "core/Rounding.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
@@ -28,9 +30,8 @@ constexpr std::string_view kEndOfRecord = "$$$$";
 constexpr std::string_view kEndOfMol = "M  END";
 constexpr std::string_view kCompoundNumberItem = ">  <CmpNo>";
 
-// The fragment types of the run, in the order they are listed per compound.
-constexpr int kSequenceType = 3;
-constexpr int kTypedAtomType = 7;
+// The fragments of the run, in the order they are listed per compound: the
+// atom-and-bond sequences (type 3), then the typed atom-centred ones (type 7).
 constexpr std::uint8_t kMinAtoms = 2;
 constexpr std::uint8_t kMaxAtoms = 8;
 
@@ -109,15 +110,13 @@ class BlockMaker {
 
   void Make(const std::string& sdf, const MolRecord& record, std::string& block,
             std::vector<Distinct>& distinct) {
-    Make(sdf, record, block);
+    Generate(sdf, record);
     // Counting here, on the thread that made the block, leaves the writing
     // thread one lookup per distinct line instead of one per line. The table
     // only ever holds one block's lines, so it stays in the cache; slots of
     // earlier blocks are told apart by their stamp, which spares clearing.
     distinct.clear();
-    const std::size_t end = block.size() - kEndOfRecord.size() - 2;
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(block.data(), block.data() + end, '\n'));
+    const std::size_t lines = Lists_[0].Count() + Lists_[1].Count();
     std::size_t size = 256;
     while (size < lines * 2)
       size *= 2;
@@ -130,45 +129,67 @@ class BlockMaker {
       Stamp_ = 1;
     }
     const std::size_t mask = Local_.size() - 1;
-    std::size_t at = 0;
-    while (at < end) {
-      const std::size_t stop = block.find("\r\n", at);
-      const std::string_view line(block.data() + at, stop - at);
-      const std::uint64_t hash = NameIndex::Hash(line);
-      for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
-        LocalSlot& slot = Local_[s];
-        if (slot.Stamp != Stamp_) {
-          slot = {hash, Stamp_, static_cast<std::uint32_t>(distinct.size())};
-          distinct.push_back(
-              {hash, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(line.size()), 1});
-          break;
-        }
-        if (slot.Hash == hash) {
-          Distinct& d = distinct[slot.Index];
-          if (std::string_view(block.data() + d.Offset, d.Length) == line) {
-            ++d.Count;
+    block.clear();
+    for (const FragmentList& list : Lists_) {
+      for (std::size_t i = 0; i < list.Count(); ++i) {
+        const std::string_view line = list[i];
+        const std::size_t at = block.size();
+        block.append(line);
+        block.append("\r\n");
+        const std::uint64_t hash = NameIndex::Hash(line);
+        for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+          LocalSlot& slot = Local_[s];
+          if (slot.Stamp != Stamp_) {
+            slot = {hash, Stamp_, static_cast<std::uint32_t>(distinct.size())};
+            distinct.push_back({hash, static_cast<std::uint32_t>(at),
+                                static_cast<std::uint32_t>(line.size()), 1});
             break;
+          }
+          if (slot.Hash == hash) {
+            Distinct& d = distinct[slot.Index];
+            if (std::string_view(block.data() + d.Offset, d.Length) == line) {
+              ++d.Count;
+              break;
+            }
           }
         }
       }
-      at = stop + 2;
     }
+    block.append(kEndOfRecord);
+    block.append("\r\n");
   }
 
   void Make(const std::string& sdf, const MolRecord& record, std::string& block) {
-    Fragment_.Reset();
+    Generate(sdf, record);
     block.clear();
+    for (const FragmentList& list : Lists_) {
+      for (std::size_t i = 0; i < list.Count(); ++i) {
+        block.append(list[i]);
+        block.append("\r\n");
+      }
+    }
+    block.append(kEndOfRecord);
+    block.append("\r\n");
+  }
+
+ private:
+  // The record's type 3 and type 7 fragments into Lists_.
+  void Generate(const std::string& sdf, const MolRecord& record) {
+    Fragment_.Reset();
+    for (FragmentList& list : Lists_)
+      list.Clear();
     std::span<const std::string> mol = record.Mol();
     if (Normalization_)
       mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
     try {
-      for (int type : {kSequenceType, kTypedAtomType}) {
-        Fragment_.GenerateFragments(mol, Output_, type, kMinAtoms, kMaxAtoms, false);
-        for (std::size_t i = 0; i < Output_.Count(); ++i) {
-          block.append(Output_[i]);
-          block.append("\r\n");
-        }
-      }
+      // What GenerateFragments does for type 3 and then type 7, reading the
+      // molecule once: the sequences leave the atom codes and bonds as read,
+      // so the second reading would only repeat the first.
+      Fragment_.ReadMolecule(mol);
+      Fragment_.MakeSequenceFragments(Unused_, Unused_, Lists_[0], kMinAtoms, kMaxAtoms, false,
+                                      false, true, false);
+      Fragment_.MakeAtomCentredFragments(Lists_[1], Unused_, Unused_, false, false, false, true,
+                                         false);
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
       const bool asWritten = mol.data() == record.Lines.data();
@@ -176,16 +197,14 @@ class BlockMaker {
           e.LineIndex() >= 0 && asWritten ? record.FirstLine + e.LineIndex() : record.FirstLine;
       throw EInputError(sdf, line, e.what());
     }
-    block.append(kEndOfRecord);
-    block.append("\r\n");
   }
 
- private:
   MessageSink& Messages_;
   NormalizationStep* Normalization_;
   std::vector<std::string> Normalized_;
   TFragment Fragment_;
-  FragmentList Output_;
+  std::array<FragmentList, 2> Lists_;
+  FragmentList Unused_;  // the forms the run does not list
   // The current block's distinct lines by hash: where each is in the list.
   struct LocalSlot {
     std::uint64_t Hash = 0;
@@ -470,6 +489,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
             static_cast<double>(Counts_->Pairs.size()) / static_cast<double>(written);
         const double expected = perRecord * 1.1 * static_cast<double>(Compounds_);
         Counts_->Pairs.reserve(static_cast<std::size_t>(std::min(expected, 1.0e8)));
+        AdviseHugePagesFor(Counts_->Pairs);
       }
       active = 1 - active;
     }
@@ -517,6 +537,46 @@ std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
   Names_.reset();
   Counts_.reset();
   return static_cast<std::int32_t>(names.size());
+}
+
+std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& progress) {
+  // A title of more than one line would not read back as it was written.
+  if (!Names_ || !Counts_ || CollectedFrom_ != FragmentListPath ||
+      Counts_->RowEnds.size() != static_cast<std::size_t>(Compounds_) ||
+      Title.find_first_of("\r\n") != std::string::npos) {
+    return nullptr;
+  }
+  progress.SetStatus("Writing SMF file ...");
+  progress.ResetPercent();
+  MatrixNames_ = Names_->Names([&] { progress.CheckCancel(); });
+  std::vector<std::string_view> texts(Names_->TextCount());
+  for (std::size_t t = 0; t < texts.size(); ++t)
+    texts[t] = Names_->Text(static_cast<std::int32_t>(t));
+  IoSMFReader::SmfRows rows =
+      IoSMFReader::RowsFromCounts(texts, Counts_->RowEnds, Counts_->Pairs, MatrixNames_, &progress);
+  texts.clear();
+  Names_.reset();
+  Counts_.reset();
+
+  // What LoadFromFile reads from the lines WriteSmfOf writes.
+  auto matrix = std::make_shared<TSMFv2_object>();
+  matrix->SdfFileName = ChangeFileExt(SmfPath, ".SDF");
+  matrix->Title = Title;
+  const auto columns = static_cast<std::int32_t>(MatrixNames_.size());
+  matrix->ParseCounts(std::to_string(Compounds_) + " " + std::to_string(columns));
+  for (std::int32_t k = 1; k <= columns; ++k) {
+    matrix->DescriptorNames[static_cast<std::size_t>(k)] = TSMFv2_object::NameOfLine(
+        IoSMFReader::NameLine(k, MatrixNames_[static_cast<std::size_t>(k) - 1]));
+  }
+  matrix->AdoptRows(std::move(rows.Cells), rows.RowEnds);
+  return matrix;
+}
+
+void FragmentDescriptorRun::WriteSmfOf(const TSMFv2_object& matrix, ProgressSink& progress) const {
+  IoSMFReader writer;
+  writer.WriteSmfRows(
+      SmfPath, Title, MatrixNames_, matrix.CompoundCount(),
+      [&](std::int32_t k) { return matrix.RowCells(k); }, &progress);
 }
 
 std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress) {

@@ -8,6 +8,7 @@
 
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
+#include "descriptors/TSMFv2_object.h"
 #include "fragments/MolBlockNormalizer.h"
 
 namespace korvane {
@@ -57,6 +58,16 @@ class FragmentDescriptorRun {
   // Both; returns the number of columns.
   std::int32_t Run(ProgressSink& progress, MessageSink& messages);
 
+  // WriteSmf in two steps, for a caller that wants the matrix before the file
+  // is on disk. BuildMatrix gives the matrix as loading the SMF file would
+  // leave it (title, counts, names, cells, SdfFileName; no statistics), or
+  // null when WriteFragmentList kept no counts for it (then use WriteSmf).
+  // WriteSmfOf then writes the file of that matrix, the same bytes WriteSmf
+  // writes; it only reads the matrix and this object, so it may run on
+  // another thread meanwhile.
+  std::shared_ptr<TSMFv2_object> BuildMatrix(ProgressSink& progress);
+  void WriteSmfOf(const TSMFv2_object& matrix, ProgressSink& progress) const;
+
   const std::string& SdfPath() const { return SdfPath_; }
   std::int32_t Compounds() const { return Compounds_; }
   // The compound being fragmented (1-based), for messages shown meanwhile.
@@ -76,6 +87,8 @@ class FragmentDescriptorRun {
   struct Counts;
   std::unique_ptr<Counts> Counts_;
   std::string CollectedFrom_;
+  // The column names of the matrix BuildMatrix built, for WriteSmfOf.
+  std::vector<std::string> MatrixNames_;
   std::unique_ptr<NormalizationStep> Normalization_;
 };
 

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "collections/tInteger.h"
 #include "collections/tStringHash.h"
+#include "core/HugePages.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/SplitTokens.h"
@@ -53,13 +57,21 @@ int ReadPercent(const TextFileReader& reader) {
   return static_cast<int>(std::min<std::int64_t>(percent, 100));
 }
 
+//     1.                           C-C
+// nnnnnn.tttttttttttttttttttttttttttttt  (both fields minimum widths)
+void AppendNameLine(std::string& text, std::int32_t column, std::string_view name) {
+  char number[24];
+  auto [end, ec] = std::to_chars(number, number + sizeof number, column);
+  AppendRight(text, std::string_view(number, static_cast<std::size_t>(end - number)), 6);
+  text += '.';
+  AppendRight(text, name, 30);
+}
+
 // The lines above the matrix: title, "N D", the name lines, an empty line,
 // the MATRIX line.
 void WriteHeader(TextFileWriter& smf, const std::string& Title, std::int32_t Compounds,
                  const std::vector<std::string>& FragmentNames) {
   const auto columns = static_cast<std::int32_t>(FragmentNames.size());
-  //     1.                           C-C
-  // nnnnnn.tttttttttttttttttttttttttttttt  (both fields minimum widths)
   std::string text;
   text.reserve(64 + static_cast<std::size_t>(columns) * 40);
   text += Title;
@@ -69,11 +81,7 @@ void WriteHeader(TextFileWriter& smf, const std::string& Title, std::int32_t Com
   AppendNumber(text, columns);
   text += "\r\nSet of Fragments.\r\n";
   for (std::int32_t p = 0; p < columns; ++p) {
-    char number[24];
-    auto [end, ec] = std::to_chars(number, number + sizeof number, p + 1);
-    AppendRight(text, std::string_view(number, static_cast<std::size_t>(end - number)), 6);
-    text += '.';
-    AppendRight(text, FragmentNames[static_cast<std::size_t>(p)], 30);
+    AppendNameLine(text, p + 1, FragmentNames[static_cast<std::size_t>(p)]);
     text += "\r\n";
     if (text.size() > (1u << 20)) {
       smf.Write(text);
@@ -226,17 +234,14 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
   SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
 }
 
-void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
-                                     const std::vector<std::uint64_t>& RowEnds,
-                                     const std::vector<TextCount>& Pairs,
-                                     const std::string& SmfFileName,
-                                     const std::vector<std::string>& FragmentNames,
-                                     ProgressSink* Progress, const std::string& Title) {
-  SetFragmentNames(FragmentNames);
+IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_view>& Texts,
+                                                 const std::vector<std::uint64_t>& RowEnds,
+                                                 const std::vector<TextCount>& Pairs,
+                                                 const std::vector<std::string>& FragmentNames,
+                                                 ProgressSink* Progress) {
   if (RowEnds.size() > static_cast<std::size_t>(INT32_MAX) ||
       (!RowEnds.empty() && RowEnds.back() > Pairs.size()))
     throw std::invalid_argument("BuildSmfFromCounts: rows out of range");
-  const auto columns = static_cast<std::int32_t>(FragmentNames.size());
   tStringHash columnMap(false, 10);
   FillColumnMap(columnMap, FragmentNames);
   // Each text's column, 0 = not a column (as in the file route).
@@ -250,51 +255,136 @@ void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
   if (tObject* value = columnMap.ValueOf(kEndOfBlock))
     closingColumn = static_cast<tInteger*>(value)->Value;
 
+  // Rows are independent: with many of them, the second half is made on a
+  // thread of its own. Bad row ends are found before any work.
+  const auto compounds = static_cast<std::int32_t>(RowEnds.size());
+  for (std::int32_t k = 1; k < compounds; ++k) {
+    if (RowEnds[static_cast<std::size_t>(k)] < RowEnds[static_cast<std::size_t>(k) - 1])
+      throw std::invalid_argument("BuildSmfFromCounts: rows out of order");
+  }
+  const std::uint64_t used = compounds > 0 ? RowEnds.back() : 0;
+  for (std::uint64_t i = 0; i < used; ++i) {
+    const TextCount& pair = Pairs[i];
+    if (pair.Text < 0 || static_cast<std::size_t>(pair.Text) >= columnOf.size())
+      throw std::invalid_argument("BuildSmfFromCounts: text number out of range");
+  }
+  // Room for every row at its largest (each text its own column, plus the
+  // closing line): row k may start at bound(k), so rows made at once on
+  // different threads never overlap.
+  const std::uint64_t extra = closingColumn != 0 ? 1 : 0;
+  auto bound = [&](std::int32_t k) {
+    return (k > 0 ? RowEnds[static_cast<std::size_t>(k) - 1] : 0) +
+           extra * static_cast<std::uint64_t>(k);
+  };
+  SmfRows rows;
+  rows.Cells.reserve(bound(compounds));
+  AdviseHugePagesFor(rows.Cells);
+  rows.Cells.resize(bound(compounds));
+  rows.RowEnds.resize(static_cast<std::size_t>(compounds));
+
+  // Rows from..to (0-based, to excluded), written from bound(from) on; their
+  // ends are counted from there. Returns the cells written.
+  auto makeRows = [&](std::int32_t from, std::int32_t to, ProgressSink* progress) {
+    SparseCell* out = rows.Cells.data() + bound(from);
+    std::uint64_t written = 0;
+    // column << 32 | count, so that a plain sort puts the columns in order;
+    // texts that share a column add up.
+    std::vector<std::uint64_t> row;
+    std::uint64_t begin = from > 0 ? RowEnds[static_cast<std::size_t>(from) - 1] : 0;
+    for (std::int32_t k = from; k < to; ++k) {
+      const std::uint64_t end = RowEnds[static_cast<std::size_t>(k)];
+      row.clear();
+      for (std::uint64_t i = begin; i < end; ++i) {
+        const TextCount& pair = Pairs[i];
+        const std::int32_t column = columnOf[static_cast<std::size_t>(pair.Text)];
+        if (column != 0)
+          row.push_back(Packed(column, pair.Count));
+      }
+      if (closingColumn != 0 && end > begin)
+        row.push_back(Packed(closingColumn, 1));
+      std::sort(row.begin(), row.end());
+      for (std::size_t i = 0; i < row.size();) {
+        const auto column = static_cast<std::int32_t>(row[i] >> 32);
+        std::int64_t count = 0;
+        for (; i < row.size() && static_cast<std::int32_t>(row[i] >> 32) == column; ++i)
+          count += static_cast<std::int32_t>(row[i] & 0xFFFFFFFFu);
+        out[written++] = {column, static_cast<std::int32_t>(count)};
+      }
+      rows.RowEnds[static_cast<std::size_t>(k)] = written;
+      begin = end;
+      if (progress && (k & 4095) == 0)
+        progress->CheckCancel();
+    }
+    return written;
+  };
+
+  constexpr std::int32_t kRowsForTwoThreads = 20000;
+  const std::int32_t middle =
+      compounds < kRowsForTwoThreads || std::thread::hardware_concurrency() < 2 ? compounds
+                                                                                : compounds / 2;
+  std::uint64_t second = 0;
+  std::exception_ptr secondError;
+  std::thread helper;
+  if (middle < compounds) {
+    helper = std::thread([&] {
+      try {
+        second = makeRows(middle, compounds, nullptr);
+      } catch (...) {
+        secondError = std::current_exception();
+      }
+    });
+  }
+  std::uint64_t first = 0;
+  try {
+    first = makeRows(0, middle, Progress);
+  } catch (...) {
+    if (helper.joinable())
+      helper.join();
+    throw;
+  }
+  if (helper.joinable())
+    helper.join();
+  if (secondError)
+    std::rethrow_exception(secondError);
+  // Close the gap between the two halves.
+  if (second > 0) {
+    std::memmove(rows.Cells.data() + first, rows.Cells.data() + bound(middle),
+                 second * sizeof(SparseCell));
+  }
+  for (std::int32_t k = middle; k < compounds; ++k)
+    rows.RowEnds[static_cast<std::size_t>(k)] += first;
+  rows.Cells.resize(first + second);
+  return rows;
+}
+
+void IoSMFReader::WriteSmfRows(const std::string& SmfFileName, const std::string& Title,
+                               const std::vector<std::string>& FragmentNames,
+                               std::int32_t Compounds,
+                               const std::function<std::span<const SparseCell>(std::int32_t)>& Row,
+                               ProgressSink* Progress) {
+  SetFragmentNames(FragmentNames);
   CloseSmf();
   SmfFileName_ = SmfFileName;
   TextFileWriter smf(SmfFileName);
-  const auto compounds = static_cast<std::int32_t>(RowEnds.size());
-  WriteHeader(smf, Title, compounds, FragmentNames);
-  RowCount_ = compounds;
-  ColumnCount_ = columns;
+  WriteHeader(smf, Title, Compounds, FragmentNames);
+  RowCount_ = Compounds;
+  ColumnCount_ = static_cast<std::int32_t>(FragmentNames.size());
 
-  // column << 32 | count, so that a plain sort puts the columns in order;
-  // texts that share a column add up.
-  std::vector<std::uint64_t> row;
   std::string text;
   text.reserve(1u << 21);
-  std::uint64_t begin = 0;
-  for (std::int32_t k = 0; k < compounds; ++k) {
-    const std::uint64_t end = RowEnds[static_cast<std::size_t>(k)];
-    if (end < begin)
-      throw std::invalid_argument("BuildSmfFromCounts: rows out of order");
-    row.clear();
-    for (std::uint64_t i = begin; i < end; ++i) {
-      const TextCount& pair = Pairs[i];
-      const std::int32_t column = columnOf.at(static_cast<std::size_t>(pair.Text));
-      if (column != 0)
-        row.push_back(Packed(column, pair.Count));
-    }
-    if (closingColumn != 0 && end > begin)
-      row.push_back(Packed(closingColumn, 1));
-    std::sort(row.begin(), row.end());
-    for (std::size_t i = 0; i < row.size();) {
-      const auto column = static_cast<std::int32_t>(row[i] >> 32);
-      std::int64_t count = 0;
-      for (; i < row.size() && static_cast<std::int32_t>(row[i] >> 32) == column; ++i)
-        count += static_cast<std::int32_t>(row[i] & 0xFFFFFFFFu);
-      AppendNumber(text, column);
+  for (std::int32_t k = 1; k <= Compounds; ++k) {
+    for (const SparseCell& cell : Row(k)) {
+      AppendNumber(text, cell.Column);
       text += ' ';
-      AppendNumber(text, static_cast<std::int32_t>(count));
+      AppendNumber(text, cell.Count);
       text += ' ';
     }
     text += "\r\n";
-    begin = end;
     if (text.size() >= (1u << 20)) {
       smf.Write(text);
       text.clear();
       if (Progress)
-        Progress->Step(ProgressPercent(k + 1, compounds));
+        Progress->Step(ProgressPercent(k, Compounds));
     }
   }
   smf.Write(text);
@@ -302,6 +392,23 @@ void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
     Progress->Step(100);
   smf.Commit();
   SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
+}
+
+void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
+                                     const std::vector<std::uint64_t>& RowEnds,
+                                     const std::vector<TextCount>& Pairs,
+                                     const std::string& SmfFileName,
+                                     const std::vector<std::string>& FragmentNames,
+                                     ProgressSink* Progress, const std::string& Title) {
+  const SmfRows rows = RowsFromCounts(Texts, RowEnds, Pairs, FragmentNames, Progress);
+  WriteSmfRows(SmfFileName, Title, FragmentNames, static_cast<std::int32_t>(rows.RowEnds.size()),
+               [&](std::int32_t k) { return rows.Row(k); }, Progress);
+}
+
+std::string IoSMFReader::NameLine(std::int32_t column, std::string_view name) {
+  std::string line;
+  AppendNameLine(line, column, name);
+  return line;
 }
 
 }  // namespace korvane

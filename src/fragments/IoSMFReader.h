@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/ProgressSink.h"
 #include "core/TextFileReader.h"
+#include "descriptors/SparseCell.h"
 #include "fragments/IoSMF.h"
 
 namespace korvane {
@@ -51,6 +54,37 @@ class IoSMFReader : public IoSMF {
                           const std::vector<TextCount>& Pairs, const std::string& SmfFileName,
                           const std::vector<std::string>& FragmentNames, ProgressSink* Progress,
                           const std::string& Title);
+
+  // The matrix lines of an SMF file as cells: row k (1-based) holds
+  // Cells[RowEnds[k - 2] .. RowEnds[k - 1]) (from 0 for the first), each
+  // column once, columns ascending.
+  struct SmfRows {
+    std::vector<SparseCell> Cells;
+    std::vector<std::uint64_t> RowEnds;
+
+    std::span<const SparseCell> Row(std::int32_t k) const {
+      const std::uint64_t begin = k > 1 ? RowEnds[static_cast<std::size_t>(k) - 2] : 0;
+      return {Cells.data() + begin, RowEnds[static_cast<std::size_t>(k) - 1] - begin};
+    }
+  };
+
+  // The matrix lines BuildSmfFromCounts writes, not yet written. Progress
+  // (may be null) is only asked whether to stop.
+  static SmfRows RowsFromCounts(const std::vector<std::string_view>& Texts,
+                                const std::vector<std::uint64_t>& RowEnds,
+                                const std::vector<TextCount>& Pairs,
+                                const std::vector<std::string>& FragmentNames,
+                                ProgressSink* Progress);
+
+  // Writes an SMF file (under a temporary name, renamed when complete) whose
+  // matrix line k lists the cells Row(k) gives, k = 1..Compounds.
+  void WriteSmfRows(const std::string& SmfFileName, const std::string& Title,
+                    const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
+                    const std::function<std::span<const SparseCell>(std::int32_t)>& Row,
+                    ProgressSink* Progress);
+
+  // The name line of a column as the SMF file holds it (no line end).
+  static std::string NameLine(std::int32_t column, std::string_view name);
 
   void CloseSmf();
 
