@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/EInputError.h"
@@ -69,6 +70,57 @@ TEST_F(AnalysisRunFiles, FragmentRunWritesLoadsAndComparesTheSmfFile) {
                                                           : std::vector<std::int32_t>{};
       EXPECT_EQ(result.store->DuplicatesOf(n), expected) << n;
     }
+  }
+}
+
+TEST_F(AnalysisRunFiles, SmfFileWrittenInTheBackgroundIsCompleteAfterFinishFiles) {
+  std::filesystem::copy_file(kData + "/find_pair_3_8.sdf", Path("pairs.sdf"));
+  AnalysisRequest request;
+  request.sdfPath = Path("pairs.sdf");
+  request.compounds = 10;
+  request.fragmentListPath = Path("Mols_Frags.tmp");
+  NullProgress progress;
+  NullMessageSink messages;
+  AnalysisResult waited = RunAnalysis(request, progress, messages);
+  EXPECT_FALSE(waited.smfWriter) << "by default the file is complete on return";
+  std::ifstream in(Path("pairs.SMF"), std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(expected.empty());
+  TSMFv2_object loaded;
+  loaded.LoadFromFile(Path("pairs.SMF"));
+  loaded.ComputeColumnStatistics();
+  EXPECT_EQ(loaded.ColumnMean, waited.smf->ColumnMean);
+  std::filesystem::remove(Path("pairs.SMF"));
+
+  request.smfFileInBackground = true;
+  AnalysisResult background = RunAnalysis(request, progress, messages);
+  ASSERT_TRUE(background.store);
+  EXPECT_EQ(background.store->DuplicatesOf(3), std::vector<std::int32_t>{8});
+  background.FinishFiles(&progress);
+  std::ifstream again(Path("pairs.SMF"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), expected);
+}
+
+TEST_F(AnalysisRunFiles, DroppingAnUnfinishedResultKeepsThePreviousSmfFile) {
+  std::filesystem::copy_file(kData + "/find_pair_3_8.sdf", Path("pairs.sdf"));
+  Write("pairs.SMF", "earlier\r\n");
+  AnalysisRequest request;
+  request.sdfPath = Path("pairs.sdf");
+  request.compounds = 10;
+  request.fragmentListPath = Path("Mols_Frags.tmp");
+  request.smfFileInBackground = true;
+  NullProgress progress;
+  NullMessageSink messages;
+  {
+    AnalysisResult result = RunAnalysis(request, progress, messages);
+    // Whether the writer was stopped or had finished, no partial file is left.
+  }
+  std::ifstream in(Path("pairs.SMF"), std::ios::binary);
+  const std::string now((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(now == "earlier\r\n" || now.rfind("All fragments\r\n10 ", 0) == 0) << now;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "pairs.sdf" || name == "pairs.SMF" || name == "Mols_Frags.tmp") << name;
   }
 }
 

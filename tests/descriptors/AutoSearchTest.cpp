@@ -131,3 +131,49 @@ TEST(AutoSearch, ReportsEachStepToTheFrontEnd) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Pairs among 25000 compounds: runs of three alike, many without any.
+FixedPairs ManyPairs() {
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  for (std::int32_t n = 1; n + 2 <= 25000; n += 7) {
+    pairs.push_back({n, n + 1});
+    pairs.push_back({n, n + 2});
+    pairs.push_back({n + 1, n + 2});
+  }
+  pairs.push_back({2, 24999});
+  return FixedPairs(25000, pairs);
+}
+
+TEST(AutoSearch, LargeSearchesGiveTheLinesOfTheStepByStepSearch) {
+  const FixedPairs store = ManyPairs();
+  NullMessageSink messages;
+  NullProgress progress;
+  for (const std::string& duplicateBox : {std::string(), std::string("3.5")}) {
+    AutoSearch search(store, nullptr, "", messages);
+    // A watcher makes the search go compound by compound.
+    AutoSearchState stepState{0.0, "12", duplicateBox};
+    const std::vector<std::string> expected =
+        search.Run(stepState, progress, [](const AutoSearchStep&) {});
+    ASSERT_EQ(expected.size(), 3u * 2 * 3572 + 2);
+
+    AutoSearchState state{0.0, "12", duplicateBox};
+    EXPECT_EQ(search.Run(state, progress), expected) << duplicateBox;
+    EXPECT_EQ(state.compoundProperty, stepState.compoundProperty);
+    EXPECT_EQ(state.duplicateProperty, stepState.duplicateProperty);
+
+    AutoSearchState textState{0.0, "12", duplicateBox};
+    std::string joined;
+    for (const std::string& line : expected)
+      joined += line + "\n";
+    std::string text;
+    for (const std::string& block : search.RunAsText(textState, progress))
+      text += block;
+    EXPECT_EQ(text, joined) << duplicateBox;
+  }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -141,6 +141,37 @@ TEST(SmfParseRow, CountsLine) {
   EXPECT_TRUE(m.RowCells(5).empty());
 }
 
+TEST(SmfAdoptRows, GivesWhatParsingTheLinesGives) {
+  TSMFv2_object parsed;
+  parsed.ParseCounts("3 9");
+  parsed.ParseRow(1, "2 5 7 1 ");
+  parsed.ParseRow(2, "");
+  parsed.ParseRow(3, "9 2000000000 ");
+  TSMFv2_object adopted;
+  adopted.ParseCounts("3 9");
+  const std::vector<std::uint64_t> ends = {2, 2, 3};
+  adopted.AdoptRows({{2, 5}, {7, 1}, {9, 2000000000}}, ends);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(Cells(adopted, r), Cells(parsed, r)) << r;
+    EXPECT_EQ(adopted.RowSquareSum(r), parsed.RowSquareSum(r)) << r;
+  }
+  EXPECT_EQ(adopted.RowSquareSum(3), -1) << "beyond the exact limit";
+}
+
+TEST(SmfAdoptRows, RefusesWhatALoadWouldRefuse) {
+  const std::vector<std::uint64_t> ends = {2};
+  for (const std::vector<SparseCell>& cells :
+       {std::vector<SparseCell>{{3, 1}, {3, 1}}, std::vector<SparseCell>{{4, 1}, {2, 1}},
+        std::vector<SparseCell>{{0, 1}, {2, 1}}, std::vector<SparseCell>{{1, 1}, {6, 1}}}) {
+    TSMFv2_object m;
+    m.ParseCounts("1 5");
+    EXPECT_THROW(m.AdoptRows(cells, ends), std::runtime_error);
+  }
+  TSMFv2_object m;
+  m.ParseCounts("2 5");
+  EXPECT_THROW(m.AdoptRows({{1, 1}}, ends), std::invalid_argument) << "one row for two compounds";
+}
+
 TEST(SmfLoad, EthanolAndMethaneReadBack) {
   TSMFv2_object m;
   m.LoadFromFile(std::string(KORVANE_TEST_DATA) + "/ethanol_methane.smf");

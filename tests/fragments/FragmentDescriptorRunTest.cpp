@@ -9,6 +9,7 @@
 
 #include "MolText.h"
 #include "core/EInputError.h"
+#include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
 
 namespace korvane {
@@ -293,6 +294,55 @@ TEST_F(FragmentRunTest, ParallelRunWritesTheSameFilesInRecordOrder) {
   EXPECT_EQ(singleMessages.shown, Strings{"Too many molecular fragments: > 6000 @333"});
   EXPECT_EQ(parallelMessages.shown, singleMessages.shown);
   EXPECT_EQ(MatrixRows(single.SmfPath).size(), static_cast<std::size_t>(records));
+}
+
+// Everything LoadFromFile sets, as one comparable text.
+std::string Loaded(const TSMFv2_object& m) {
+  std::string text = m.Title + "|" + m.SdfFileName + "|" + std::to_string(m.CompoundCount()) +
+                     " " + std::to_string(m.DescriptorCount()) + "|";
+  for (const std::string& name : m.DescriptorNames)
+    text += name + ";";
+  for (std::int32_t r = 1; r <= m.CompoundCount(); ++r) {
+    text += "\n" + std::to_string(m.RowSquareSum(r)) + ":";
+    for (const SparseCell& c : m.RowCells(r))
+      text += " " + std::to_string(c.Column) + "x" + std::to_string(c.Count);
+  }
+  return text;
+}
+
+TEST_F(FragmentRunTest, MatrixBuiltInMemoryIsTheLoadedFileAndWritesTheSameBytes) {
+  for (int records : {1, 700}) {
+    const std::string sdf = WriteSdf(Join(RandomRecords(records, 7)));
+    FragmentDescriptorRun written(sdf, records);
+    Place(written);
+    written.Threads = 2;
+    written.Run(progress_, quiet_);
+    const std::string bytes = Slurp(written.SmfPath);
+    TSMFv2_object loaded;
+    loaded.LoadFromFile(written.SmfPath);
+    fs::remove(written.SmfPath);
+
+    FragmentDescriptorRun inMemory(sdf, records);
+    Place(inMemory);
+    inMemory.Threads = 2;
+    inMemory.WriteFragmentList(progress_, quiet_);
+    std::shared_ptr<TSMFv2_object> matrix = inMemory.BuildMatrix(progress_);
+    ASSERT_TRUE(matrix);
+    EXPECT_FALSE(fs::exists(inMemory.SmfPath)) << "the file comes with WriteSmfOf";
+    EXPECT_EQ(Loaded(*matrix), Loaded(loaded)) << records;
+    inMemory.WriteSmfOf(*matrix, progress_);
+    EXPECT_EQ(Slurp(inMemory.SmfPath), bytes) << records;
+  }
+}
+
+TEST_F(FragmentRunTest, MatrixIsNotBuiltWithoutTheCountsOfThisRun) {
+  const std::string sdf = WriteSdf(Join(RandomRecords(5, 1)));
+  FragmentDescriptorRun run(sdf, 5);
+  Place(run);
+  EXPECT_FALSE(run.BuildMatrix(progress_)) << "no fragment list written yet";
+  run.WriteFragmentList(progress_, quiet_);
+  run.FragmentListPath = Path("other.tmp");
+  EXPECT_FALSE(run.BuildMatrix(progress_)) << "counts of another list file";
 }
 
 TEST_F(FragmentRunTest, CancelledRunLeavesNoFiles) {

@@ -93,6 +93,19 @@ TEST_P(SmfFromCountsTest, GivesTheFileOfTheFragmentListRoute) {
   EXPECT_EQ(Slurp(Path("counts.SMF")), Slurp(Path("file.SMF")));
 }
 
+// Enough blocks for the rows to be made on two threads, with names that
+// share a column on both sides of the middle (so rows shrink as they are
+// made) and empty blocks.
+std::vector<std::vector<std::string>> ManyBlocks() {
+  const char* names[] = {"C-C", "c-c", "C-N", "N-O", "Cl", "cL", "C(C')", "O=C"};
+  std::vector<std::vector<std::string>> blocks(20500);
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    for (std::size_t k = 0; k < b % 11; ++k)
+      blocks[b].push_back(names[(b * 7 + k * 3) % 8]);
+  }
+  return blocks;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, SmfFromCountsTest,
     ::testing::Values(
@@ -100,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::vector<std::string>>{{"Ab", "aB", "A", "a", "ab"}, {"AB", "b"}, {"aB"}},
         std::vector<std::vector<std::string>>{{}, {"N-C"}, {}, {"N-C", "N-C", "C-N"}},
         std::vector<std::vector<std::string>>{{"", "C", ""}, {""}},
-        std::vector<std::vector<std::string>>{{"Cl-C-Cl", "cl-c-cl", "Br"}, {"BR", "Cl-C-Cl"}}));
+        std::vector<std::vector<std::string>>{{"Cl-C-Cl", "cl-c-cl", "Br"}, {"BR", "Cl-C-Cl"}},
+        ManyBlocks()));
 
 }  // namespace
 }  // namespace korvane
