@@ -553,7 +553,8 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
   for (std::size_t t = 0; t < texts.size(); ++t)
     texts[t] = Names_->Text(static_cast<std::int32_t>(t));
   IoSMFReader::SmfRows rows =
-      IoSMFReader::RowsFromCounts(texts, Counts_->RowEnds, Counts_->Pairs, MatrixNames_, &progress);
+      IoSMFReader::RowsFromCounts(texts, Counts_->RowEnds, std::move(Counts_->Pairs), MatrixNames_,
+                                  &progress);
   texts.clear();
   Names_.reset();
   Counts_.reset();

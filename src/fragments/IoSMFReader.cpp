@@ -12,7 +12,6 @@
 
 #include "collections/tInteger.h"
 #include "collections/tStringHash.h"
-#include "core/HugePages.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/SplitTokens.h"
@@ -236,7 +235,7 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
 
 IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_view>& Texts,
                                                  const std::vector<std::uint64_t>& RowEnds,
-                                                 const std::vector<TextCount>& Pairs,
+                                                 std::vector<TextCount> Pairs,
                                                  const std::vector<std::string>& FragmentNames,
                                                  ProgressSink* Progress) {
   if (RowEnds.size() > static_cast<std::size_t>(INT32_MAX) ||
@@ -255,8 +254,7 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
   if (tObject* value = columnMap.ValueOf(kEndOfBlock))
     closingColumn = static_cast<tInteger*>(value)->Value;
 
-  // Rows are independent: with many of them, the second half is made on a
-  // thread of its own. Bad row ends are found before any work.
+  // Bad row ends and text numbers are found before any work.
   const auto compounds = static_cast<std::int32_t>(RowEnds.size());
   for (std::int32_t k = 1; k < compounds; ++k) {
     if (RowEnds[static_cast<std::size_t>(k)] < RowEnds[static_cast<std::size_t>(k) - 1])
@@ -264,28 +262,19 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
   }
   const std::uint64_t used = compounds > 0 ? RowEnds.back() : 0;
   for (std::uint64_t i = 0; i < used; ++i) {
-    const TextCount& pair = Pairs[i];
-    if (pair.Text < 0 || static_cast<std::size_t>(pair.Text) >= columnOf.size())
+    const std::int32_t text = Pairs[i].Column;
+    if (text < 0 || static_cast<std::size_t>(text) >= columnOf.size())
       throw std::invalid_argument("BuildSmfFromCounts: text number out of range");
   }
-  // Room for every row at its largest (each text its own column, plus the
-  // closing line): row k may start at bound(k), so rows made at once on
-  // different threads never overlap.
-  const std::uint64_t extra = closingColumn != 0 ? 1 : 0;
-  auto bound = [&](std::int32_t k) {
-    return (k > 0 ? RowEnds[static_cast<std::size_t>(k) - 1] : 0) +
-           extra * static_cast<std::uint64_t>(k);
-  };
-  SmfRows rows;
-  rows.Cells.reserve(bound(compounds));
-  AdviseHugePagesFor(rows.Cells);
-  rows.Cells.resize(bound(compounds));
-  rows.RowEnds.resize(static_cast<std::size_t>(compounds));
+  Pairs.resize(used);
 
-  // Rows from..to (0-based, to excluded), written from bound(from) on; their
-  // ends are counted from there. Returns the cells written.
-  auto makeRows = [&](std::int32_t from, std::int32_t to, ProgressSink* progress) {
-    SparseCell* out = rows.Cells.data() + bound(from);
+  SmfRows rows;
+  rows.RowEnds.resize(static_cast<std::size_t>(compounds));
+  // Rows from..to (0-based, to excluded) read from Pairs and written from
+  // `out` on; their ends are counted from there. A row's texts are all read
+  // before its cells are written. Returns the cells written.
+  auto makeRows = [&](std::int32_t from, std::int32_t to, SparseCell* out,
+                      ProgressSink* progress) {
     std::uint64_t written = 0;
     // column << 32 | count, so that a plain sort puts the columns in order;
     // texts that share a column add up.
@@ -296,7 +285,7 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
       row.clear();
       for (std::uint64_t i = begin; i < end; ++i) {
         const TextCount& pair = Pairs[i];
-        const std::int32_t column = columnOf[static_cast<std::size_t>(pair.Text)];
+        const std::int32_t column = columnOf[static_cast<std::size_t>(pair.Column)];
         if (column != 0)
           row.push_back(Packed(column, pair.Count));
       }
@@ -318,17 +307,29 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
     return written;
   };
 
+  if (closingColumn != 0) {
+    // A row may get one cell more than it has texts: fresh room, one thread.
+    rows.Cells.resize(used + static_cast<std::uint64_t>(compounds));
+    rows.Cells.resize(makeRows(0, compounds, rows.Cells.data(), Progress));
+    return rows;
+  }
+
+  // A row has at most as many columns as texts, so its cells fit where its
+  // texts were, and rows made in order never overtake the texts still to be
+  // read. With many rows the second half is made on a thread of its own,
+  // from where its texts start; the gap is closed afterwards.
   constexpr std::int32_t kRowsForTwoThreads = 20000;
   const std::int32_t middle =
       compounds < kRowsForTwoThreads || std::thread::hardware_concurrency() < 2 ? compounds
                                                                                 : compounds / 2;
+  const std::uint64_t secondStart = middle > 0 ? RowEnds[static_cast<std::size_t>(middle) - 1] : 0;
   std::uint64_t second = 0;
   std::exception_ptr secondError;
   std::thread helper;
   if (middle < compounds) {
     helper = std::thread([&] {
       try {
-        second = makeRows(middle, compounds, nullptr);
+        second = makeRows(middle, compounds, Pairs.data() + secondStart, nullptr);
       } catch (...) {
         secondError = std::current_exception();
       }
@@ -336,7 +337,7 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
   }
   std::uint64_t first = 0;
   try {
-    first = makeRows(0, middle, Progress);
+    first = makeRows(0, middle, Pairs.data(), Progress);
   } catch (...) {
     if (helper.joinable())
       helper.join();
@@ -346,14 +347,13 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
     helper.join();
   if (secondError)
     std::rethrow_exception(secondError);
-  // Close the gap between the two halves.
-  if (second > 0) {
-    std::memmove(rows.Cells.data() + first, rows.Cells.data() + bound(middle),
-                 second * sizeof(SparseCell));
+  if (second > 0 && secondStart != first) {
+    std::memmove(Pairs.data() + first, Pairs.data() + secondStart, second * sizeof(SparseCell));
   }
   for (std::int32_t k = middle; k < compounds; ++k)
     rows.RowEnds[static_cast<std::size_t>(k)] += first;
-  rows.Cells.resize(first + second);
+  Pairs.resize(first + second);
+  rows.Cells = std::move(Pairs);
   return rows;
 }
 

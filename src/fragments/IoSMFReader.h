@@ -36,12 +36,11 @@ class IoSMFReader : public IoSMF {
                     const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
                     bool Rebuild, ProgressSink* Progress, const std::string& Title);
 
-  // One distinct exact fragment text of a compound (by its number in Texts)
-  // and how many of the compound's lines it is.
-  struct TextCount {
-    std::int32_t Text;
-    std::int32_t Count;
-  };
+  // One distinct exact fragment text of a compound and how many of the
+  // compound's lines it is: a cell whose Column holds the text's number in
+  // Texts (0, 1, ...) until RowsFromCounts makes it an SMF column. Being
+  // cells already, the counts become the matrix where they lie.
+  using TextCount = SparseCell;
 
   // BuildSmfFile (Rebuild true) from counts kept in memory instead of a
   // fragment-list file: compound k (0-based) holds Pairs[RowEnds[k-1] ..
@@ -68,11 +67,12 @@ class IoSMFReader : public IoSMF {
     }
   };
 
-  // The matrix lines BuildSmfFromCounts writes, not yet written. Progress
-  // (may be null) is only asked whether to stop.
+  // The matrix lines BuildSmfFromCounts writes, not yet written; the cells
+  // take the room of Pairs (move it in to spare a copy). Progress (may be
+  // null) is only asked whether to stop.
   static SmfRows RowsFromCounts(const std::vector<std::string_view>& Texts,
                                 const std::vector<std::uint64_t>& RowEnds,
-                                const std::vector<TextCount>& Pairs,
+                                std::vector<TextCount> Pairs,
                                 const std::vector<std::string>& FragmentNames,
                                 ProgressSink* Progress);
 

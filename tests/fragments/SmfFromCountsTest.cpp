@@ -69,7 +69,7 @@ TEST_P(SmfFromCountsTest, GivesTheFileOfTheFragmentListRoute) {
       const std::int32_t text = collector.Add(line);
       bool counted = false;
       for (std::size_t i = begin; i < pairs.size(); ++i) {
-        if (pairs[i].Text == text) {
+        if (pairs[i].Column == text) {
           ++pairs[i].Count;
           counted = true;
         }
