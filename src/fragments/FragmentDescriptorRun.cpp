@@ -264,7 +264,15 @@ namespace {
 void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
                   FragmentNameCollector& names, std::vector<std::uint64_t>& rowEnds,
                   std::vector<IoSMFReader::TextCount>& pairs) {
-  for (const Distinct& d : distinct) {
+  // The lookups land all over a large table: ask for the slots a few lines
+  // ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < distinct.size() && i < kAhead; ++i)
+    names.Prefetch(distinct[i].Hash);
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    if (i + kAhead < distinct.size())
+      names.Prefetch(distinct[i + kAhead].Hash);
+    const Distinct& d = distinct[i];
     const std::int32_t text = names.AddHashed(d.Hash, block.substr(d.Offset, d.Length));
     pairs.push_back({text, d.Count});
   }

@@ -28,6 +28,8 @@ class FragmentNameCollector {
   std::int32_t Add(std::string_view line) { return AddHashed(NameIndex::Hash(line), line); }
   // Add with hash = NameIndex::Hash(line).
   std::int32_t AddHashed(std::uint64_t hash, std::string_view line);
+  // A hint that a line with this hash comes soon.
+  void Prefetch(std::uint64_t hash) const { Met_.Prefetch(hash); }
 
   // The names in the hash's iteration order; calls perName after each one.
   template <class F>

@@ -370,24 +370,36 @@ void IoSMFReader::WriteSmfRows(const std::string& SmfFileName, const std::string
   RowCount_ = Compounds;
   ColumnCount_ = static_cast<std::int32_t>(FragmentNames.size());
 
-  std::string text;
-  text.reserve(1u << 21);
+  // Twelve million cells make a file of this kind, so the numbers go
+  // straight into a buffer with room for the longest row, written out at
+  // about a megabyte.
+  constexpr std::size_t kFlushAt = 1u << 20;
+  constexpr std::size_t kCellText = 24;  // two 32-bit numbers, signs and blanks
+  std::vector<char> text;
+  std::size_t used = 0;
   for (std::int32_t k = 1; k <= Compounds; ++k) {
-    for (const SparseCell& cell : Row(k)) {
-      AppendNumber(text, cell.Column);
-      text += ' ';
-      AppendNumber(text, cell.Count);
-      text += ' ';
+    const std::span<const SparseCell> cells = Row(k);
+    const std::size_t need = used + cells.size() * kCellText + 2;
+    if (text.size() < need)
+      text.resize(std::max(need, kFlushAt + kFlushAt / 2));
+    char* at = text.data() + used;
+    for (const SparseCell& cell : cells) {
+      at = std::to_chars(at, at + 12, cell.Column).ptr;
+      *at++ = ' ';
+      at = std::to_chars(at, at + 12, cell.Count).ptr;
+      *at++ = ' ';
     }
-    text += "\r\n";
-    if (text.size() >= (1u << 20)) {
-      smf.Write(text);
-      text.clear();
+    *at++ = '\r';
+    *at++ = '\n';
+    used = static_cast<std::size_t>(at - text.data());
+    if (used >= kFlushAt) {
+      smf.Write(std::string_view(text.data(), used));
+      used = 0;
       if (Progress)
         Progress->Step(ProgressPercent(k, Compounds));
     }
   }
-  smf.Write(text);
+  smf.Write(std::string_view(text.data(), used));
   if (Progress)
     Progress->Step(100);
   smf.Commit();

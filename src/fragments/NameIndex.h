@@ -73,6 +73,10 @@ class NameIndex {
 
   std::size_t Count() const { return Count_; }
 
+  // Starts loading the slot a lookup of `hash` looks at first, for callers
+  // that know their next texts while they look up the current one.
+  void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&Slots_[hash & Mask()]); }
+
   static std::uint64_t Hash(std::string_view text) {
     // Eight characters at a time, then a final mix so that the low bits used
     // for the slot depend on every character.
