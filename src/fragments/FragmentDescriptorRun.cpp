@@ -522,26 +522,19 @@ std::int64_t FragmentDescriptorRun::KeptAsWritten() const {
 }
 
 std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
-  progress.SetStatus("Writing SMF file ...");
-  progress.ResetPercent();
   // The names met while the fragment-list file was written are the names a
   // reading of that file collects, in the same order.
-  std::vector<std::string> names;
-  IoSMFReader writer;
-  if (Names_ && Counts_ && CollectedFrom_ == FragmentListPath &&
-      Counts_->RowEnds.size() == static_cast<std::size_t>(Compounds_)) {
-    names = Names_->Names([&] { progress.CheckCancel(); });
+  if (std::shared_ptr<TSMFv2_object> matrix = BuildMatrix(progress)) {
     progress.ResetPercent();
-    std::vector<std::string_view> texts(Names_->TextCount());
-    for (std::size_t t = 0; t < texts.size(); ++t)
-      texts[t] = Names_->Text(static_cast<std::int32_t>(t));
-    writer.BuildSmfFromCounts(texts, Counts_->RowEnds, Counts_->Pairs, SmfPath, names, &progress,
-                              Title);
-  } else {
-    names = CollectFragmentNames(FragmentListPath, &progress);
-    progress.ResetPercent();
-    writer.BuildSmfFile(FragmentListPath, SmfPath, names, Compounds_, true, &progress, Title);
+    WriteSmfOf(*matrix, progress);
+    return matrix->DescriptorCount();
   }
+  progress.SetStatus("Writing SMF file ...");
+  progress.ResetPercent();
+  const std::vector<std::string> names = CollectFragmentNames(FragmentListPath, &progress);
+  progress.ResetPercent();
+  IoSMFReader writer;
+  writer.BuildSmfFile(FragmentListPath, SmfPath, names, Compounds_, true, &progress, Title);
   Names_.reset();
   Counts_.reset();
   return static_cast<std::int32_t>(names.size());
