@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -86,6 +87,29 @@ class RecordCutter {
   std::int32_t Cut_ = 0;
 };
 
+// Whether n characters at a and at b are the same. Fragment texts are short,
+// so up to 16 characters take two overlapping loads per side instead of a
+// library call.
+inline bool SameText(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 [[noreturn]] void ThrowTruncated(const std::string& sdf, std::int64_t line, std::int32_t k) {
   throw EInputError(
       sdf, line, "Unexpected end of file: compound " + std::to_string(k) + " has no \"$$$$\" line");
@@ -117,11 +141,11 @@ class BlockMaker {
     // earlier blocks are told apart by their stamp, which spares clearing.
     distinct.clear();
     const std::size_t lines = Lists_[0].Count() + Lists_[1].Count();
-    std::size_t size = 256;
-    while (size < lines * 2)
-      size *= 2;
-    if (Local_.size() < size) {
-      Local_.assign(size, LocalSlot{});
+    std::size_t slots = 256;
+    while (slots < lines * 2)
+      slots *= 2;
+    if (Local_.size() < slots) {
+      Local_.assign(slots, LocalSlot{});
       Stamp_ = 0;
     }
     if (++Stamp_ == 0) {
@@ -129,25 +153,32 @@ class BlockMaker {
       Stamp_ = 1;
     }
     const std::size_t mask = Local_.size() - 1;
-    block.clear();
+    // The block's size is known: its lines go in through a plain pointer.
+    std::size_t size = kEndOfRecord.size() + 2;
+    for (const FragmentList& list : Lists_)
+      size += list.CharCount() + 2 * list.Count();
+    block.resize(size);
+    char* out = block.data();
     for (const FragmentList& list : Lists_) {
       for (std::size_t i = 0; i < list.Count(); ++i) {
         const std::string_view line = list[i];
-        const std::size_t at = block.size();
-        block.append(line);
-        block.append("\r\n");
+        const auto at = static_cast<std::uint32_t>(out - block.data());
+        std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        *out++ = '\r';
+        *out++ = '\n';
         const std::uint64_t hash = NameIndex::Hash(line);
         for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
           LocalSlot& slot = Local_[s];
           if (slot.Stamp != Stamp_) {
             slot = {hash, Stamp_, static_cast<std::uint32_t>(distinct.size())};
-            distinct.push_back({hash, static_cast<std::uint32_t>(at),
-                                static_cast<std::uint32_t>(line.size()), 1});
+            distinct.push_back({hash, at, static_cast<std::uint32_t>(line.size()), 1});
             break;
           }
           if (slot.Hash == hash) {
             Distinct& d = distinct[slot.Index];
-            if (std::string_view(block.data() + d.Offset, d.Length) == line) {
+            if (d.Length == line.size() &&
+                SameText(block.data() + d.Offset, line.data(), d.Length)) {
               ++d.Count;
               break;
             }
@@ -155,8 +186,10 @@ class BlockMaker {
         }
       }
     }
-    block.append(kEndOfRecord);
-    block.append("\r\n");
+    std::memcpy(out, kEndOfRecord.data(), kEndOfRecord.size());
+    out += kEndOfRecord.size();
+    *out++ = '\r';
+    *out++ = '\n';
   }
 
   void Make(const std::string& sdf, const MolRecord& record, std::string& block) {
@@ -553,9 +586,8 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
   std::vector<std::string_view> texts(Names_->TextCount());
   for (std::size_t t = 0; t < texts.size(); ++t)
     texts[t] = Names_->Text(static_cast<std::int32_t>(t));
-  IoSMFReader::SmfRows rows =
-      IoSMFReader::RowsFromCounts(texts, Counts_->RowEnds, std::move(Counts_->Pairs), MatrixNames_,
-                                  &progress);
+  IoSMFReader::SmfRows rows = IoSMFReader::RowsFromCounts(
+      texts, Counts_->RowEnds, std::move(Counts_->Pairs), MatrixNames_, &progress);
   texts.clear();
   Names_.reset();
   Counts_.reset();

@@ -18,6 +18,8 @@ class FragmentList {
     ends_.clear();
   }
   std::size_t Count() const { return ends_.size(); }
+  // All texts' characters together.
+  std::size_t CharCount() const { return chars_.size(); }
   bool Empty() const { return ends_.empty(); }
 
   std::string_view operator[](std::size_t i) const {

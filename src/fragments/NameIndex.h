@@ -90,10 +90,18 @@ class NameIndex {
       h = (h ^ word) * kMultiplier;
       h ^= h >> 29;
     }
-    if (left > 0) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p, left);
-      h = (h ^ word) * kMultiplier;
+    // The last 1 to 7 characters in at most two loads instead of a loop of
+    // single ones; the length, mixed in first, tells the overlaps apart.
+    if (left >= 4) {
+      std::uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + left - 4, 4);
+      h = (h ^ (static_cast<std::uint64_t>(high) << 32 | low)) * kMultiplier;
+    } else if (left > 0) {
+      const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+      };
+      h = (h ^ (byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1))) * kMultiplier;
     }
     h ^= h >> 32;
     h *= 0xBF58476D1CE4E5B9ull;
