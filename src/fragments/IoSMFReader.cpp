@@ -9,6 +9,7 @@
 #include <exception>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "collections/tInteger.h"
 #include "collections/tStringHash.h"
@@ -91,10 +92,61 @@ void WriteHeader(TextFileWriter& smf, const std::string& Title, std::int32_t Com
   smf.Write(text);
 }
 
-std::uint64_t Packed(std::int32_t column, std::int32_t count) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(column)) << 32 |
-         static_cast<std::uint32_t>(count);
-}
+// One row's columns and counts, handed out in ascending column order with
+// the counts of a column added up. A row holds a few dozen of tens of
+// thousands of columns: a two-level bitmap over the columns orders them in
+// work of the row's own size, where a comparison sort of every row was the
+// larger part of making the matrix.
+class ColumnCollector {
+ public:
+  explicit ColumnCollector(std::int32_t columns)
+      : low_(static_cast<std::size_t>(columns) / 64 + 1, 0),
+        high_(low_.size() / 64 + 1, 0),
+        sum_(static_cast<std::size_t>(columns) + 1, 0) {}
+
+  // column in 1..columns.
+  void Add(std::int32_t column, std::int32_t count) {
+    const auto c = static_cast<std::size_t>(column);
+    std::uint64_t& word = low_[c / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+    if ((word & bit) == 0) {
+      if (word == 0) {
+        std::uint64_t& group = high_[c / 64 / 64];
+        if (group == 0)
+          groups_.push_back(static_cast<std::uint32_t>(c / 64 / 64));
+        group |= std::uint64_t{1} << (c / 64 % 64);
+      }
+      word |= bit;
+      sum_[c] = count;
+    } else {
+      sum_[c] += count;
+    }
+  }
+
+  // Calls out(column, sum) for each column added, ascending, and empties
+  // the collector.
+  template <class Out>
+  void Drain(Out&& out) {
+    std::sort(groups_.begin(), groups_.end());
+    for (std::uint32_t g : groups_) {
+      for (std::uint64_t words = std::exchange(high_[g], 0); words != 0; words &= words - 1) {
+        const std::size_t w =
+            std::size_t{g} * 64 + static_cast<std::size_t>(__builtin_ctzll(words));
+        for (std::uint64_t bits = std::exchange(low_[w], 0); bits != 0; bits &= bits - 1) {
+          const std::size_t c = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+          out(static_cast<std::int32_t>(c), sum_[c]);
+        }
+      }
+    }
+    groups_.clear();
+  }
+
+ private:
+  std::vector<std::uint64_t> low_;   // bit c: column c is in the row
+  std::vector<std::uint64_t> high_;  // bit w: low_[w] is not 0
+  std::vector<std::int64_t> sum_;
+  std::vector<std::uint32_t> groups_;  // the high_ words not 0, as met
+};
 
 // Column map: name -> column number 1..D, looked up as names are found (so
 // two names the map takes for one key share the later one's column).
@@ -273,32 +325,23 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
   // Rows from..to (0-based, to excluded) read from Pairs and written from
   // `out` on; their ends are counted from there. A row's texts are all read
   // before its cells are written. Returns the cells written.
-  auto makeRows = [&](std::int32_t from, std::int32_t to, SparseCell* out,
-                      ProgressSink* progress) {
+  auto makeRows = [&](std::int32_t from, std::int32_t to, SparseCell* out, ProgressSink* progress) {
     std::uint64_t written = 0;
-    // column << 32 | count, so that a plain sort puts the columns in order;
-    // texts that share a column add up.
-    std::vector<std::uint64_t> row;
+    ColumnCollector row(static_cast<std::int32_t>(FragmentNames.size()));
     std::uint64_t begin = from > 0 ? RowEnds[static_cast<std::size_t>(from) - 1] : 0;
     for (std::int32_t k = from; k < to; ++k) {
       const std::uint64_t end = RowEnds[static_cast<std::size_t>(k)];
-      row.clear();
       for (std::uint64_t i = begin; i < end; ++i) {
         const TextCount& pair = Pairs[i];
         const std::int32_t column = columnOf[static_cast<std::size_t>(pair.Column)];
         if (column != 0)
-          row.push_back(Packed(column, pair.Count));
+          row.Add(column, pair.Count);
       }
       if (closingColumn != 0 && end > begin)
-        row.push_back(Packed(closingColumn, 1));
-      std::sort(row.begin(), row.end());
-      for (std::size_t i = 0; i < row.size();) {
-        const auto column = static_cast<std::int32_t>(row[i] >> 32);
-        std::int64_t count = 0;
-        for (; i < row.size() && static_cast<std::int32_t>(row[i] >> 32) == column; ++i)
-          count += static_cast<std::int32_t>(row[i] & 0xFFFFFFFFu);
+        row.Add(closingColumn, 1);
+      row.Drain([&](std::int32_t column, std::int64_t count) {
         out[written++] = {column, static_cast<std::int32_t>(count)};
-      }
+      });
       rows.RowEnds[static_cast<std::size_t>(k)] = written;
       begin = end;
       if (progress && (k & 4095) == 0)
@@ -413,8 +456,9 @@ void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
                                      const std::vector<std::string>& FragmentNames,
                                      ProgressSink* Progress, const std::string& Title) {
   const SmfRows rows = RowsFromCounts(Texts, RowEnds, Pairs, FragmentNames, Progress);
-  WriteSmfRows(SmfFileName, Title, FragmentNames, static_cast<std::int32_t>(rows.RowEnds.size()),
-               [&](std::int32_t k) { return rows.Row(k); }, Progress);
+  WriteSmfRows(
+      SmfFileName, Title, FragmentNames, static_cast<std::int32_t>(rows.RowEnds.size()),
+      [&](std::int32_t k) { return rows.Row(k); }, Progress);
 }
 
 std::string IoSMFReader::NameLine(std::int32_t column, std::string_view name) {
