@@ -106,6 +106,21 @@ std::vector<std::vector<std::string>> ManyBlocks() {
   return blocks;
 }
 
+// Thousands of columns, so a row's columns lie far apart and in any order;
+// case variants share a column.
+std::vector<std::vector<std::string>> ManyNames() {
+  std::vector<std::vector<std::string>> blocks(300);
+  std::uint32_t state = 12345;
+  for (auto& block : blocks) {
+    for (int k = 0; k < 40; ++k) {
+      state = state * 1664525u + 1013904223u;
+      const std::uint32_t n = (state >> 8) % 9000;
+      block.push_back(((state & 1) ? "F" : "f") + std::to_string(n));
+    }
+  }
+  return blocks;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, SmfFromCountsTest,
     ::testing::Values(
@@ -114,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::vector<std::string>>{{}, {"N-C"}, {}, {"N-C", "N-C", "C-N"}},
         std::vector<std::vector<std::string>>{{"", "C", ""}, {""}},
         std::vector<std::vector<std::string>>{{"Cl-C-Cl", "cl-c-cl", "Br"}, {"BR", "Cl-C-Cl"}},
-        ManyBlocks()));
+        ManyBlocks(), ManyNames()));
 
 }  // namespace
 }  // namespace korvane
