@@ -165,8 +165,18 @@ std::optional<std::int32_t> IntField(std::string_view line, std::size_t from, st
 // Both keys have the same length, and they mostly differ at once, so the
 // characters are compared as they are made.
 bool ForwardKeyIsGreater(const std::uint8_t* codes, int count) {
-  int f = 0, fd = 0, b = count - 1, bd = 0;
-  for (int position = 0; position < kKeyLength && f < count; ++position) {
+  // Codes equal from both ends give equal characters: start where they first
+  // differ. Most paths read the same both ways up to there, many all along.
+  int f = 0, b = count - 1, start = 0;
+  while (f < b && codes[f] == codes[b]) {
+    start += kCodeDigits[codes[f]].length;
+    ++f;
+    --b;
+  }
+  if (f >= b || start >= kKeyLength)
+    return false;
+  int fd = 0, bd = 0;
+  for (int position = start; position < kKeyLength && f < count; ++position) {
     const CodeDigits& fc = kCodeDigits[codes[f]];
     const CodeDigits& bc = kCodeDigits[codes[b]];
     const char cf = fc.text[fd];

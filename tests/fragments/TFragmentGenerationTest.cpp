@@ -273,6 +273,20 @@ TEST(SequenceFragments, PathsLongerThanTheKeysAreWrittenWhole) {
   EXPECT_EQ(all[0], std::string(19, 'C') + "O");
 }
 
+TEST(SequenceFragments, EndsThatDifferOnlyBeyondTheKeysKeepTheWrittenDirection) {
+  // 70 atoms in a chain, the nitrogen 34th from one end and 37th from the
+  // other: both keys are thirty "6"s, so the path is not turned.
+  std::vector<TestAtom> atoms(70, TestAtom{"C", 0});
+  atoms[33].symbol = "N";
+  std::vector<TestBond> bonds;
+  for (int k = 1; k < 70; ++k)
+    bonds.push_back({k, k + 1, 1});
+  Strings all = Generate(MolLines(atoms, bonds), 1, 70, 70);
+  ASSERT_EQ(all.size(), 1u);
+  // The pair runs from the larger atom number to the smaller.
+  EXPECT_EQ(all[0], std::string(36, 'C') + "N" + std::string(33, 'C'));
+}
+
 // The shortest-path loop as plainly as it reads: k outermost, pairwise
 // different indices, unconnected pairs skipped, strictly shorter paths only.
 TEST(SequenceFragments, ShortestPathsMatchTheDirectLoop) {
