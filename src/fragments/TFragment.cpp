@@ -490,29 +490,27 @@ void TFragment::MakeSequenceFragments(FragmentList& AtomsOut, FragmentList& Bond
 
   for (const Pair& pair : Pairs_) {
     // Walk the kept shortest path from the larger atom number to the smaller.
-    Path_.clear();
+    // A walk within the molecule has at most n + 1 atoms (n <= 255 here).
+    std::int32_t path[kMaxSequenceAtoms + 2];
+    int atoms = 0;
     int x = pair.First;
-    Path_.push_back(x);
-    while (x != pair.Last && static_cast<int>(Path_.size()) <= n) {
+    path[atoms++] = x;
+    while (x != pair.Last && atoms <= n) {
       x = NextAtom_[Index(x, pair.Last)];
       if (x < 1 || x > n)
         break;
-      Path_.push_back(x);
+      path[atoms++] = x;
     }
     if (x != pair.Last)
       continue;  // cannot happen with a consistent path matrix
-    const int atoms = static_cast<int>(Path_.size());
 
     // Codes interleaved: atom, bond, atom, ... (low 8 bits of each).
-    Codes_.resize(static_cast<std::size_t>(2 * atoms));
-    std::uint8_t* both = Codes_.data();
+    std::uint8_t both[2 * (kMaxSequenceAtoms + 2)];
     for (int k = 0; k < atoms; ++k) {
-      const int a = Path_[static_cast<std::size_t>(k)];
+      const int a = path[k];
       both[2 * k] = static_cast<std::uint8_t>(Bonds_[Index(a, a)]);
-      if (k + 1 < atoms) {
-        both[2 * k + 1] =
-            static_cast<std::uint8_t>(Bonds_[Index(a, Path_[static_cast<std::size_t>(k + 1)])]);
-      }
+      if (k + 1 < atoms)
+        both[2 * k + 1] = static_cast<std::uint8_t>(Bonds_[Index(a, path[k + 1])]);
     }
     if (WantAtoms || WantBonds) {
       std::uint8_t atomCodes[kMaxSequenceAtoms + 1];

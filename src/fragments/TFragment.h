@@ -135,8 +135,6 @@ class TFragment {
   };
   std::vector<Pair> Pairs_;
   std::vector<std::size_t> Positions_;
-  std::vector<std::int32_t> Path_;
-  std::vector<std::uint8_t> Codes_;
   std::vector<std::int32_t> Types_;
   std::vector<std::uint16_t> Neighbours_;  // (code << 8) | bond, sorted as one key
   std::vector<std::uint8_t> BondsOnly_;
