@@ -192,19 +192,6 @@ class BlockMaker {
     *out++ = '\n';
   }
 
-  void Make(const std::string& sdf, const MolRecord& record, std::string& block) {
-    Generate(sdf, record);
-    block.clear();
-    for (const FragmentList& list : Lists_) {
-      for (std::size_t i = 0; i < list.Count(); ++i) {
-        block.append(list[i]);
-        block.append("\r\n");
-      }
-    }
-    block.append(kEndOfRecord);
-    block.append("\r\n");
-  }
-
  private:
   // The record's type 3 and type 7 fragments into Lists_.
   void Generate(const std::string& sdf, const MolRecord& record) {

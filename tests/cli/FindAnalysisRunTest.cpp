@@ -29,6 +29,20 @@ class AnalysisRunFiles : public ::testing::Test {
     std::ofstream out(Path(name), std::ios::binary);
     out << bytes;
   }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  // The fragment path over a copy of the 10-record fixture with the pair
+  // 3 and 8, every file in the test's folder.
+  AnalysisRequest PairFixtureRequest() {
+    std::filesystem::copy_file(kData + "/find_pair_3_8.sdf", Path("pairs.sdf"));
+    AnalysisRequest request;
+    request.sdfPath = Path("pairs.sdf");
+    request.compounds = 10;
+    request.fragmentListPath = Path("Mols_Frags.tmp");
+    return request;
+  }
 
   std::filesystem::path dir_;
 };
@@ -40,12 +54,8 @@ class StatusLog : public ProgressSink {
 };
 
 TEST_F(AnalysisRunFiles, FragmentRunWritesLoadsAndComparesTheSmfFile) {
-  std::filesystem::copy_file(kData + "/find_pair_3_8.sdf", Path("pairs.sdf"));
+  AnalysisRequest request = PairFixtureRequest();
   for (PairStoreChoice choice : {PairStoreChoice::Matrix, PairStoreChoice::Index}) {
-    AnalysisRequest request;
-    request.sdfPath = Path("pairs.sdf");
-    request.compounds = 10;
-    request.fragmentListPath = Path("Mols_Frags.tmp");
     request.storeChoice = choice;
     StatusLog progress;
     NullMessageSink messages;
@@ -74,17 +84,12 @@ TEST_F(AnalysisRunFiles, FragmentRunWritesLoadsAndComparesTheSmfFile) {
 }
 
 TEST_F(AnalysisRunFiles, SmfFileWrittenInTheBackgroundIsCompleteAfterFinishFiles) {
-  std::filesystem::copy_file(kData + "/find_pair_3_8.sdf", Path("pairs.sdf"));
-  AnalysisRequest request;
-  request.sdfPath = Path("pairs.sdf");
-  request.compounds = 10;
-  request.fragmentListPath = Path("Mols_Frags.tmp");
+  AnalysisRequest request = PairFixtureRequest();
   NullProgress progress;
   NullMessageSink messages;
   AnalysisResult waited = RunAnalysis(request, progress, messages);
   EXPECT_FALSE(waited.smfWriter) << "by default the file is complete on return";
-  std::ifstream in(Path("pairs.SMF"), std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(in)), {});
+  const std::string expected = Read("pairs.SMF");
   ASSERT_FALSE(expected.empty());
   TSMFv2_object loaded;
   loaded.LoadFromFile(Path("pairs.SMF"));
@@ -97,17 +102,12 @@ TEST_F(AnalysisRunFiles, SmfFileWrittenInTheBackgroundIsCompleteAfterFinishFiles
   ASSERT_TRUE(background.store);
   EXPECT_EQ(background.store->DuplicatesOf(3), std::vector<std::int32_t>{8});
   background.FinishFiles(&progress);
-  std::ifstream again(Path("pairs.SMF"), std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), expected);
+  EXPECT_EQ(Read("pairs.SMF"), expected);
 }
 
 TEST_F(AnalysisRunFiles, DroppingAnUnfinishedResultKeepsThePreviousSmfFile) {
-  std::filesystem::copy_file(kData + "/find_pair_3_8.sdf", Path("pairs.sdf"));
+  AnalysisRequest request = PairFixtureRequest();
   Write("pairs.SMF", "earlier\r\n");
-  AnalysisRequest request;
-  request.sdfPath = Path("pairs.sdf");
-  request.compounds = 10;
-  request.fragmentListPath = Path("Mols_Frags.tmp");
   request.smfFileInBackground = true;
   NullProgress progress;
   NullMessageSink messages;
@@ -115,8 +115,7 @@ TEST_F(AnalysisRunFiles, DroppingAnUnfinishedResultKeepsThePreviousSmfFile) {
     AnalysisResult result = RunAnalysis(request, progress, messages);
     // Whether the writer was stopped or had finished, no partial file is left.
   }
-  std::ifstream in(Path("pairs.SMF"), std::ios::binary);
-  const std::string now((std::istreambuf_iterator<char>(in)), {});
+  const std::string now = Read("pairs.SMF");
   EXPECT_TRUE(now == "earlier\r\n" || now.rfind("All fragments\r\n10 ", 0) == 0) << now;
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
     const std::string name = entry.path().filename().string();
