@@ -34,6 +34,7 @@
 #include "core/FilePaths.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
+#include "core/SameFile.h"
 #include "depiction/TMol2DView.h"
 #include "descriptors/AutoSearch.h"
 #include "descriptors/CleanedSdf.h"
@@ -548,15 +549,23 @@ void TForm16::TakeSdFile(const std::string& path) {
 
   std::unique_ptr<SdfFile> file;
   std::int32_t count = 0;
+  std::int64_t textAfterEnd = 0;
   std::vector<std::string> names;
   RunLongWork([&](ProgressSink&) {
     file = std::make_unique<SdfFile>(path);
     count = file->RecordCount();
+    textAfterEnd = file->TextAfterLastRecord();
     names = Available_PROP(path);
   });
   SdfText_ = std::move(file);
   NbCompounds = count;
   LogLine(std::to_string(NbCompounds) + " structures found in SDFile.");
+  // A last record without its "$$$$" line is not counted: say so rather than
+  // lose it without a word.
+  if (textAfterEnd != 0) {
+    LogLine("Warning: the text from line " + std::to_string(textAfterEnd) +
+            " on is not closed by a \"$$$$\" line: it is no record and is left out.");
+  }
 
   // The items change, the text typed or picked before stays.
   const QString text = ComboBox1->currentText();
@@ -927,6 +936,7 @@ void TForm16::IAeverButton17Click() {
 void TForm16::IAeverButton15Click() {
   const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
   const std::string path = QDir::current().filePath("Dupplicates_List.txt").toStdString();
+  RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
   WriteDuplicatesList(path, DescriptorDialogFile, lines);
 }
 
@@ -935,7 +945,9 @@ void TForm16::IAeverButton14Click() {
     return;
   const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
   const std::vector<std::string> kept = CleanPairLines(lines);
-  WriteCleanedList(QDir::current().filePath("Cleaned_List.txt").toStdString(), kept);
+  const std::string path = QDir::current().filePath("Cleaned_List.txt").toStdString();
+  RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
+  WriteCleanedList(path, kept);
   ClearLog();
   LogLines(kept);
 }

@@ -8,12 +8,13 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
+#include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
+#include "cli/ShownMessageSink.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
-#include "core/StderrMessageSink.h"
 #include "descriptors/CleanedSdf.h"
 #include "descriptors/DeletedList.h"
 #include "fragments/AnalysisRun.h"
@@ -25,7 +26,13 @@ namespace {
 
 constexpr const char* kCleanUsage =
     "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
-    "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n";
+    "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n"
+    "                           [--smf <file>] [--frags <file>]\n"
+    "  <sdf>           the SD file; - reads standard input (then --out is needed)\n"
+    "  --out           the cleaned SD file (default: <sdf>_cleaned.SDF beside it;\n"
+    "                  - writes it to standard output, the deleted list to stderr)\n"
+    "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
+    "                  fragments here (default: working files, removed at the end)\n";
 
 struct CleanOptions {
   std::string sdf;
@@ -35,6 +42,8 @@ struct CleanOptions {
   std::string out;
   std::string descriptors;
   DescriptorFileKind kind = DescriptorFileKind::Txt;
+  std::string smf;
+  std::string frags;
   bool normalize = false;
 };
 
@@ -56,7 +65,7 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
       rest.push_back(arg);
     }
   }
-  const CliArgs a(rest, {"--delete", "--out", "--descriptors", "--kind"});
+  const CliArgs a(rest, {"--delete", "--out", "--descriptors", "--kind", "--smf", "--frags"});
   help = a.Help();
   if (help)
     return o;
@@ -68,6 +77,8 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   }
   o.out = a.Value("--out").value_or("");
   o.descriptors = a.Value("--descriptors").value_or("");
+  o.smf = a.Value("--smf").value_or("");
+  o.frags = a.Value("--frags").value_or("");
   if (std::optional<std::string> kind = a.Value("--kind")) {
     if (o.descriptors.empty())
       throw CliUsageError("--kind needs --descriptors");
@@ -85,6 +96,8 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   if (!o.descriptors.empty() && !o.keepFirst) {
     throw CliUsageError("--descriptors goes with --keep-first only");
   }
+  if ((!o.smf.empty() || !o.frags.empty()) && (!o.keepFirst || !o.descriptors.empty()))
+    throw CliUsageError("--smf and --frags go with --keep-first on generated fragments only");
   if (o.normalize && (!o.keepFirst || !o.descriptors.empty()))
     throw CliUsageError("--normalize goes with --keep-first on generated fragments only");
   return o;
@@ -111,12 +124,20 @@ void MarkListed(const std::string& list, std::int32_t count, std::vector<bool>& 
   }
 }
 
-int Clean(const CleanOptions& o) {
-  StderrMessageSink messages;
+int Clean(const CleanOptions& o, CommandFiles& files) {
   CliProgress progress("clean");
+  ShownMessageSink messages(files, progress);
 
-  const SdfShape shape = ScanSdf(o.sdf);
-  CheckSdfShape(o.sdf, shape, true);
+  if (o.out.empty() && IsOneTimeStream(o.sdf))
+    throw CliUsageError("an SD file read from a stream needs --out for the cleaned file");
+  const std::string sdfPath = files.Input(o.sdf, "input.sdf");
+  const std::string descriptorPath =
+      o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
+  const std::string out = o.out.empty() ? CleanedSdfPath(o.sdf) : o.out;
+  files.Output(out);
+
+  const SdfShape shape = ScanSdf(sdfPath);
+  CheckSdfShape(sdfPath, shape, true);
   const std::int32_t records = shape.records;
   std::int32_t count = records;
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
@@ -126,13 +147,15 @@ int Clean(const CleanOptions& o) {
     // Every compound that duplicates one with a smaller number goes, so of
     // each set of duplicates the first stays.
     AnalysisRequest request;
-    request.sdfPath = o.sdf;
+    request.sdfPath = sdfPath;
     request.compounds = records;
+    request.fragmentListPath = files.Working(o.frags, "Mols_Frags.tmp");
+    request.smfPath = files.Working(o.smf, "input.SMF");
     std::optional<RdkitNormalizer> normalizer;
     if (o.normalize)
       request.normalizer = &normalizer.emplace();
     if (!o.descriptors.empty()) {
-      LoadAnalysisDescriptors(o.kind, o.descriptors, request, messages);
+      LoadAnalysisDescriptors(o.kind, descriptorPath, request, messages);
     }
     AnalysisResult analysis = RunAnalysis(request, progress, messages);
     if (!analysis.normalizationSummary.empty()) {
@@ -153,13 +176,14 @@ int Clean(const CleanOptions& o) {
         present[n] = false;
     }
   }
-  const std::string out = o.out.empty() ? CleanedSdfPath(o.sdf) : o.out;
-  WriteCleanedSdf(o.sdf, out, present, count, progress);
+  WriteCleanedSdf(sdfPath, out, present, count, progress);
   progress.Clear();
+  // The cleaned file may be standard output itself.
+  std::FILE* report = out == "-" ? stderr : stdout;
   for (const std::string& line : DeletedListLines(present, count)) {
-    std::printf("%s\n", line.c_str());
+    std::fprintf(report, "%s\n", line.c_str());
   }
-  if (std::fflush(stdout) != 0)
+  if (std::fflush(report) != 0)
     throw std::runtime_error("cannot write to standard output");
   return 0;
 }
@@ -167,6 +191,7 @@ int Clean(const CleanOptions& o) {
 }  // namespace
 
 int RunClean(const std::vector<std::string>& args) {
+  CommandFiles files;
   try {
     bool help = false;
     const CleanOptions o = ParseClean(args, help);
@@ -174,15 +199,15 @@ int RunClean(const std::vector<std::string>& args) {
       std::fputs(kCleanUsage, stdout);
       return 0;
     }
-    return Clean(o);
+    return Clean(o, files);
   } catch (const CliUsageError& e) {
     std::fprintf(stderr, "korvane-dupes clean: %s\n%s", e.what(), kCleanUsage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes clean: %s\n", FlatText(e.what()).c_str());
+    std::fprintf(stderr, "korvane-dupes clean: %s\n", files.Shown(FlatText(e.what())).c_str());
     return 1;
   }
 }

@@ -1,3 +1,5 @@
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdio>
@@ -8,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 #include "core/StderrMessageSink.h"
+#include "core/TextFileWriter.h"
 #include "depiction/TMolDrawing.h"
 #include "descriptors/SdfFile.h"
 
@@ -22,11 +26,16 @@ namespace {
 
 constexpr int kMaxSide = 8192;
 
+constexpr const char* kDepictUsage =
+    "usage: korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]\n"
+    "  Draws compound n (from 1) as the window does, into a PNG file.\n"
+    "  <sdf>   the SD file; - reads standard input\n"
+    "  --out   the picture (default <sdf name>_<n>.png in the current folder;\n"
+    "          - writes it to standard output)\n"
+    "  --size  width x height in pixels (default 428x362)\n";
+
 int Usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "korvane-dupes depict: %s\n"
-               "usage: korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]\n",
-               problem.c_str());
+  std::fprintf(stderr, "korvane-dupes depict: %s\n%s", problem.c_str(), kDepictUsage);
   return 2;
 }
 
@@ -66,6 +75,10 @@ int RunDepict(const std::vector<std::string>& args) {
   int width = 428, height = 362;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kDepictUsage, stdout);
+      return 0;
+    }
     if (a == "--out" || a == "--size") {
       if (i + 1 >= args.size())
         return Usage(a + " needs a value");
@@ -89,16 +102,21 @@ int RunDepict(const std::vector<std::string>& args) {
   }
   if (positional.size() != 2)
     return Usage("expects an SD file and a compound number");
-  const std::string& sdfPath = positional[0];
+  const std::string& given = positional[0];
   auto n = TryStrToInt(positional[1]);
   if (!n || *n < 1)
     return Usage("the compound number must be 1 or more, not '" + positional[1] + "'");
   if (out.empty()) {
-    out = std::filesystem::path(sdfPath).stem().string() + "_" + std::to_string(*n) + ".png";
+    const std::string stem = given == "-" ? "stdin" : std::filesystem::path(given).stem().string();
+    out = stem + "_" + std::to_string(*n) + ".png";
   }
 
   auto app = EnsureGuiApplication();
+  CommandFiles files;
+  std::string sdfPath = given;
   try {
+    sdfPath = files.Input(given, "input.sdf");
+    files.Output(out);
     SdfFile sdf(sdfPath);
     std::vector<std::string> lines = sdf.ReadMolBlock(*n);
 
@@ -113,35 +131,32 @@ int RunDepict(const std::vector<std::string>& args) {
     drawing.LoadFromLines(lines);
     if (!drawing.HasMolecule()) {
       std::fprintf(stderr, "%s: compound %d: its structure could not be read, nothing drawn\n",
-                   sdfPath.c_str(), *n);
+                   files.Shown(sdfPath).c_str(), *n);
       return 1;
     }
     drawing.RebuildBuffer(width, height);
 
-    // Written beside the target and renamed, so a failed write never leaves
-    // half a picture under the requested name.
-    const std::string temp = out + ".tmp";
-    if (!drawing.Buffer().save(QString::fromStdString(temp), "PNG")) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      std::fprintf(stderr, "%s: cannot write the picture\n", out.c_str());
+    // Encoded in memory, then written as any output is: beside the target
+    // and renamed, so a failed write never leaves half a picture under the
+    // requested name.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!drawing.Buffer().save(&buffer, "PNG")) {
+      std::fprintf(stderr, "%s: cannot encode the picture\n", out.c_str());
       return 1;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, out, ec);
-    if (ec) {
-      const std::string why = ec.message();
-      std::filesystem::remove(temp, ec);
-      std::fprintf(stderr, "%s: cannot write the picture: %s\n", out.c_str(), why.c_str());
-      return 1;
-    }
-    std::printf("%s: compound %d, %d atoms, %d bonds, %dx%d\n", out.c_str(), *n,
-                drawing.Mol().AtomCount, drawing.Mol().BondCount, width, height);
+    TextFileWriter file(out);
+    file.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    file.Commit();
+    std::fprintf(out == "-" ? stderr : stdout, "%s: compound %d, %d atoms, %d bonds, %dx%d\n",
+                 out.c_str(), *n, drawing.Mol().AtomCount, drawing.Mol().BondCount, width,
+                 height);
     return 0;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", e.Located().c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(e.Located()).c_str());
   } catch (const EConvertError& e) {
-    std::fprintf(stderr, "%s: compound %d: %s\n", sdfPath.c_str(), *n, e.what());
+    std::fprintf(stderr, "%s: compound %d: %s\n", files.Shown(sdfPath).c_str(), *n, e.what());
   }
   return 1;
 }

@@ -9,12 +9,13 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
+#include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
+#include "cli/ShownMessageSink.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
-#include "core/StderrMessageSink.h"
 #include "descriptors/AutoSearch.h"
 #include "descriptors/PairList.h"
 #include "descriptors/SdfFile.h"
@@ -28,7 +29,12 @@ namespace {
 constexpr const char* kFindUsage =
     "usage: korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]\n"
     "                          [--threshold <t>] [--property <name>]\n"
-    "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n";
+    "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n"
+    "                          [--smf <file>] [--frags <file>]\n"
+    "  <sdf>           the SD file; - reads standard input\n"
+    "  --list, --cleaned-list  the window's list files (- for standard output)\n"
+    "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
+    "                  fragments here (default: working files, removed at the end)\n";
 
 struct FindOptions {
   std::string sdf;
@@ -38,6 +44,8 @@ struct FindOptions {
   std::string property;
   std::string list;
   std::string cleanedList;
+  std::string smf;
+  std::string frags;
   bool normalize = false;
 };
 
@@ -74,19 +82,32 @@ FindOptions ParseFind(const CliArgs& a) {
   o.property = a.Value("--property").value_or("");
   o.list = a.Value("--list").value_or("");
   o.cleanedList = a.Value("--cleaned-list").value_or("");
+  o.smf = a.Value("--smf").value_or("");
+  o.frags = a.Value("--frags").value_or("");
+  if (!o.descriptors.empty() && (!o.smf.empty() || !o.frags.empty()))
+    throw CliUsageError("--smf and --frags apply to generated fragments, not to --descriptors");
   return o;
 }
 
-int Find(const FindOptions& o) {
-  StderrMessageSink messages;
+int Find(const FindOptions& o, CommandFiles& files) {
   CliProgress progress("find");
+  ShownMessageSink messages(files, progress);
 
-  const SdfShape shape = ScanSdf(o.sdf);
-  CheckSdfShape(o.sdf, shape, true);
+  const std::string sdfPath = files.Input(o.sdf, "input.sdf");
+  const std::string descriptorPath =
+      o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
+  files.Output(o.list);
+  files.Output(o.cleanedList);
+
+  const SdfShape shape = ScanSdf(sdfPath);
+  CheckSdfShape(sdfPath, shape, true);
   const std::int32_t records = shape.records;
 
   AnalysisRequest request;
-  request.sdfPath = o.sdf;
+  request.sdfPath = sdfPath;
+  // The fragment list and the SMF file are working files unless asked for.
+  request.fragmentListPath = files.Working(o.frags, "Mols_Frags.tmp");
+  request.smfPath = files.Working(o.smf, "input.SMF");
   request.compounds = records;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
   // The SMF file is written while the pairs are searched; it is complete
@@ -96,7 +117,7 @@ int Find(const FindOptions& o) {
   if (o.normalize)
     request.normalizer = &normalizer.emplace();
   if (!o.descriptors.empty()) {
-    LoadAnalysisDescriptors(o.kind, o.descriptors, request, messages);
+    LoadAnalysisDescriptors(o.kind, descriptorPath, request, messages);
     if (request.compounds != records) {
       std::fprintf(stderr,
                    "korvane-dupes find: warning: %s describes %d compounds, %s has %d records\n",
@@ -108,7 +129,7 @@ int Find(const FindOptions& o) {
   // The property reader indexes the file; without a property it is not needed.
   std::unique_ptr<SdfFile> sdf;
   if (!o.property.empty())
-    sdf = std::make_unique<SdfFile>(o.sdf);
+    sdf = std::make_unique<SdfFile>(sdfPath);
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
   // The lists need the lines one by one; printing alone takes them as text.
@@ -163,11 +184,14 @@ int Find(const FindOptions& o) {
 }  // namespace
 
 int RunFind(const std::vector<std::string>& args) {
+  // Outlives the analysis, whose SMF writer may still use the work folder.
+  CommandFiles files;
   try {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
     const CliArgs a(
-        rest, {"--descriptors", "--kind", "--threshold", "--property", "--list", "--cleaned-list"});
+        rest, {"--descriptors", "--kind", "--threshold", "--property", "--list", "--cleaned-list",
+               "--smf", "--frags"});
     if (a.Help()) {
       std::fputs(kFindUsage, stdout);
       return 0;
@@ -176,15 +200,15 @@ int RunFind(const std::vector<std::string>& args) {
     o.normalize = normalize;
     if (normalize && !o.descriptors.empty())
       throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");
-    return Find(o);
+    return Find(o, files);
   } catch (const CliUsageError& e) {
     std::fprintf(stderr, "korvane-dupes find: %s\n%s", e.what(), kFindUsage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes find: %s\n", FlatText(e.what()).c_str());
+    std::fprintf(stderr, "korvane-dupes find: %s\n", files.Shown(FlatText(e.what())).c_str());
     return 1;
   }
 }

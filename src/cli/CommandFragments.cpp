@@ -8,7 +8,9 @@ int RunFragments(const std::vector<std::string>& args) {
       "usage: korvane-dupes fragments <sdf> [--out <file>] [--threads <n>] [--normalize]\n"
       "  Lists each compound's fragments (sequences of 2 to 8 atoms, then typed\n"
       "  atom-centred fragments), each block closed by a \"$$$$\" line.\n"
-      "  --out      the fragment-list file (default ./Mols_Frags.tmp)\n"
+      "  <sdf>      the SD file; - reads standard input\n"
+      "  --out      the fragment-list file (default ./Mols_Frags.tmp; - writes\n"
+      "             it to standard output)\n"
       "  --threads  threads that generate fragments (default: one per core)\n"
       "  --normalize  order-independent mode (atom order and Kekule form do not\n"
       "               matter)\n";

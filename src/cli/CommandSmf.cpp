@@ -9,8 +9,11 @@ int RunSmf(const std::vector<std::string>& args) {
       "                         [--normalize]\n"
       "  Writes the fragment-list file and the SMF file of fragment counts, loads\n"
       "  the SMF file back and reports its size.\n"
-      "  --out      the SMF file (default: the SD file with extension .SMF)\n"
-      "  --frags    the fragment-list file (default ./Mols_Frags.tmp)\n"
+      "  <sdf>      the SD file; - reads standard input (then --out is needed)\n"
+      "  --out      the SMF file (default: the SD file with extension .SMF;\n"
+      "             - writes it to standard output)\n"
+      "  --frags    also keep the fragment-list file here (default: a working\n"
+      "             file, removed at the end)\n"
       "  --threads  threads that generate fragments (default: one per core)\n"
       "  --normalize  order-independent mode (atom order and Kekule form do not\n"
       "               matter)\n";

@@ -6,13 +6,14 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
+#include "cli/CommandFiles.h"
 #include "cli/NormalizeOption.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/MessageSink.h"
-#include "core/TextFileReader.h"
 #include "descriptors/DescriptorFileLoader.h"
 #include "descriptors/TSMFv2_object.h"
+#include "fragments/AnalysisRun.h"
 #include "fragments/FragmentDescriptorRun.h"
 #include "fragments/rdkit/RdkitNormalizer.h"
 
@@ -24,8 +25,8 @@ namespace {
 // warning) as lines on stderr that name the SD file and the compound.
 class RunMessages : public MessageSink {
  public:
-  RunMessages(const FragmentDescriptorRun& run, CliProgress& progress)
-      : run_(run), progress_(progress) {}
+  RunMessages(const FragmentDescriptorRun& run, CliProgress& progress, const CommandFiles& files)
+      : run_(run), progress_(progress), files_(files) {}
 
   void Show(Kind kind, const std::string& caption, const std::string& text) override {
     progress_.Clear();
@@ -34,85 +35,77 @@ class RunMessages : public MessageSink {
       where += ": compound " + std::to_string(run_.CurrentCompound());
     const char* prefix = kind == Kind::Warning ? "warning: " : kind == Kind::Error ? "error: " : "";
     std::string body = caption.empty() ? text : caption + ": " + text;
-    std::fprintf(stderr, "%s: %s%s\n", where.c_str(), prefix, FlatText(body).c_str());
+    std::fprintf(stderr, "%s\n",
+                 files_.Shown(where + ": " + prefix + FlatText(body)).c_str());
   }
 
  private:
   const FragmentDescriptorRun& run_;
   CliProgress& progress_;
+  const CommandFiles& files_;
 };
 
-bool IsBlank(const std::string& line) {
-  for (char c : line) {
-    if (static_cast<unsigned char>(c) > 32)
-      return false;
-  }
-  return true;
-}
-
-// The records of the SD file (its "$$$$" lines). Text after the last one
-// would be a record the count leaves out: refused, so nothing is lost
-// without a word.
-std::int32_t CountRecords(const std::string& sdf) {
-  TextFileReader file(sdf);
-  std::string line;
-  std::int64_t records = 0;
-  std::int64_t unclosed = 0;
-  while (file.ReadLine(line)) {
-    if (line == "$$$$") {
-      ++records;
-      unclosed = 0;
-    } else if (unclosed == 0 && !IsBlank(line)) {
-      unclosed = file.LineNumber();
-    }
-  }
-  if (unclosed != 0) {
-    throw EInputError(sdf, unclosed, "the file ends inside a record: no \"$$$$\" line closes it");
-  }
-  if (records > INT32_MAX)
-    throw EInputError(sdf, 0, "more records than can be numbered");
-  return static_cast<std::int32_t>(records);
-}
-
-int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize) {
-  const std::string sdf = args.Positional()[0];
-  const std::int32_t records = CountRecords(sdf);
+int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize,
+        CommandFiles& files) {
+  const std::string given = args.Positional()[0];
+  if (shape.writeSmf && !args.Value("--out") && IsOneTimeStream(given))
+    throw CliUsageError("an SD file read from a stream needs --out for its SMF file");
+  const std::string sdf = files.Input(given, "input.sdf");
+  // The same rule as find and clean: a record the file ends inside, or whose
+  // MOL block is never closed, is refused by its line.
+  const SdfShape sdfShape = ScanSdf(sdf);
+  CheckSdfShape(sdf, sdfShape, true);
+  const std::int32_t records = sdfShape.records;
 
   FragmentDescriptorRun run(sdf, records);
-  run.FragmentListPath =
-      args.Value(shape.writeSmf ? "--frags" : "--out").value_or("Mols_Frags.tmp");
-  if (shape.writeSmf)
-    run.SmfPath = args.Value("--out").value_or(ChangeFileExt(sdf, ".SMF"));
+  std::string smfOut;
+  if (shape.writeSmf) {
+    smfOut = args.Value("--out").value_or(ChangeFileExt(given, ".SMF"));
+    files.Output(smfOut);
+    run.SmfPath = smfOut;
+    // The fragment list is a working file of the SMF run unless asked for.
+    run.FragmentListPath = files.Working(args.Value("--frags").value_or(""), "Mols_Frags.tmp");
+  } else {
+    run.FragmentListPath = args.Value("--out").value_or("Mols_Frags.tmp");
+    run.SmfPath.clear();  // no SMF file is written
+    files.Output(run.FragmentListPath);
+  }
   run.Threads = args.IntValue("--threads", 1, 64).value_or(0);
   std::optional<RdkitNormalizer> normalizer;
   if (normalize)
     run.Normalizer = &normalizer.emplace();
 
+  // Reports go to stdout unless a file is written there.
+  std::FILE* report = (shape.writeSmf ? smfOut : run.FragmentListPath) == "-" ? stderr : stdout;
   CliProgress progress(shape.name);
-  RunMessages messages(run, progress);
+  RunMessages messages(run, progress, files);
   run.WriteFragmentList(progress, messages);
   if (normalize) {
     progress.Clear();
-    std::printf("%s\n", run.NormalizationSummary().c_str());
+    std::fprintf(report, "%s\n", run.NormalizationSummary().c_str());
   }
   if (!shape.writeSmf) {
     progress.Clear();
-    std::printf("%s: %d compounds, fragments written to %s\n", sdf.c_str(), records,
-                run.FragmentListPath.c_str());
+    std::fprintf(report, "%s: %d compounds, fragments written to %s\n",
+                 files.Shown(sdf).c_str(), records, run.FragmentListPath.c_str());
     return 0;
   }
-  run.WriteSmf(progress);
+  // The matrix is reported as the analysis would load it from the file.
+  std::shared_ptr<TSMFv2_object> smf = run.BuildMatrix(progress);
+  if (smf) {
+    run.WriteSmfOf(*smf, progress);
+  } else {
+    run.WriteSmf(progress);
+    smf = std::make_shared<TSMFv2_object>();
+    smf->LoadFromFile(run.SmfPath);
+  }
   progress.Clear();
-
-  // Loaded back as the analysis loads it, so what is reported is what the
-  // file holds.
-  TSMFv2_object smf;
-  smf.LoadFromFile(run.SmfPath);
-  const std::int32_t descriptors = smf.DescriptorCount();
-  const std::int32_t compounds = smf.CompoundCount();
-  smf.ComputeColumnStatistics();
-  smf.SetScaling(1);
-  std::printf("%s\n", DescriptorLoadStatus("SMF File loaded. ", compounds, descriptors).c_str());
+  const std::int32_t descriptors = smf->DescriptorCount();
+  const std::int32_t compounds = smf->CompoundCount();
+  smf->ComputeColumnStatistics();
+  smf->SetScaling(1);
+  std::fprintf(report, "%s\n",
+               DescriptorLoadStatus("SMF File loaded. ", compounds, descriptors).c_str());
   return 0;
 }
 
@@ -132,12 +125,15 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
     }
     parsed.ExpectPositional(1, "<sdf>");
     parsed.IntValue("--threads", 1, 64);
+    CommandFiles files;
     try {
-      return Run(shape, parsed, normalize);
+      return Run(shape, parsed, normalize, files);
+    } catch (const CliUsageError&) {
+      throw;
     } catch (const EInputError& e) {
-      std::fprintf(stderr, "%s\n", FlatText(e.Located()).c_str());
+      std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s%s\n", prefix.c_str(), FlatText(e.what()).c_str());
+      std::fprintf(stderr, "%s%s\n", prefix.c_str(), files.Shown(FlatText(e.what())).c_str());
     }
     return 1;
   } catch (const CliUsageError& e) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "core/TemporaryPaths.h"
 
 int main(int argc, char** argv) {
   using namespace korvane::cli;
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  // An interrupted run removes its temporary and working files.
+  korvane::TemporaryPaths::InstallSignalHandlers();
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "fragments")

@@ -1,36 +1,106 @@
 #include "core/TextFileWriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/EInputError.h"
+#include "core/TemporaryPaths.h"
 
 namespace korvane {
 
-TextFileWriter::TextFileWriter(const std::string& path) : path_(path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw EInputError(path, 0, "Cannot create file: it is a folder");
+namespace {
+
+std::string Reason(int err) { return std::strerror(err); }
+
+// Names of this process's own descriptors and of devices: opened as they are,
+// never replaced by a renamed file.
+bool IsSystemPath(const std::string& path) {
+  return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+}
+
+}  // namespace
+
+std::string FollowSymlinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path current = path;
+  // The kernel's own limit on links followed in one lookup.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return current.string();
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(current, ec);
+    if (ec)
+      return current.string();
+    current = target.is_absolute() ? target : current.parent_path() / target;
   }
-  std::string pattern = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
+  throw EInputError(path, 0, "Cannot create file: too many levels of symbolic links");
+}
+
+TextFileWriter::TextFileWriter(const std::string& path) : path_(path) {
+  if (path == "-") {
+    const int fd = ::dup(STDOUT_FILENO);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!file_) {
+      if (fd >= 0)
+        ::close(fd);
+      throw EInputError("-", 0, "Cannot write to standard output: " + Reason(errno));
+    }
+    direct_ = true;
+    targetPath_ = path;
+    return;
+  }
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode))
+    throw EInputError(path, 0, "Cannot create file: it is a folder");
+  if (IsSystemPath(path) || (exists && !S_ISREG(st.st_mode))) {
+    targetPath_ = path;
+    OpenDirect();
+    return;
+  }
+  targetPath_ = FollowSymlinks(path);
+  OpenTemporary();
+  // A file that is replaced keeps its permissions.
+  if (exists)
+    ::fchmod(::fileno(file_), st.st_mode & 07777);
+}
+
+void TextFileWriter::OpenDirect() {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!file_) {
+    const int err = errno;
+    if (fd >= 0)
+      ::close(fd);
+    throw EInputError(path_, 0, "Cannot create file: " + Reason(err));
+  }
+  direct_ = true;
+}
+
+void TextFileWriter::OpenTemporary() {
+  std::string pattern = targetPath_ + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
   if (fd < 0)
-    throw EInputError(path, 0, "Cannot create file: " + std::string(std::strerror(errno)));
+    throw EInputError(path_, 0, "Cannot create file: " + Reason(errno));
+  tempPath_ = pattern;
+  tempSlot_ = TemporaryPaths::Add(tempPath_.c_str(), false);
   // mkstemp makes the file 0600; a result file should get the usual mode.
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  tempPath_ = pattern;
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
-    int err = errno;
+    const int err = errno;
     ::close(fd);
-    ::unlink(tempPath_.c_str());
-    throw EInputError(path, 0, "Cannot create file: " + std::string(std::strerror(err)));
+    Abandon();
+    throw EInputError(path_, 0, "Cannot create file: " + Reason(err));
   }
 }
 
@@ -42,7 +112,7 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::Fail(const std::string& what) {
   int err = errno;
   Abandon();
-  throw EInputError(path_, 0, what + ": " + std::string(std::strerror(err)));
+  throw EInputError(path_, 0, what + ": " + Reason(err));
 }
 
 void TextFileWriter::Write(std::string_view bytes) {
@@ -68,9 +138,11 @@ void TextFileWriter::Commit() {
     Fail("Write error");
   }
   file_ = nullptr;
-  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0)
+  if (!direct_ && std::rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
     Fail("Cannot replace file");
   committed_ = true;
+  TemporaryPaths::Drop(tempSlot_);
+  tempSlot_ = -1;
 }
 
 void TextFileWriter::Abandon() {
@@ -82,6 +154,8 @@ void TextFileWriter::Abandon() {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();
   }
+  TemporaryPaths::Drop(tempSlot_);
+  tempSlot_ = -1;
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/Rounding.h"
+#include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 
@@ -14,6 +15,8 @@ std::string CleanedSdfPath(const std::string& sdfPath) {
 
 void WriteCleanedSdf(const std::string& sdfPath, const std::string& outPath,
                      const std::vector<bool>& present, std::int32_t count, ProgressSink& progress) {
+  // An SD file called "x_cleaned" would otherwise be its own cleaned copy.
+  RefuseOverwritingInput(outPath, {sdfPath});
   TextFileReader in(sdfPath);
   TextFileWriter out(outPath);
   std::string line;

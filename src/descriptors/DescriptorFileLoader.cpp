@@ -11,6 +11,7 @@
 #include "core/SplitTokens.h"
 #include "core/TextFileReader.h"
 #include "descriptors/EListIndexError.h"
+#include "descriptors/ShortFileError.h"
 
 namespace korvane {
 
@@ -75,13 +76,15 @@ void FillRow(DescriptorTable& table, std::int32_t i, const std::vector<std::stri
   }
 }
 
-// Reads rows 1..n; lines past the end of the file change nothing.
+// Reads rows 1..n, one line each. A file that ends before its n-th row
+// (cut short in a copy or a download) is refused: the missing compounds would
+// otherwise be read as rows of zeros and all look alike.
 void FillRows(DescriptorTable& table, TextFileReader& reader, size_t first) {
   std::string line;
   std::vector<std::string> tokens;
   for (std::int32_t i = 1; i <= table.Compounds(); ++i) {
     if (!reader.ReadLine(line))
-      break;
+      throw ShortFileError(reader.Path(), table.Compounds(), i - 1);
     SplitTokensInto(line, tokens);
     FillRow(table, i, tokens, first, reader);
   }

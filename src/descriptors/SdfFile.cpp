@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -80,13 +81,24 @@ void SdfFile::BuildIndex() {
   recordOffsets_.push_back(0);
   recordLines_.push_back(0);
   std::string line;
+  textAfterEnd_ = 0;
   while (r.ReadLine(line)) {
     if (line == kRecordEnd) {
       recordOffsets_.push_back(r.Offset());
       recordLines_.push_back(r.LineNumber());
+      textAfterEnd_ = 0;
+    } else if (textAfterEnd_ == 0 &&
+               std::any_of(line.begin(), line.end(),
+                           [](char c) { return static_cast<unsigned char>(c) > ' '; })) {
+      textAfterEnd_ = r.LineNumber();
     }
   }
   lineCount_ = r.LineNumber();
+}
+
+std::int64_t SdfFile::TextAfterLastRecord() {
+  Refresh();
+  return textAfterEnd_;
 }
 
 std::int32_t SdfFile::RecordCount() {

@@ -28,6 +28,9 @@ class SdfFile {
   const std::string& Path() const;
   // Number of lines that are exactly "$$$$".
   std::int32_t RecordCount();
+  // The first non-blank line after the last "$$$$" line (0: none): text that
+  // no record holds, which the count leaves out.
+  std::int64_t TextAfterLastRecord();
 
   // SDF_READER: the MOL block of compound n (1-based): the record's lines
   // from its first through its first "M  END" line, endings stripped.
@@ -78,6 +81,7 @@ class SdfFile {
   std::vector<std::uint64_t> recordOffsets_;
   std::vector<std::int64_t> recordLines_;
   std::int64_t lineCount_ = 0;
+  std::int64_t textAfterEnd_ = 0;
 };
 
 // Available_PROP: the data-item names of the first record of the file, in

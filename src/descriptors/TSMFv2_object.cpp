@@ -12,6 +12,7 @@
 #include "core/SplitTokens.h"
 #include "core/TextFileReader.h"
 #include "descriptors/EListIndexError.h"
+#include "descriptors/ShortFileError.h"
 
 namespace korvane {
 
@@ -277,6 +278,10 @@ void TSMFv2_object::LoadFromFile(const std::string& path) {
       ++r;
       ParseRow(r, line);
     }
+    // A file cut short would leave its last compounds without counts, and
+    // compounds without counts all look alike.
+    if (r < nCompounds_)
+      throw ShortFileError(path, nCompounds_, r);
   } catch (const EInputError&) {
     throw;
   } catch (const std::runtime_error& e) {

@@ -13,6 +13,7 @@
 #include "core/FilePaths.h"
 #include "core/HugePages.h"
 #include "core/Rounding.h"
+#include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "fragments/FragmentList.h"
@@ -259,6 +260,10 @@ std::int32_t FragmentDescriptorRun::Run(ProgressSink& progress, MessageSink& mes
 void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSink& messages) {
   if (Compounds_ <= 0)
     throw EInputError(SdfPath_, 0, "no structures");
+  // An SD file named *.SMF is its own default SMF path: both files are
+  // checked before the first is written.
+  RefuseOverwritingInput(FragmentListPath, {SdfPath_});
+  RefuseOverwritingInput(SmfPath, {SdfPath_});
   progress.ResetPercent();
   CollectedFrom_.clear();
   Names_ = std::make_unique<FragmentNameCollector>();
@@ -542,6 +547,7 @@ std::int64_t FragmentDescriptorRun::KeptAsWritten() const {
 }
 
 std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
+  RefuseOverwritingInput(SmfPath, {SdfPath_});
   // The names met while the fragment-list file was written are the names a
   // reading of that file collects, in the same order.
   if (std::shared_ptr<TSMFv2_object> matrix = BuildMatrix(progress)) {
@@ -594,6 +600,7 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
 }
 
 void FragmentDescriptorRun::WriteSmfOf(const TSMFv2_object& matrix, ProgressSink& progress) const {
+  RefuseOverwritingInput(SmfPath, {SdfPath_});
   IoSMFReader writer;
   writer.WriteSmfRows(
       SmfPath, Title, MatrixNames_, matrix.CompoundCount(),

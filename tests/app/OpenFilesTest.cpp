@@ -61,7 +61,10 @@ TEST(OpenSdFile, MissingFileShowsTheErrorAndKeepsTheCountLine) {
 TEST(OpenSdFile, FileWithoutRecordsCountsZeroAndAnalyzeRefuses) {
   WindowDriver w;
   w.OpenSd(w.WriteFile("empty.sdf", "no records here\r\n>  <MW>\r\n1\r\n"));
-  EXPECT_EQ(w.Log(), std::vector<std::string>{"0 structures found in SDFile."});
+  EXPECT_EQ(w.Log(), (std::vector<std::string>{
+                         "0 structures found in SDFile.",
+                         "Warning: the text from line 1 on is not closed by a \"$$$$\" line: it "
+                         "is no record and is left out."}));
   EXPECT_EQ(w.Combo()->count(), 1);
   w.Click("IAeverButton6");
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);

@@ -8,14 +8,19 @@ using FindCommand = ScratchFolder;
 const std::vector<std::string> kPairLines{"CPD=3  PROP=  CPD=8  PROP=",
                                           "CPD=8  PROP=  CPD=3  PROP="};
 
-TEST_F(FindCommand, FragmentPathPrintsThePairFromBothSidesAndLeavesItsFiles) {
+TEST_F(FindCommand, FragmentPathPrintsThePairFromBothSidesAndKeepsItsFilesOnlyWhenAsked) {
   const std::string sdf = Fixture("find_pair_3_8.sdf");
   const CliResult r = Run({"find", sdf});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out), kPairLines);
-  // The fragment-list file in the working folder, the SMF file beside the SD file.
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"Mols_Frags.tmp", "find_pair_3_8.SMF", sdf}));
-  const std::vector<std::string> smf = Lines(ReadBytes(Path("find_pair_3_8.SMF")));
+  // The working files went to a private folder that is gone.
+  EXPECT_EQ(Listing(), std::vector<std::string>{sdf});
+
+  const CliResult kept = Run({"find", sdf, "--smf", "kept.SMF", "--frags", "kept.frags"});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, r.out);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"find_pair_3_8.sdf", "kept.SMF", "kept.frags"}));
+  const std::vector<std::string> smf = Lines(ReadBytes(Path("kept.SMF")));
   ASSERT_GE(smf.size(), 2u);
   EXPECT_EQ(smf[1].rfind("10 ", 0), 0u) << smf[1];
 }

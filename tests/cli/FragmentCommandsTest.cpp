@@ -94,7 +94,8 @@ TEST_F(FragmentCommandsTest, SmfGivesIdenticalRowsToDuplicates) {
   const std::string counts = Lines(dir_ / "dupes.SMF")[1];
   const std::string columns = counts.substr(counts.find(' ') + 1);
   EXPECT_EQ(o.out, "SMF File loaded. 8 compounds; " + columns + " descriptors.\n");
-  EXPECT_TRUE(fs::exists(dir_ / "Mols_Frags.tmp"));
+  // The fragment list was a working file: only --frags keeps it.
+  EXPECT_FALSE(fs::exists(dir_ / "Mols_Frags.tmp"));
   EXPECT_EQ(o.err, "");  // not a terminal: no progress bar
 }
 

@@ -92,12 +92,46 @@ TEST_F(DescriptorFiles, TxtHeaderMustBeTwoTokens) {
 
 TEST_F(DescriptorFiles, LaterTableKeepsCellsItDoesNotSupply) {
   Load(DescriptorFileKind::Txt, Write("a.txt", "2 3\n1 2 3\n4 5 6\n"));
-  // Short lines, a missing line, and surplus values that are ignored.
-  Load(DescriptorFileKind::Txt, Write("b.txt", "3 4\n7\n8 9 10 11 12 13\n"));
+  // Short lines, an empty line, and surplus values that are ignored.
+  Load(DescriptorFileKind::Txt, Write("b.txt", "3 4\n7\n8 9 10 11 12 13\n\n"));
   EXPECT_EQ(RowValues(data_, 1), (std::vector<double>{7, 2, 3, 0}));
   EXPECT_EQ(RowValues(data_, 2), (std::vector<double>{8, 9, 10, 11}));
   EXPECT_EQ(RowValues(data_, 3), (std::vector<double>{0, 0, 0, 0}));
   EXPECT_EQ(data_.NbCompounds, 3);
+}
+
+TEST_F(DescriptorFiles, FileShorterThanItsCountsLineIsRefused) {
+  // A download cut short would otherwise give compounds with empty rows, which
+  // all look alike: the message names the file, the count and the rows.
+  Load(DescriptorFileKind::Txt, Write("good.txt", "2 2\n1 2\n3 4\n"));
+  struct Case {
+    DescriptorFileKind kind;
+    const char* name;
+    const char* text;
+    int found;
+  };
+  for (const Case& c : {
+           Case{DescriptorFileKind::Txt, "counts_only.txt", "3 2\n", 0},
+           Case{DescriptorFileKind::Txt, "two_of_three.txt", "3 2\n1 2\n3 4\n", 2},
+           Case{DescriptorFileKind::DragonTxt, "dragon.txt", "t\n3 x 2\nNo Name a b\n1 m1 1 2\n", 1},
+           Case{DescriptorFileKind::Smf, "cut.smf", "t\r\n3 2\r\nSet\r\n     1.  a\r\n     2.  b\r\n\r\n"
+                                                   "MATRIX\r\n1 1 \r\n2 1 ",
+                2},
+       }) {
+    const std::string path = Write(c.name, c.text);
+    const std::int32_t n = data_.NbCompounds;
+    try {
+      Load(c.kind, path);
+      ADD_FAILURE() << c.name << " loaded";
+    } catch (const EInputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path + ": the counts line promises 3 compounds, but the file holds only " +
+                    std::to_string(c.found) + (c.found == 1 ? " compound row" : " compound rows") +
+                    "; nothing was loaded.");
+    }
+    EXPECT_EQ(data_.NbCompounds, n) << c.name;
+    EXPECT_EQ(data_.DescriptorPath, (dir_ / "good.txt").string()) << c.name;
+  }
 }
 
 TEST_F(DescriptorFiles, FailedLoadsChangeNothing) {

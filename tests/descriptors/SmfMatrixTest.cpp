@@ -213,18 +213,22 @@ TEST_F(SmfFiles, NameLines) {
 }
 
 TEST_F(SmfFiles, HarmlessEndsAreAccepted) {
-  // Empty lines behind the last row are no compounds; fewer rows than N
-  // leave the rest empty; a file without a final line break loads too.
+  // Empty lines behind the last row are no compounds; empty rows are
+  // compounds without counts; a file without a final line break loads too.
   TSMFv2_object a;
   a.LoadFromFile(Write(Smf("2 3", 3, "1 1 \r\n2 2 \r\n\r\n\r\n \r\n")));
   EXPECT_EQ(a.CompoundCount(), 2);
   EXPECT_EQ(Cells(a, 2), (CellList{{2, 2}}));
 
   TSMFv2_object b;
-  b.LoadFromFile(Write(Smf("3 3", 3, "3 5")));
+  b.LoadFromFile(Write(Smf("3 3", 3, "3 5\r\n\r\n\r\n")));
   EXPECT_EQ(Cells(b, 1), (CellList{{3, 5}}));
   EXPECT_TRUE(Cells(b, 2).empty());
   EXPECT_TRUE(Cells(b, 3).empty());
+
+  TSMFv2_object unbroken;
+  unbroken.LoadFromFile(Write(Smf("2 3", 3, "1 1 \r\n2 2 ")));
+  EXPECT_EQ(Cells(unbroken, 2), (CellList{{2, 2}}));
 
   TSMFv2_object c;
   c.LoadFromFile(Write(Smf("0 2", 2, "")));
@@ -243,6 +247,18 @@ TEST_F(SmfFiles, CorruptionNamesFileAndLine) {
   ExpectLoadError(Smf("2 3", 3, "1 1 2 \n"), 9, "List index out of bounds (3)");
   ExpectLoadError(Smf("2 3", 3, "1 1.5 \n"), 9, "'1.5' is not a valid integer value");
   ExpectLoadError(Smf("2 3", 4, ""), 7, "More descriptor names than the 3");
+  // Cut short: the second compound's row is missing.
+  TSMFv2_object cut;
+  const std::string path = Write(Smf("2 3", 3, "1 1 \r\n"));
+  try {
+    cut.LoadFromFile(path);
+    ADD_FAILURE() << "loaded without error";
+  } catch (const EInputError& e) {
+    EXPECT_NE(std::string(e.what()).find(path + ": the counts line promises 2 compounds, but the "
+                                                "file holds only 1 compound row"),
+              std::string::npos)
+        << e.what();
+  }
   ExpectLoadError(Smf("2", 0, ""), 2, "List index out of bounds (1)");
   ExpectLoadError(Smf("2000000000 3", 3, ""), 2, "at most 1000000");
 }
