@@ -53,9 +53,12 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
 
 // Painting needs a QGuiApplication for its fonts; without a display the
 // offscreen platform draws exactly the same pixels.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication() {
+std::unique_ptr<QGuiApplication> EnsureGuiApplication(CommandFiles& files) {
   if (QGuiApplication::instance() != nullptr)
     return nullptr;
+  // Without a runtime folder Qt warns and makes one under /tmp that stays.
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+    setenv("XDG_RUNTIME_DIR", files.WorkPath().c_str(), 1);
   const bool haveDisplay =
       std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (!haveDisplay && std::getenv("QT_QPA_PLATFORM") == nullptr) {
@@ -111,10 +114,11 @@ int RunDepict(const std::vector<std::string>& args) {
     out = stem + "_" + std::to_string(*n) + ".png";
   }
 
-  auto app = EnsureGuiApplication();
   CommandFiles files;
   std::string sdfPath = given;
+  std::unique_ptr<QGuiApplication> app;
   try {
+    app = EnsureGuiApplication(files);
     sdfPath = files.Input(given, "input.sdf");
     files.Output(out);
     SdfFile sdf(sdfPath);

@@ -29,6 +29,9 @@ class CommandFiles {
   // file of the work folder.
   std::string Working(const std::string& chosen, const std::string& name);
 
+  // The private work folder itself (made now).
+  const std::string& WorkPath() { return work_.Path(); }
+
   // A message with every copied input's path replaced by the name the user
   // gave ("<stdin>" for "-").
   std::string Shown(std::string text) const;

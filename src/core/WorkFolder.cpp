@@ -42,7 +42,7 @@ WorkFolder::~WorkFolder() {
     TemporaryPaths::Drop(slot);
 }
 
-std::string WorkFolder::File(const std::string& name) {
+const std::string& WorkFolder::Path() {
   if (path_.empty()) {
     std::string pattern = TempRoot() + "/korvane-dupes.XXXXXX";
     if (!::mkdtemp(pattern.data())) {
@@ -52,7 +52,11 @@ std::string WorkFolder::File(const std::string& name) {
     path_ = pattern;
     slots_.push_back(TemporaryPaths::Add(path_.c_str(), true));
   }
-  const std::string file = path_ + "/" + name;
+  return path_;
+}
+
+std::string WorkFolder::File(const std::string& name) {
+  const std::string file = Path() + "/" + name;
   slots_.push_back(TemporaryPaths::Add(file.c_str(), false));
   return file;
 }

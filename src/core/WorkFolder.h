@@ -25,8 +25,8 @@ class WorkFolder {
   // created; whoever writes it there leaves it for the folder's removal.
   std::string File(const std::string& name);
 
-  // The folder, or "" while it has not been made.
-  const std::string& Path() const { return path_; }
+  // The folder, made now if it was not yet (EInputError when it cannot be).
+  const std::string& Path();
 
   // Copies a stream that can be read only once (standard input for "-", a
   // FIFO, a device) into a file of the folder and returns that file's path;

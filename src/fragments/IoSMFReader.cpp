@@ -17,6 +17,7 @@
 #include "core/Rounding.h"
 #include "core/SplitTokens.h"
 #include "core/TextFileWriter.h"
+#include "core/WorkFolder.h"
 #include "fragments/NameIndex.h"
 
 namespace korvane {
@@ -282,7 +283,7 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
       Progress->Step(ReadPercent(list));
   }
   smf.Commit();
-  SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
+  ReopenWritten(SmfFileName);
 }
 
 IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_view>& Texts,
@@ -446,7 +447,7 @@ void IoSMFReader::WriteSmfRows(const std::string& SmfFileName, const std::string
   if (Progress)
     Progress->Step(100);
   smf.Commit();
-  SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
+  ReopenWritten(SmfFileName);
 }
 
 void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
@@ -459,6 +460,14 @@ void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
   WriteSmfRows(
       SmfFileName, Title, FragmentNames, static_cast<std::int32_t>(rows.RowEnds.size()),
       [&](std::int32_t k) { return rows.Row(k); }, Progress);
+}
+
+void IoSMFReader::ReopenWritten(const std::string& SmfFileName) {
+  // A file written to a stream (standard output, a FIFO) cannot be read back.
+  if (IsOneTimeStream(SmfFileName))
+    SmfText_.reset();
+  else
+    SmfText_ = std::make_unique<TextFileReader>(SmfFileName);
 }
 
 std::string IoSMFReader::NameLine(std::int32_t column, std::string_view name) {

@@ -101,6 +101,8 @@ class IoSMFReader : public IoSMF {
   std::int32_t ColumnCount() const { return ColumnCount_; }
 
  private:
+  void ReopenWritten(const std::string& SmfFileName);
+
   std::unique_ptr<TextFileReader> SmfText_;
   std::string SmfFileName_;
   std::int32_t RowCount_ = 0;

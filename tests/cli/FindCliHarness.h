@@ -60,8 +60,15 @@ class ScratchFolder : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    // The tool's working folders go here, so a test sees what it leaves.
+    tmp_ = dir_.string() + "-tmp";
+    std::filesystem::remove_all(tmp_);
+    std::filesystem::create_directories(tmp_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::remove_all(tmp_);
+  }
 
   // Copies a fixture into the folder and returns its name there.
   std::string Fixture(const std::string& name) {
@@ -72,11 +79,25 @@ class ScratchFolder : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Runs the tool with the folder as working directory.
-  CliResult Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(dir_.string()) + " && " + Quote(KORVANE_DUPES_EXE);
+  CliResult Run(const std::vector<std::string>& args) { return RunShell("", args, ""); }
+
+  // The tool's command line as a shell word list.
+  static std::string Words(const std::vector<std::string>& args) {
+    std::string words = Quote(KORVANE_DUPES_EXE);
     for (const std::string& a : args)
-      command += " " + Quote(a);
-    command += " >" + Quote((dir_ / ".out").string()) + " 2>" + Quote((dir_ / ".err").string());
+      words += " " + Quote(a);
+    return words;
+  }
+
+  // Runs `before` + the tool + `after` as one shell command in the folder,
+  // e.g. RunShell("cat x.sdf | ", {"find", "-"}, "").
+  CliResult RunShell(const std::string& before, const std::vector<std::string>& args,
+                     const std::string& after) {
+    // The tool's status is the command's, whatever `after` does.
+    const std::string command =
+        "cd " + Quote(dir_.string()) + " && export TMPDIR=" + Quote(tmp_) + " && " + before +
+        Words(args) + " >" + Quote((dir_ / ".out").string()) + " 2>" +
+        Quote((dir_ / ".err").string()) + "; status=$?" + after + "; exit $status";
     CliResult r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -96,7 +117,11 @@ class ScratchFolder : public ::testing::Test {
     return names;
   }
 
+  // True when the tool left nothing in its temporary folder.
+  bool TmpEmpty() const { return std::filesystem::is_empty(tmp_); }
+
   std::filesystem::path dir_;
+  std::string tmp_;
 };
 
 }  // namespace korvane::clitest

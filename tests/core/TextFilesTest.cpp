@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/EInputError.h"
+#include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 
@@ -73,6 +74,44 @@ TEST_F(TextFiles, WriterEndsLinesWithCrLfAndOnlyReplacesOnCommit) {
 
 TEST_F(TextFiles, WriterFailsClearlyInAMissingFolder) {
   EXPECT_THROW(TextFileWriter w(Path("no/such/dir/out.txt")), EInputError);
+}
+
+TEST_F(TextFiles, WriterRefusesALoopOfLinksInsteadOfFollowingItForever) {
+  fs::create_symlink("b", dir_ / "a");
+  fs::create_symlink("a", dir_ / "b");
+  try {
+    TextFileWriter w(Path("a"));
+    FAIL();
+  } catch (const EInputError& e) {
+    EXPECT_STREQ(e.what(), "Cannot create file: too many levels of symbolic links");
+  }
+}
+
+TEST_F(TextFiles, SameFileSeesThroughLinksAndSpellings) {
+  std::ofstream(Path("in.sdf")) << "x";
+  fs::create_directories(dir_ / "sub");
+  fs::create_symlink("in.sdf", dir_ / "link.sdf");
+  fs::create_symlink("new.sdf", dir_ / "dangling.sdf");
+  const std::string in = Path("in.sdf");
+  struct Case {
+    std::string output;
+    bool same;
+  };
+  for (const Case& c : {
+           Case{in, true},
+           Case{Path("link.sdf"), true},
+           Case{(dir_ / "sub" / ".." / "in.sdf").string(), true},
+           Case{(dir_ / "none" / ".." / "in.sdf").string(), true},  // no such folder
+           Case{Path("in.SDF"), false},
+           Case{Path("dangling.sdf"), false},
+           Case{"-", false},
+       }) {
+    EXPECT_EQ(IsSameFile(c.output, in), c.same) << c.output;
+  }
+  // A link to a file not there yet is the file it will create.
+  EXPECT_TRUE(IsSameFile(Path("dangling.sdf"), Path("new.sdf")));
+  EXPECT_THROW(RefuseOverwritingInput(Path("link.sdf"), {Path("other"), in}), EInputError);
+  EXPECT_NO_THROW(RefuseOverwritingInput(Path("out.sdf"), {in, ""}));
 }
 
 }  // namespace
