@@ -154,8 +154,7 @@ int RunDepict(const std::vector<std::string>& args) {
     file.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     file.Commit();
     std::fprintf(out == "-" ? stderr : stdout, "%s: compound %d, %d atoms, %d bonds, %dx%d\n",
-                 out.c_str(), *n, drawing.Mol().AtomCount, drawing.Mol().BondCount, width,
-                 height);
+                 out.c_str(), *n, drawing.Mol().AtomCount, drawing.Mol().BondCount, width, height);
     return 0;
   } catch (const EInputError& e) {
     std::fprintf(stderr, "%s\n", files.Shown(e.Located()).c_str());

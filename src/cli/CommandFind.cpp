@@ -189,9 +189,8 @@ int RunFind(const std::vector<std::string>& args) {
   try {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
-    const CliArgs a(
-        rest, {"--descriptors", "--kind", "--threshold", "--property", "--list", "--cleaned-list",
-               "--smf", "--frags"});
+    const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
+                           "--cleaned-list", "--smf", "--frags"});
     if (a.Help()) {
       std::fputs(kFindUsage, stdout);
       return 0;

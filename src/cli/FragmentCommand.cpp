@@ -35,8 +35,7 @@ class RunMessages : public MessageSink {
       where += ": compound " + std::to_string(run_.CurrentCompound());
     const char* prefix = kind == Kind::Warning ? "warning: " : kind == Kind::Error ? "error: " : "";
     std::string body = caption.empty() ? text : caption + ": " + text;
-    std::fprintf(stderr, "%s\n",
-                 files_.Shown(where + ": " + prefix + FlatText(body)).c_str());
+    std::fprintf(stderr, "%s\n", files_.Shown(where + ": " + prefix + FlatText(body)).c_str());
   }
 
  private:
@@ -86,8 +85,8 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize,
   }
   if (!shape.writeSmf) {
     progress.Clear();
-    std::fprintf(report, "%s: %d compounds, fragments written to %s\n",
-                 files.Shown(sdf).c_str(), records, run.FragmentListPath.c_str());
+    std::fprintf(report, "%s: %d compounds, fragments written to %s\n", files.Shown(sdf).c_str(),
+                 records, run.FragmentListPath.c_str());
     return 0;
   }
   // The matrix is reported as the analysis would load it from the file.

@@ -10,19 +10,21 @@ Usage:
       Write the fragment-list file (default ./Mols_Frags.tmp).
   korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]
                     [--normalize]
-      Write the fragment-list file and the SMF file (default: beside the SD
-      file, extension .SMF), then load it back and report its size.
+      Write the SMF file (default: beside the SD file, extension .SMF) and
+      report its size; --frags also keeps the fragment-list file.
       --threads: threads that generate fragments (default: one per core).
   korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]
                      [--threshold <t>] [--property <name>]
                      [--list <file>] [--cleaned-list <file>] [--normalize]
+                     [--smf <file>] [--frags <file>]
       Print every duplicate pair as the window's automatic search logs it:
       exact duplicates, or pairs at distance <= t. Without --descriptors the
-      fragments are generated (./Mols_Frags.tmp, the SMF beside the SD file).
+      fragments are generated; --smf and --frags keep their files.
       --list writes the "Dupplicates_List.txt" format, --cleaned-list the
       "Cleaned_List.txt" one (each pair once; not written when none is found).
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
                       [--descriptors <file> --kind txt|dragon|smf] [--normalize]
+                      [--smf <file>] [--frags <file>]
       Write the SD file without the given compounds (default: the SD path with
       its extension replaced by "_cleaned.SDF"); --keep-first removes every
       compound that duplicates one with a smaller number. Prints the list of
@@ -35,8 +37,15 @@ Usage:
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).
-  korvane-dupes --help
-      This text.
+  korvane-dupes --help, korvane-dupes <command> --help
+      This text, or the options of one command.
+
+Files: "-" as the SD file reads standard input, and as any output file
+writes standard output. An output is never written over an input; it is
+written under a temporary name and renamed when complete (through a
+symbolic link to its target; a FIFO or device is written directly). The
+working files (fragment list, SMF file) go to a private folder under
+$TMPDIR that is removed at the end, also when the run is interrupted.
 
 Exit status: 0 done, 1 failed on its input, 2 bad usage.
 )";

@@ -16,7 +16,9 @@ namespace korvane {
 
 namespace {
 
-std::string Reason(int err) { return std::strerror(err); }
+std::string Reason(int err) {
+  return std::strerror(err);
+}
 
 // Names of this process's own descriptors and of devices: opened as they are,
 // never replaced by a renamed file.

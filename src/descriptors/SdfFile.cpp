@@ -87,9 +87,9 @@ void SdfFile::BuildIndex() {
       recordOffsets_.push_back(r.Offset());
       recordLines_.push_back(r.LineNumber());
       textAfterEnd_ = 0;
-    } else if (textAfterEnd_ == 0 &&
-               std::any_of(line.begin(), line.end(),
-                           [](char c) { return static_cast<unsigned char>(c) > ' '; })) {
+    } else if (textAfterEnd_ == 0 && std::any_of(line.begin(), line.end(), [](char c) {
+                 return static_cast<unsigned char>(c) > ' ';
+               })) {
       textAfterEnd_ = r.LineNumber();
     }
   }

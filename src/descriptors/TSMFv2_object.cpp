@@ -186,7 +186,8 @@ void TSMFv2_object::AddSquare(std::int64_t& squares, std::int32_t count) {
   }
 }
 
-void TSMFv2_object::AdoptRows(std::vector<SparseCell> cells, std::span<const std::uint64_t> rowEnds) {
+void TSMFv2_object::AdoptRows(std::vector<SparseCell> cells,
+                              std::span<const std::uint64_t> rowEnds) {
   const std::uint64_t listed = rowEnds.empty() ? 0 : rowEnds.back();
   if (rowEnds.size() != static_cast<size_t>(nCompounds_) || listed != cells.size()) {
     throw std::invalid_argument("AdoptRows: the rows do not match the counts line");

@@ -41,8 +41,9 @@ TEST(WindowFiles, ADescriptorFileShorterThanItsCountsLineIsRefused) {
   w.OpenDescriptor("RadioButton3", cut);
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   EXPECT_EQ(w.dialogs.boxes[0].text,
-            cut + ": the counts line promises 2 compounds, but the file holds only 1 compound "
-                  "row; nothing was loaded.");
+            cut +
+                ": the counts line promises 2 compounds, but the file holds only 1 compound "
+                "row; nothing was loaded.");
   // The descriptor box stays empty: Analyze makes fragments as before.
   EXPECT_EQ(w.Text("Edit1"), "");
 

@@ -129,9 +129,8 @@ TEST_F(SafeFiles, StreamsAreWrittenDirectly) {
 
   // A FIFO stays a FIFO, its reader gets the file.
   ASSERT_EQ(::mkfifo(Path("out.fifo").c_str(), 0600), 0);
-  r = RunShell("{ cat out.fifo > got.SDF & } ; ", {"clean", sdf, "--delete", "2,5", "--out",
-                                                   "out.fifo"},
-               "; wait");
+  r = RunShell("{ cat out.fifo > got.SDF & } ; ",
+               {"clean", sdf, "--delete", "2,5", "--out", "out.fifo"}, "; wait");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(Path("got.SDF")), expected);
   struct stat st {};
@@ -186,7 +185,8 @@ TEST_F(SafeFiles, InputsFromStreamsGiveTheSameResultsAsTheFile) {
   const CliResult bad = RunShell("cat find_bad_no_mend.sdf | ", {"find", "-"}, "");
   EXPECT_EQ(bad.status, 1);
   ASSERT_EQ(fromBadFile.err.rfind("find_bad_no_mend.sdf:", 0), 0u) << fromBadFile.err;
-  EXPECT_EQ(bad.err, "<stdin>" + fromBadFile.err.substr(std::string("find_bad_no_mend.sdf").size()));
+  EXPECT_EQ(bad.err,
+            "<stdin>" + fromBadFile.err.substr(std::string("find_bad_no_mend.sdf").size()));
   EXPECT_TRUE(TmpEmpty());
 }
 
@@ -277,8 +277,8 @@ TEST_F(SafeFiles, AnSdFileInAReadOnlyFolderIsSearchedAndCleanedLeavingNothingBeh
   fs::permissions(dir_ / "ro", fs::perms(0555));
   const CliResult find = Run({"find", "ro/six.sdf"});
   EXPECT_EQ(find.status, 0) << find.err;
-  EXPECT_EQ(Lines(find.out), (std::vector<std::string>{"CPD=1  PROP=  CPD=6  PROP=",
-                                                       "CPD=6  PROP=  CPD=1  PROP="}));
+  EXPECT_EQ(Lines(find.out),
+            (std::vector<std::string>{"CPD=1  PROP=  CPD=6  PROP=", "CPD=6  PROP=  CPD=1  PROP="}));
   const CliResult clean = Run({"clean", "ro/six.sdf", "--keep-first", "--out", "first.SDF"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   EXPECT_EQ(ReadBytes(Path("first.SDF")), ReadBytes(kData + "/clean_six_keep_first.SDF"));

@@ -113,9 +113,11 @@ TEST_F(DescriptorFiles, FileShorterThanItsCountsLineIsRefused) {
   for (const Case& c : {
            Case{DescriptorFileKind::Txt, "counts_only.txt", "3 2\n", 0},
            Case{DescriptorFileKind::Txt, "two_of_three.txt", "3 2\n1 2\n3 4\n", 2},
-           Case{DescriptorFileKind::DragonTxt, "dragon.txt", "t\n3 x 2\nNo Name a b\n1 m1 1 2\n", 1},
-           Case{DescriptorFileKind::Smf, "cut.smf", "t\r\n3 2\r\nSet\r\n     1.  a\r\n     2.  b\r\n\r\n"
-                                                   "MATRIX\r\n1 1 \r\n2 1 ",
+           Case{DescriptorFileKind::DragonTxt, "dragon.txt", "t\n3 x 2\nNo Name a b\n1 m1 1 2\n",
+                1},
+           Case{DescriptorFileKind::Smf, "cut.smf",
+                "t\r\n3 2\r\nSet\r\n     1.  a\r\n     2.  b\r\n\r\n"
+                "MATRIX\r\n1 1 \r\n2 1 ",
                 2},
        }) {
     const std::string path = Write(c.name, c.text);
