@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -514,9 +515,9 @@ void TForm16::FollowChosenFile(const std::string& path) {
 }
 
 SdfFile& TForm16::SdfText() {
-  if (!SdfText_ || SdfText_->Path() != SdfPath) {
+  if (!SdfText_ || SdfText_->Path() != SdfReadPath_) {
     SdfText_.reset();
-    SdfText_ = std::make_unique<SdfFile>(SdfPath);
+    SdfText_ = std::make_unique<SdfFile>(SdfReadPath_);
   }
   return *SdfText_;
 }
@@ -542,22 +543,31 @@ void TForm16::OpenSdFile(const std::string& path) {
 }
 
 void TForm16::TakeSdFile(const std::string& path) {
+  const std::string previousCopy = SdfReadPath_ != SdfPath ? SdfReadPath_ : "";
   SdfPath = path;
+  SdfReadPath_ = path;
   Edit5->setText(QString::fromStdString(SdfPath));
-  SmfPath = ChangeFileExt(SdfPath, ".SMF");
+  // data.sdf.gz gets data.SMF, as data.sdf does.
+  SmfPath = ChangeFileExt(WithoutGzipExt(SdfPath), ".SMF");
   SdfText_.reset();
 
   std::unique_ptr<SdfFile> file;
   std::int32_t count = 0;
   std::int64_t textAfterEnd = 0;
   std::vector<std::string> names;
+  std::string readPath = path;
   RunLongWork([&](ProgressSink&) {
-    file = std::make_unique<SdfFile>(path);
+    // A compressed file is read from its decompressed copy.
+    readPath = InputCopies_.Spool(path, "input.sdf");
+    file = std::make_unique<SdfFile>(readPath);
     count = file->RecordCount();
     textAfterEnd = file->TextAfterLastRecord();
-    names = Available_PROP(path);
+    names = Available_PROP(readPath);
   });
+  SdfReadPath_ = readPath;
   SdfText_ = std::move(file);
+  if (!previousCopy.empty() && previousCopy != readPath)
+    std::filesystem::remove(previousCopy);
   NbCompounds = count;
   LogLine(std::to_string(NbCompounds) + " structures found in SDFile.");
   // A last record without its "$$$$" line is not counted: say so rather than
@@ -606,11 +616,19 @@ void TForm16::IAeverButton5Click() {
     // and handed back to the loader only for the time of a load.
     if (table && DescTable)
       Descriptors.DescTable = *DescTable;
+    // A compressed file is loaded from a decompressed copy, dropped after.
+    const std::string readPath = InputCopies_.Spool(*chosen, "descriptors");
     try {
-      status = LoadDescriptorFile(kind, *chosen, Descriptors, *messages_);
+      status = LoadDescriptorFile(kind, readPath, Descriptors, *messages_);
     } catch (...) {
       Descriptors.DescTable = DescriptorTable();
+      if (readPath != *chosen)
+        std::filesystem::remove(readPath);
       throw;
+    }
+    if (readPath != *chosen) {
+      std::filesystem::remove(readPath);
+      Descriptors.DescriptorPath = *chosen;
     }
     if (status && table)
       DescTable = std::make_shared<const DescriptorTable>(std::move(Descriptors.DescTable));
@@ -953,8 +971,8 @@ void TForm16::IAeverButton14Click() {
 }
 
 void TForm16::IAeverButton16Click() {
-  const std::string sdfPath = SdfPath;
-  const std::string outPath = CleanedSdfPath(SdfPath);
+  const std::string sdfPath = SdfReadPath_;
+  const std::string outPath = CleanedSdfPath(WithoutGzipExt(SdfPath));
   const std::vector<bool> present = Present;
   const std::int32_t count = NbCompounds;
   try {
@@ -1122,7 +1140,7 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
   request.source = !descriptorFile ? AnalysisSource::Fragments
                    : smfKind       ? AnalysisSource::Smf
                                    : AnalysisSource::Table;
-  request.sdfPath = SdfPath;
+  request.sdfPath = SdfReadPath_;
   request.compounds = NbCompounds;
   request.smf = SmfMatrix;
   request.table = DescTable;

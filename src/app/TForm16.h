@@ -11,6 +11,7 @@
 #include "app/DialogMessageSink.h"
 #include "app/DialogService.h"
 #include "app/WindowProgressSink.h"
+#include "core/WorkFolder.h"
 #include "descriptors/DescriptorData.h"
 #include "descriptors/PairStore.h"
 
@@ -215,6 +216,10 @@ class TForm16 : public QMainWindow {
 
   // Working state.
   std::string SdfPath;
+  // Where the SD file is read: SdfPath itself, or its decompressed copy in
+  // InputCopies_ when SdfPath is gzip-compressed.
+  std::string SdfReadPath_;
+  WorkFolder InputCopies_;
   std::string SmfPath;
   std::unique_ptr<SdfFile> SdfText_;
   std::int32_t NbCompounds = 0;

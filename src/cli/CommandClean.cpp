@@ -133,7 +133,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
   const std::string descriptorPath =
       o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
-  const std::string out = o.out.empty() ? CleanedSdfPath(o.sdf) : o.out;
+  const std::string out = o.out.empty() ? CleanedSdfPath(WithoutGzipExt(o.sdf)) : o.out;
   files.Output(out);
 
   const SdfShape shape = ScanSdf(sdfPath);

@@ -110,7 +110,8 @@ int RunDepict(const std::vector<std::string>& args) {
   if (!n || *n < 1)
     return Usage("the compound number must be 1 or more, not '" + positional[1] + "'");
   if (out.empty()) {
-    const std::string stem = given == "-" ? "stdin" : std::filesystem::path(given).stem().string();
+    const std::string stem =
+        given == "-" ? "stdin" : std::filesystem::path(WithoutGzipExt(given)).stem().string();
     out = stem + "_" + std::to_string(*n) + ".png";
   }
 

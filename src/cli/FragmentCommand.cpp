@@ -59,7 +59,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize,
   FragmentDescriptorRun run(sdf, records);
   std::string smfOut;
   if (shape.writeSmf) {
-    smfOut = args.Value("--out").value_or(ChangeFileExt(given, ".SMF"));
+    smfOut = args.Value("--out").value_or(ChangeFileExt(WithoutGzipExt(given), ".SMF"));
     files.Output(smfOut);
     run.SmfPath = smfOut;
     // The fragment list is a working file of the SMF run unless asked for.

@@ -28,15 +28,24 @@ class WorkFolder {
   // The folder, made now if it was not yet (EInputError when it cannot be).
   const std::string& Path();
 
-  // Copies a stream that can be read only once (standard input for "-", a
-  // FIFO, a device) into a file of the folder and returns that file's path;
-  // a regular file's path comes back unchanged. `name` names the copy.
+  // The path to read `input` from, again and again and at any offset: a
+  // stream that can be read only once (standard input for "-", a FIFO, a
+  // device) and a gzip-compressed file are copied, decompressed, into a file
+  // of the folder named `name` (a name already taken gets a number); a plain
+  // regular file's path comes back unchanged. EInputError names `input` when
+  // it cannot be read or its compressed data is damaged.
   std::string Spool(const std::string& input, const std::string& name);
 
  private:
   std::string path_;
   std::vector<int> slots_;
 };
+
+// True when the file starts with the gzip signature (1f 8b), whatever its name.
+bool IsGzipFile(const std::string& path);
+
+// `path` without a final ".gz" (any case): the name its content would have.
+std::string WithoutGzipExt(const std::string& path);
 
 // True when `path` is "-" or names something that is not a regular file or a
 // folder (a FIFO, a device, a socket): a stream that may be read only once.

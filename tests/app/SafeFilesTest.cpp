@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <zlib.h>
+
 #include "SdFixtures.h"
 #include "WindowDriver.h"
 
@@ -63,6 +65,32 @@ TEST(WindowFiles, TextAfterTheLastRecordIsNamedInTheLog) {
                          "2 structures found in SDFile.",
                          "Warning: the text from line 30 on is not closed by a \"$$$$\" line: it "
                          "is no record and is left out."}));
+}
+
+TEST(WindowFiles, ACompressedSdFileIsReadLikeThePlainOne) {
+  WindowDriver w;
+  const std::string text = TwoRecords() + SdRecord("c", "CCN", 0, {{"MW", "45.08"}});
+  const std::string gz = w.Path("three.sdf.gz");
+  gzFile out = gzopen(gz.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<int>(text.size()));
+  ASSERT_EQ(gzclose(out), Z_OK);
+
+  w.OpenSd(gz);
+  EXPECT_EQ(w.Log(), std::vector<std::string>{"3 structures found in SDFile."});
+  EXPECT_EQ(w.Text("Edit5"), gz);
+  ASSERT_EQ(w.Combo()->count(), 1);
+  EXPECT_EQ(w.Combo()->itemText(0).toStdString(), "MW");
+  w.Click("IAeverButton6");
+  ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+  // The SMF file is named after the uncompressed name, beside the file.
+  EXPECT_EQ(w.Text("Edit1"), w.Path("three.SMF"));
+  EXPECT_TRUE(WindowDriver::Exists(w.Path("three.SMF")));
+  EXPECT_TRUE(w.Enabled("Panel1"));
+  w.Click("IAeverButton16");  // CLEAN SDFile: nothing deleted, the plain text
+  ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+  EXPECT_EQ(WindowDriver::ReadFile(w.Path("three_cleaned.SDF")), text);
 }
 
 }  // namespace
