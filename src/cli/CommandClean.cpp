@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
 #include "cli/ShownMessageSink.h"
+#include "cli/SkippedReport.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -27,12 +28,14 @@ namespace {
 constexpr const char* kCleanUsage =
     "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
     "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n"
-    "                           [--smf <file>] [--frags <file>]\n"
+    "                           [--smf <file>] [--frags <file>] [--skip-bad]\n"
     "  <sdf>           the SD file; - reads standard input (then --out is needed)\n"
     "  --out           the cleaned SD file (default: <sdf>_cleaned.SDF beside it;\n"
     "                  - writes it to standard output, the deleted list to stderr)\n"
     "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
-    "                  fragments here (default: working files, removed at the end)\n";
+    "                  fragments here (default: working files, removed at the end)\n"
+    "  --skip-bad      with --keep-first: go on past a record that cannot be read;\n"
+    "                  it is named on stderr and kept (it takes part in no pair)\n";
 
 struct CleanOptions {
   std::string sdf;
@@ -45,6 +48,7 @@ struct CleanOptions {
   std::string smf;
   std::string frags;
   bool normalize = false;
+  bool skipBad = false;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -56,6 +60,7 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   CleanOptions o;
   std::vector<std::string> unparsed = args;
   o.normalize = TakeNormalizeOption(unparsed);
+  o.skipBad = TakeFlag(unparsed, "--skip-bad");
   for (const std::string& arg : unparsed) {
     if (arg == "--keep-first") {
       if (o.keepFirst)
@@ -96,8 +101,9 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   if (!o.descriptors.empty() && !o.keepFirst) {
     throw CliUsageError("--descriptors goes with --keep-first only");
   }
-  if ((!o.smf.empty() || !o.frags.empty()) && (!o.keepFirst || !o.descriptors.empty()))
-    throw CliUsageError("--smf and --frags go with --keep-first on generated fragments only");
+  if ((!o.smf.empty() || !o.frags.empty() || o.skipBad) && (!o.keepFirst || !o.descriptors.empty()))
+    throw CliUsageError(
+        "--smf, --frags and --skip-bad go with --keep-first on generated fragments only");
   if (o.normalize && (!o.keepFirst || !o.descriptors.empty()))
     throw CliUsageError("--normalize goes with --keep-first on generated fragments only");
   return o;
@@ -151,6 +157,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     request.compounds = records;
     request.fragmentListPath = files.Working(o.frags, "Mols_Frags.tmp");
     request.smfPath = files.Working(o.smf, "input.SMF");
+    request.skipBadRecords = o.skipBad;
     std::optional<RdkitNormalizer> normalizer;
     if (o.normalize)
       request.normalizer = &normalizer.emplace();
@@ -158,6 +165,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
       LoadAnalysisDescriptors(o.kind, descriptorPath, request, messages);
     }
     AnalysisResult analysis = RunAnalysis(request, progress, messages);
+    progress.Clear();
+    ReportSkipped(files, sdfPath, analysis.skipped, records);
     if (!analysis.normalizationSummary.empty()) {
       progress.Clear();
       std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());

@@ -13,6 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
 #include "cli/ShownMessageSink.h"
+#include "cli/SkippedReport.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -30,11 +31,13 @@ constexpr const char* kFindUsage =
     "usage: korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]\n"
     "                          [--threshold <t>] [--property <name>]\n"
     "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n"
-    "                          [--smf <file>] [--frags <file>]\n"
+    "                          [--smf <file>] [--frags <file>] [--skip-bad]\n"
     "  <sdf>           the SD file; - reads standard input\n"
     "  --list, --cleaned-list  the window's list files (- for standard output)\n"
     "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
-    "                  fragments here (default: working files, removed at the end)\n";
+    "                  fragments here (default: working files, removed at the end)\n"
+    "  --skip-bad      go on past a record that cannot be read: it is named on\n"
+    "                  stderr and takes part in no pair\n";
 
 struct FindOptions {
   std::string sdf;
@@ -47,6 +50,7 @@ struct FindOptions {
   std::string smf;
   std::string frags;
   bool normalize = false;
+  bool skipBad = false;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -62,9 +66,8 @@ DescriptorFileKind KindOf(const std::string& kind) {
   throw CliUsageError("--kind must be txt, dragon or smf, not '" + kind + "'");
 }
 
-FindOptions ParseFind(const CliArgs& a) {
+FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   a.ExpectPositional(1, "<sdf>");
-  FindOptions o;
   o.sdf = a.Positional()[0];
   o.descriptors = a.Value("--descriptors").value_or("");
   if (std::optional<std::string> kind = a.Value("--kind")) {
@@ -84,8 +87,9 @@ FindOptions ParseFind(const CliArgs& a) {
   o.cleanedList = a.Value("--cleaned-list").value_or("");
   o.smf = a.Value("--smf").value_or("");
   o.frags = a.Value("--frags").value_or("");
-  if (!o.descriptors.empty() && (!o.smf.empty() || !o.frags.empty()))
-    throw CliUsageError("--smf and --frags apply to generated fragments, not to --descriptors");
+  if (!o.descriptors.empty() && (!o.smf.empty() || !o.frags.empty() || o.skipBad))
+    throw CliUsageError(
+        "--smf, --frags and --skip-bad apply to generated fragments, not to --descriptors");
   return o;
 }
 
@@ -113,6 +117,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
   // The SMF file is written while the pairs are searched; it is complete
   // (or the command fails) before anything is printed.
   request.smfFileInBackground = true;
+  request.skipBadRecords = o.skipBad;
   std::optional<RdkitNormalizer> normalizer;
   if (o.normalize)
     request.normalizer = &normalizer.emplace();
@@ -125,6 +130,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
     }
   }
   AnalysisResult analysis = RunAnalysis(request, progress, messages);
+  progress.Clear();
+  ReportSkipped(files, sdfPath, analysis.skipped, records);
 
   // The property reader indexes the file; without a property it is not needed.
   std::unique_ptr<SdfFile> sdf;
@@ -189,13 +196,16 @@ int RunFind(const std::vector<std::string>& args) {
   try {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
+    const bool skipBad = TakeFlag(rest, "--skip-bad");
     const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
                            "--cleaned-list", "--smf", "--frags"});
     if (a.Help()) {
       std::fputs(kFindUsage, stdout);
       return 0;
     }
-    FindOptions o = ParseFind(a);
+    FindOptions o;
+    o.skipBad = skipBad;
+    o = ParseFind(a, o);
     o.normalize = normalize;
     if (normalize && !o.descriptors.empty())
       throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");

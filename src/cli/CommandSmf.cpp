@@ -6,7 +6,7 @@ namespace korvane::cli {
 int RunSmf(const std::vector<std::string>& args) {
   static constexpr char kUsage[] =
       "usage: korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]\n"
-      "                         [--normalize]\n"
+      "                         [--normalize] [--skip-bad]\n"
       "  Writes the fragment-list file and the SMF file of fragment counts, loads\n"
       "  the SMF file back and reports its size.\n"
       "  <sdf>      the SD file; - reads standard input (then --out is needed)\n"
@@ -16,7 +16,9 @@ int RunSmf(const std::vector<std::string>& args) {
       "             file, removed at the end)\n"
       "  --threads  threads that generate fragments (default: one per core)\n"
       "  --normalize  order-independent mode (atom order and Kekule form do not\n"
-      "               matter)\n";
+      "               matter)\n"
+      "  --skip-bad   go on past a record that cannot be read: it is named on\n"
+      "               stderr and gets an empty row\n";
   return RunFragmentCommand({"smf", kUsage, true}, args);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
 #include "cli/NormalizeOption.h"
+#include "cli/SkippedReport.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/MessageSink.h"
@@ -44,7 +45,7 @@ class RunMessages : public MessageSink {
   const CommandFiles& files_;
 };
 
-int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize,
+int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, bool skipBad,
         CommandFiles& files) {
   const std::string given = args.Positional()[0];
   if (shape.writeSmf && !args.Value("--out") && IsOneTimeStream(given))
@@ -70,6 +71,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize,
     files.Output(run.FragmentListPath);
   }
   run.Threads = args.IntValue("--threads", 1, 64).value_or(0);
+  run.SkipBadRecords = skipBad;
   std::optional<RdkitNormalizer> normalizer;
   if (normalize)
     run.Normalizer = &normalizer.emplace();
@@ -79,6 +81,8 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize,
   CliProgress progress(shape.name);
   RunMessages messages(run, progress, files);
   run.WriteFragmentList(progress, messages);
+  progress.Clear();
+  ReportSkipped(files, sdf, run.Skipped(), records);
   if (normalize) {
     progress.Clear();
     std::fprintf(report, "%s\n", run.NormalizationSummary().c_str());
@@ -115,6 +119,7 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
   try {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
+    const bool skipBad = shape.writeSmf && TakeFlag(rest, "--skip-bad");
     CliArgs parsed(rest, shape.writeSmf
                              ? std::vector<std::string_view>{"--out", "--frags", "--threads"}
                              : std::vector<std::string_view>{"--out", "--threads"});
@@ -126,7 +131,7 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
     parsed.IntValue("--threads", 1, 64);
     CommandFiles files;
     try {
-      return Run(shape, parsed, normalize, files);
+      return Run(shape, parsed, normalize, skipBad, files);
     } catch (const CliUsageError&) {
       throw;
     } catch (const EInputError& e) {

@@ -5,6 +5,10 @@
 namespace korvane::cli {
 
 bool TakeNormalizeOption(std::vector<std::string>& args) {
+  return TakeFlag(args, "--normalize");
+}
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
   bool given = false;
   std::vector<std::string> rest;
   rest.reserve(args.size());
@@ -12,11 +16,11 @@ bool TakeNormalizeOption(std::vector<std::string>& args) {
   for (std::string& a : args) {
     if (a == "--")
       optionsEnded = true;
-    if (!optionsEnded && a.rfind("--normalize=", 0) == 0)
-      throw CliUsageError("--normalize takes no value");
-    if (!optionsEnded && a == "--normalize") {
+    if (!optionsEnded && a.rfind(flag + "=", 0) == 0)
+      throw CliUsageError(flag + " takes no value");
+    if (!optionsEnded && a == flag) {
       if (given)
-        throw CliUsageError("--normalize is given twice");
+        throw CliUsageError(flag + " is given twice");
       given = true;
       continue;
     }

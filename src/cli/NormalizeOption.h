@@ -14,4 +14,7 @@ namespace korvane::cli {
 // CliUsageError when it is given twice or with a value.
 bool TakeNormalizeOption(std::vector<std::string>& args);
 
+// The same for any option without a value ("--skip-bad").
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
+
 }  // namespace korvane::cli

@@ -9,14 +9,14 @@ Usage:
   korvane-dupes fragments <sdf> [--out <file>] [--threads <n>] [--normalize]
       Write the fragment-list file (default ./Mols_Frags.tmp).
   korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]
-                    [--normalize]
+                    [--normalize] [--skip-bad]
       Write the SMF file (default: beside the SD file, extension .SMF) and
       report its size; --frags also keeps the fragment-list file.
       --threads: threads that generate fragments (default: one per core).
   korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]
                      [--threshold <t>] [--property <name>]
                      [--list <file>] [--cleaned-list <file>] [--normalize]
-                     [--smf <file>] [--frags <file>]
+                     [--smf <file>] [--frags <file>] [--skip-bad]
       Print every duplicate pair as the window's automatic search logs it:
       exact duplicates, or pairs at distance <= t. Without --descriptors the
       fragments are generated; --smf and --frags keep their files.
@@ -24,7 +24,7 @@ Usage:
       "Cleaned_List.txt" one (each pair once; not written when none is found).
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
                       [--descriptors <file> --kind txt|dragon|smf] [--normalize]
-                      [--smf <file>] [--frags <file>]
+                      [--smf <file>] [--frags <file>] [--skip-bad]
       Write the SD file without the given compounds (default: the SD path with
       its extension replaced by "_cleaned.SDF"); --keep-first removes every
       compound that duplicates one with a smaller number. Prints the list of
@@ -34,6 +34,9 @@ Usage:
       written as such before fragmenting, so atom order and Kekule form do
       not matter; a structure that cannot be normalized is warned about and
       kept as written.
+      --skip-bad (smf, find, clean --keep-first): a record that cannot be
+      read is named on stderr and skipped (an empty SMF row, no pairs, never
+      deleted) instead of stopping the run.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).

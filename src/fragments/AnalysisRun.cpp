@@ -15,6 +15,7 @@
 #include "core/FilePaths.h"
 #include "core/TextFileReader.h"
 #include "descriptors/DescriptorFileLoader.h"
+#include "descriptors/ExcludingPairStore.h"
 #include "fragments/FragmentDescriptorRun.h"
 
 namespace korvane {
@@ -44,7 +45,9 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
     run->SmfPath = request.smfPath;
   run->Threads = request.threads > 0 ? request.threads : DefaultThreads();
   run->Normalizer = request.normalizer;
+  run->SkipBadRecords = request.skipBadRecords;
   run->WriteFragmentList(progress, messages);
+  result.skipped = run->Skipped();
   result.normalizationSummary = run->NormalizationSummary();
   progress.SetStatus("Writing SMF file ...");
   result.smfPath = run->SmfPath;
@@ -82,6 +85,15 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   progress.ResetPercent();
   result.store =
       MakeSmfPairStore(smf, result.compounds, request.rule, request.storeChoice, progress);
+  if (!result.skipped.empty()) {
+    std::vector<bool> excluded(static_cast<std::size_t>(result.compounds) + 1, false);
+    for (const FragmentDescriptorRun::SkippedRecord& s : result.skipped) {
+      if (s.Compound >= 1 && s.Compound <= result.compounds)
+        excluded[static_cast<std::size_t>(s.Compound)] = true;
+    }
+    result.store =
+        std::make_unique<ExcludingPairStore>(std::move(result.store), std::move(excluded));
+  }
   if (!request.smfFileInBackground)
     result.FinishFiles(&progress);
   return result;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BackgroundTask.h"
 #include "core/MessageSink.h"
@@ -13,6 +14,7 @@
 #include "descriptors/PairStore.h"
 #include "descriptors/PairStoreFactory.h"
 #include "descriptors/TSMFv2_object.h"
+#include "fragments/FragmentDescriptorRun.h"
 #include "fragments/MolBlockNormalizer.h"
 
 namespace korvane {
@@ -44,6 +46,9 @@ struct AnalysisRequest {
   // Order-independent mode: the fragment run normalizes each MOL block with
   // it first (none: the blocks as written, the default mode).
   const MolBlockNormalizer* normalizer = nullptr;
+  // Records that cannot be read are skipped (empty rows, no pairs) instead
+  // of stopping the run; AnalysisResult::skipped lists them.
+  bool skipBadRecords = false;
 
   // The fragment run may return while its SMF file is still being written
   // (the matrix is built in memory and compared meanwhile); the caller then
@@ -68,6 +73,9 @@ struct AnalysisResult {
   // After a fragment run in order-independent mode, its summary ("Order-
   // independent mode: 498 records normalized, 2 kept as written."); else "".
   std::string normalizationSummary;
+  // The records skipped as unreadable (request.skipBadRecords), in file
+  // order; they take part in no pair.
+  std::vector<FragmentDescriptorRun::SkippedRecord> skipped;
   // Who duplicates whom, under request.rule.
   std::unique_ptr<PairStore> store;
   // The SMF file being written (request.smfFileInBackground); dropping the

@@ -266,6 +266,7 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
   RefuseOverwritingInput(SmfPath, {SdfPath_});
   progress.ResetPercent();
   CollectedFrom_.clear();
+  Skipped_.clear();
   Names_ = std::make_unique<FragmentNameCollector>();
   Counts_ = std::make_unique<Counts>();
   Counts_->RowEnds.reserve(static_cast<std::size_t>(Compounds_));
@@ -304,31 +305,6 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
   rowEnds.push_back(pairs.size());
 }
 
-}  // namespace
-
-void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink& messages) {
-  TextFileWriter list(FragmentListPath);
-  RecordCutter sdf(SdfPath_);
-  BlockMaker maker(messages, Normalization_.get());
-  MolRecord record;
-  std::string block;
-  std::vector<Distinct> distinct;
-  for (std::int32_t k = 1; k <= Compounds_; ++k) {
-    CurrentCompound_ = k;
-    if (!sdf.Next(record))
-      ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
-    progress.CheckCancel();
-    maker.Make(SdfPath_, record, block, distinct);
-    list.Write(block);
-    CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
-    progress.Step(ProgressPercent(k, Compounds_));
-  }
-  list.Commit();
-  CurrentCompound_ = 0;
-}
-
-namespace {
-
 // Keeps a worker's messages with the record that caused them, so they can be
 // shown on the calling thread in file order.
 class HeldMessages : public MessageSink {
@@ -342,6 +318,61 @@ class HeldMessages : public MessageSink {
   }
   std::vector<Held>* Target = nullptr;
 };
+
+// The block of a record that was skipped: no fragments.
+void MakeEmptyBlock(std::string& block, std::vector<Distinct>& distinct) {
+  block.assign(kEndOfRecord);
+  block += "\r\n";
+  distinct.clear();
+}
+
+void AddSkipped(std::vector<FragmentDescriptorRun::SkippedRecord>& skipped, std::int32_t compound,
+                const MolRecord& record, const EInputError& error) {
+  skipped.push_back(
+      {compound, error.Line(), record.Count > 0 ? record.Lines[0] : std::string(), error.what()});
+}
+
+}  // namespace
+
+void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink& messages) {
+  TextFileWriter list(FragmentListPath);
+  RecordCutter sdf(SdfPath_);
+  // When bad records are skipped, a record's messages wait until it is read.
+  HeldMessages held;
+  std::vector<HeldMessages::Held> heldLines;
+  held.Target = &heldLines;
+  BlockMaker maker(SkipBadRecords ? static_cast<MessageSink&>(held) : messages,
+                   Normalization_.get());
+  MolRecord record;
+  std::string block;
+  std::vector<Distinct> distinct;
+  for (std::int32_t k = 1; k <= Compounds_; ++k) {
+    CurrentCompound_ = k;
+    if (!sdf.Next(record))
+      ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
+    progress.CheckCancel();
+    if (SkipBadRecords) {
+      heldLines.clear();
+      try {
+        maker.Make(SdfPath_, record, block, distinct);
+        for (const HeldMessages::Held& m : heldLines)
+          messages.Show(m.kind, m.caption, m.text);
+      } catch (const EInputError& e) {
+        AddSkipped(Skipped_, k, record, e);
+        MakeEmptyBlock(block, distinct);
+      }
+    } else {
+      maker.Make(SdfPath_, record, block, distinct);
+    }
+    list.Write(block);
+    CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
+    progress.Step(ProgressPercent(k, Compounds_));
+  }
+  list.Commit();
+  CurrentCompound_ = 0;
+}
+
+namespace {
 
 struct ParallelRecord {
   MolRecord Record;
@@ -504,6 +535,17 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       for (std::size_t i = 0; i < batch.Size; ++i) {
         ParallelRecord& r = batch.Records[i];
         CurrentCompound_ = ++written;
+        if (r.Error && SkipBadRecords) {
+          try {
+            std::rethrow_exception(r.Error);
+          } catch (const EInputError& e) {
+            AddSkipped(Skipped_, written, r.Record, e);
+            MakeEmptyBlock(r.Block, r.Lines);
+            r.Messages.clear();
+            r.Error = nullptr;
+          } catch (...) {
+          }
+        }
         for (const HeldMessages::Held& m : r.Messages)
           messages.Show(m.kind, m.caption, m.text);
         if (r.Error)

@@ -45,6 +45,20 @@ class FragmentDescriptorRun {
   // normalizer before it is fragmented; none (the default) fragments the
   // blocks as written. Records it cannot normalize are warned about and kept.
   const MolBlockNormalizer* Normalizer = nullptr;
+  // A record that cannot be read stops the run (EInputError at its line);
+  // with this set it is skipped instead: its block in the fragment-list file
+  // is empty (so its SMF row is empty and the numbering stays), the reader's
+  // messages for it are dropped, and it is listed in Skipped().
+  bool SkipBadRecords = false;
+  struct SkippedRecord {
+    std::int32_t Compound = 0;
+    std::int64_t Line = 0;  // the failing line of the SD file
+    std::string Title;      // the record's first line
+    std::string Reason;     // the reading error's text
+  };
+  // The records skipped by the last WriteFragmentList, in file order.
+  const std::vector<SkippedRecord>& Skipped() const { return Skipped_; }
+
   // After WriteFragmentList with a normalizer: its summary line and the
   // records kept as written; "" and 0 without one.
   std::string NormalizationSummary() const;
@@ -90,6 +104,7 @@ class FragmentDescriptorRun {
   // The column names of the matrix BuildMatrix built, for WriteSmfOf.
   std::vector<std::string> MatrixNames_;
   std::unique_ptr<NormalizationStep> Normalization_;
+  std::vector<SkippedRecord> Skipped_;
 };
 
 // The distinct lines of a fragment-list file in the iteration order of the
