@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "core/NumberText.h"
 #include "descriptors/CleanedSdf.h"
 #include "descriptors/DeletedList.h"
+#include "descriptors/DuplicateGroups.h"
 #include "fragments/AnalysisRun.h"
 #include "fragments/rdkit/RdkitNormalizer.h"
 
@@ -28,12 +30,16 @@ namespace {
 constexpr const char* kCleanUsage =
     "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
     "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n"
-    "                           [--smf <file>] [--frags <file>] [--skip-bad]\n"
+    "                           [--smf <file>] [--frags <file>] [--skip-bad] [--quiet]\n"
+    "  Writes the SD file without the given compounds and prints the list of\n"
+    "  deleted compounds. --keep-first removes every compound that duplicates one\n"
+    "  with a smaller number, so of each set of duplicates the first stays.\n"
     "  <sdf>           the SD file; - reads standard input (then --out is needed)\n"
     "  --out           the cleaned SD file (default: <sdf>_cleaned.SDF beside it;\n"
     "                  - writes it to standard output, the deleted list to stderr)\n"
     "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
     "                  fragments here (default: working files, removed at the end)\n"
+    "  --quiet         no summary on stderr at the end\n"
     "  --skip-bad      with --keep-first: go on past a record that cannot be read;\n"
     "                  it is named on stderr and kept (it takes part in no pair)\n";
 
@@ -49,6 +55,7 @@ struct CleanOptions {
   std::string frags;
   bool normalize = false;
   bool skipBad = false;
+  bool quiet = false;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -61,6 +68,7 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   std::vector<std::string> unparsed = args;
   o.normalize = TakeNormalizeOption(unparsed);
   o.skipBad = TakeFlag(unparsed, "--skip-bad");
+  o.quiet = TakeFlag(unparsed, "--quiet");
   for (const std::string& arg : unparsed) {
     if (arg == "--keep-first") {
       if (o.keepFirst)
@@ -131,6 +139,7 @@ void MarkListed(const std::string& list, std::int32_t count, std::vector<bool>& 
 }
 
 int Clean(const CleanOptions& o, CommandFiles& files) {
+  const auto started = std::chrono::steady_clock::now();
   CliProgress progress("clean");
   ShownMessageSink messages(files, progress);
 
@@ -147,6 +156,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   const std::int32_t records = shape.records;
   std::int32_t count = records;
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
+  std::optional<DuplicateGroups> groups;
   if (o.deleteGiven) {
     MarkListed(o.deleteList, count, present);
   } else {
@@ -184,6 +194,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
       if (!duplicates.empty() && duplicates.front() < n)
         present[n] = false;
     }
+    if (!o.quiet)
+      groups.emplace(*analysis.store, &progress);
   }
   WriteCleanedSdf(sdfPath, out, present, count, progress);
   progress.Clear();
@@ -194,6 +206,25 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   }
   if (std::fflush(report) != 0)
     throw std::runtime_error("cannot write to standard output");
+  if (!o.quiet) {
+    const std::int32_t removed =
+        static_cast<std::int32_t>(std::count(present.begin() + 1, present.end(), false));
+    char time[32];
+    std::snprintf(
+        time, sizeof time, "%.2f s",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    std::string summary = files.Shown(sdfPath) + ": " + std::to_string(records) + " records read, ";
+    if (groups) {
+      summary += std::to_string(groups->PairCount()) +
+                 (groups->PairCount() == 1 ? " pair in " : " pairs in ") +
+                 std::to_string(groups->GroupCount()) +
+                 (groups->GroupCount() == 1 ? " group; " : " groups; ");
+    }
+    summary += std::to_string(removed) + (removed == 1 ? " compound" : " compounds") +
+               " removed, " + std::to_string(records - removed) + " written to " + out + " (" +
+               time + ")";
+    std::fprintf(stderr, "%s\n", summary.c_str());
+  }
   return 0;
 }
 

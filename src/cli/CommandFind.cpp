@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -18,8 +19,11 @@
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 #include "descriptors/AutoSearch.h"
+#include "descriptors/DuplicateGroups.h"
 #include "descriptors/PairList.h"
+#include "descriptors/PairTable.h"
 #include "descriptors/SdfFile.h"
+#include "descriptors/TableEuclidean.h"
 #include "fragments/AnalysisRun.h"
 #include "fragments/rdkit/RdkitNormalizer.h"
 
@@ -32,8 +36,18 @@ constexpr const char* kFindUsage =
     "                          [--threshold <t>] [--property <name>]\n"
     "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n"
     "                          [--smf <file>] [--frags <file>] [--skip-bad]\n"
+    "                          [--table <file>] [--groups <file>] [--quiet]\n"
+    "  Prints every duplicate pair as the window's automatic search logs it (each\n"
+    "  pair from both sides): exact duplicates, or pairs at distance <= t.\n"
     "  <sdf>           the SD file; - reads standard input\n"
     "  --list, --cleaned-list  the window's list files (- for standard output)\n"
+    "  --table         a tab-separated table, each pair once: cpd1 cpd2 title1\n"
+    "                  title2 distance group [property1 property2]\n"
+    "  --groups        a tab-separated table of the groups of duplicates: group cpd\n"
+    "                  title kept (group = its smallest compound, kept = 1 for it)\n"
+    "                  (tables: LF line ends, nothing quoted, \\t \\n \\\\ escaped;\n"
+    "                  an output given as - takes standard output from the pairs)\n"
+    "  --quiet         no summary on stderr at the end\n"
     "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
     "                  fragments here (default: working files, removed at the end)\n"
     "  --skip-bad      go on past a record that cannot be read: it is named on\n"
@@ -47,6 +61,9 @@ struct FindOptions {
   std::string property;
   std::string list;
   std::string cleanedList;
+  std::string table;
+  std::string groups;
+  bool quiet = false;
   std::string smf;
   std::string frags;
   bool normalize = false;
@@ -85,6 +102,8 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   o.property = a.Value("--property").value_or("");
   o.list = a.Value("--list").value_or("");
   o.cleanedList = a.Value("--cleaned-list").value_or("");
+  o.table = a.Value("--table").value_or("");
+  o.groups = a.Value("--groups").value_or("");
   o.smf = a.Value("--smf").value_or("");
   o.frags = a.Value("--frags").value_or("");
   if (!o.descriptors.empty() && (!o.smf.empty() || !o.frags.empty() || o.skipBad))
@@ -93,15 +112,60 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   return o;
 }
 
+// The tables' view of the run: titles from the SD file, the distance the
+// search used, and the property as the pair lines show it.
+PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
+                            const AnalysisResult& analysis, AutoSearch& search,
+                            AutoSearchState& state) {
+  PairTableSource source;
+  source.title = [&sdf](std::int32_t n) {
+    const std::vector<std::string> block = sdf.ReadMolBlock(n);
+    return block.empty() ? std::string() : block.front();
+  };
+  if (const TSMFv2_object* smf = analysis.smf ? analysis.smf.get() : request.smf.get()) {
+    source.distance = [smf](std::int32_t a, std::int32_t b) {
+      return smf->Distance(a, b, 1, 0, 0.05);
+    };
+  } else {
+    const DescriptorTable* table = request.table.get();
+    const int d = request.descriptors;
+    source.distance = [table, d](std::int32_t a, std::int32_t b) {
+      return TableEuclidean(table->Row(a), table->Row(b), d);
+    };
+  }
+  if (search.HasProperty())
+    source.property = [&search, &state](std::int32_t n) { return search.PropertyOf(n, state); };
+  return source;
+}
+
+// "<sdf>: 47 records read, 12 pairs in 5 groups; 7 compounds that clean
+// --keep-first would remove (0.41 s)", or "no duplicates among ...".
+std::string FindSummary(const std::string& sdf, std::int32_t records, const DuplicateGroups& groups,
+                        double seconds) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f s", seconds);
+  if (groups.PairCount() == 0) {
+    return sdf + ": no duplicates among " + std::to_string(records) + " records (" + time + ")";
+  }
+  return sdf + ": " + std::to_string(records) + " records read, " +
+         std::to_string(groups.PairCount()) + (groups.PairCount() == 1 ? " pair" : " pairs") +
+         " in " + std::to_string(groups.GroupCount()) +
+         (groups.GroupCount() == 1 ? " group; " : " groups; ") +
+         std::to_string(groups.LaterDuplicateCount()) +
+         (groups.LaterDuplicateCount() == 1 ? " compound" : " compounds") +
+         " that clean --keep-first would remove (" + time + ")";
+}
+
 int Find(const FindOptions& o, CommandFiles& files) {
+  const auto started = std::chrono::steady_clock::now();
   CliProgress progress("find");
   ShownMessageSink messages(files, progress);
 
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
   const std::string descriptorPath =
       o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
-  files.Output(o.list);
-  files.Output(o.cleanedList);
+  for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups})
+    files.Output(*out);
 
   const SdfShape shape = ScanSdf(sdfPath);
   CheckSdfShape(sdfPath, shape, true);
@@ -148,6 +212,9 @@ int Find(const FindOptions& o, CommandFiles& files) {
   else
     text = search.RunAsText(state, progress);
   analysis.FinishFiles(&progress);
+  std::optional<DuplicateGroups> groups;
+  if (!o.quiet || !o.table.empty() || !o.groups.empty())
+    groups.emplace(*analysis.store, &progress);
   progress.Clear();
   if (!analysis.normalizationSummary.empty())
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
@@ -164,6 +231,26 @@ int Find(const FindOptions& o, CommandFiles& files) {
     } else {
       WriteCleanedList(o.cleanedList, CleanPairLines(lines));
     }
+  }
+  if (!o.table.empty() || !o.groups.empty()) {
+    if (!sdf)
+      sdf = std::make_unique<SdfFile>(sdfPath);
+    const PairTableSource source = TableSource(*sdf, request, analysis, search, state);
+    if (!o.table.empty())
+      WritePairTable(o.table, *analysis.store, *groups, source, &progress);
+    if (!o.groups.empty())
+      WriteGroupTable(o.groups, *groups, source, &progress);
+    progress.Clear();
+  }
+  // An output written to standard output takes it from the pair lines.
+  bool printLines = true;
+  for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups}) {
+    if (*out == "-")
+      printLines = false;
+  }
+  if (!printLines) {
+    text.clear();
+    lines.clear();
   }
   auto print = [](std::string_view bytes) {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
@@ -185,6 +272,12 @@ int Find(const FindOptions& o, CommandFiles& files) {
   print(out);
   if (std::fflush(stdout) != 0)
     throw std::runtime_error("cannot write to standard output");
+  if (!o.quiet) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "%s\n",
+                 FindSummary(files.Shown(sdfPath), records, *groups, seconds).c_str());
+  }
   return 0;
 }
 
@@ -197,14 +290,16 @@ int RunFind(const std::vector<std::string>& args) {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
     const bool skipBad = TakeFlag(rest, "--skip-bad");
+    const bool quiet = TakeFlag(rest, "--quiet");
     const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
-                           "--cleaned-list", "--smf", "--frags"});
+                           "--cleaned-list", "--smf", "--frags", "--table", "--groups"});
     if (a.Help()) {
       std::fputs(kFindUsage, stdout);
       return 0;
     }
     FindOptions o;
     o.skipBad = skipBad;
+    o.quiet = quiet;
     o = ParseFind(a, o);
     o.normalize = normalize;
     if (normalize && !o.descriptors.empty())

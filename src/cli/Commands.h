@@ -15,5 +15,7 @@ int RunClean(const std::vector<std::string>& args);
 
 // Usage text of the whole tool, printed by --help.
 const char* UsageText();
+// "korvane-dupes 1.2 (KORVANE/Duplicates v1.2)", printed by --version.
+std::string VersionText();
 
 }  // namespace korvane::cli

@@ -2,6 +2,11 @@
 
 namespace korvane::cli {
 
+std::string VersionText() {
+  return std::string("korvane-dupes ") + KORVANE_VERSION + " (KORVANE/Duplicates v" +
+         KORVANE_VERSION + ")";
+}
+
 const char* UsageText() {
   return R"(korvane-dupes: find duplicate compounds in SD files, without the window.
 
@@ -42,6 +47,8 @@ Usage:
       <sdf name>_<n>.png in the current folder; size default 428x362).
   korvane-dupes --help, korvane-dupes <command> --help
       This text, or the options of one command.
+  korvane-dupes --version (-V)
+      The version.
 
 Files: "-" as the SD file reads standard input, and as any output file
 writes standard output. An output is never written over an input; it is

@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
+  if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
+    std::printf("%s\n", VersionText().c_str());
+    return 0;
+  }
   // An interrupted run removes its temporary and working files.
   korvane::TemporaryPaths::InstallSignalHandlers();
   std::string command = argv[1];

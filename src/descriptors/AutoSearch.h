@@ -57,6 +57,11 @@ class AutoSearch {
   // lines.
   std::vector<std::string> RunAsText(AutoSearchState& state, ProgressSink& progress);
 
+  // Whether a property was chosen, and compound n's value as the pair lines
+  // show it (for tables written beside the lines).
+  bool HasProperty() const { return !propertyName_.empty() && sdf_ != nullptr; }
+  std::string PropertyOf(std::int32_t n, AutoSearchState& state) { return PropertyText(n, state); }
+
  private:
   // Below this many compounds the search is not worth splitting.
   static constexpr std::int32_t kParallelCompounds = 20000;

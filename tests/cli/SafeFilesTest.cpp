@@ -125,7 +125,7 @@ TEST_F(SafeFiles, StreamsAreWrittenDirectly) {
   CliResult r = Run({"clean", sdf, "--delete", "2,5", "--out", "-"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.err, "List of deleted compounds:\nCompound 2\nCompound 5\n");
+  EXPECT_EQ(r.err.rfind("List of deleted compounds:\nCompound 2\nCompound 5\n", 0), 0u) << r.err;
 
   // A FIFO stays a FIFO, its reader gets the file.
   ASSERT_EQ(::mkfifo(Path("out.fifo").c_str(), 0600), 0);

@@ -16,10 +16,12 @@ const std::vector<std::string> kSkippedLines{
     "skip_bad_47.sdf:1101: skipped compound 43 (BAD-SHORT): ",
     "skip_bad_47.sdf: 3 of 47 records skipped: they could not be read and take part in no pair"};
 
+// The skipped records come first on stderr; a summary may follow.
 void ExpectSkippedNamed(const std::string& err) {
   const std::vector<std::string> lines = Lines(err);
-  ASSERT_EQ(lines.size(), kSkippedLines.size()) << err;
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  ASSERT_GE(lines.size(), kSkippedLines.size()) << err;
+  ASSERT_LE(lines.size(), kSkippedLines.size() + 1) << err;
+  for (std::size_t i = 0; i < kSkippedLines.size(); ++i)
     EXPECT_EQ(lines[i].rfind(kSkippedLines[i], 0), 0u) << lines[i];
 }
 

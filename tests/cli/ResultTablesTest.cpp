@@ -1,0 +1,94 @@
+// What find and clean leave for a chemist without the window: the pair and
+// group tables, the summary on stderr, help and version.
+
+#include <regex>
+
+#include "FindCliHarness.h"
+
+namespace korvane::clitest {
+namespace {
+
+using ResultTables = ScratchFolder;
+
+const std::string kExample = std::string(KORVANE_TEST_DATA) + "/../../examples/example.sdf";
+
+TEST_F(ResultTables, TablesReadBackWithPythonsCsvModule) {
+  // The example file with a tab and a backslash in the first title.
+  std::string text = ReadBytes(kExample);
+  text.insert(text.find('\n') - (text[text.find('\n') - 1] == '\r' ? 1 : 0), "\tx\\y");
+  std::ofstream(Path("tab.sdf"), std::ios::binary) << text;
+  for (const std::vector<std::string>& extra :
+       std::vector<std::vector<std::string>>{{}, {"--threshold", "2.5"}}) {
+    std::vector<std::string> args{"find",      "tab.sdf",  "--table",
+                                  "pairs.tsv", "--groups", "groups.tsv"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CliResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    std::ofstream(Path("lines.txt"), std::ios::binary) << r.out;
+    const std::string command = "python3 " + Quote(KORVANE_CHECK_TABLES) + " " +
+                                Quote(Path("tab.sdf")) + " " + Quote(Path("lines.txt")) + " " +
+                                Quote(Path("pairs.tsv")) + " " + Quote(Path("groups.tsv")) + " > " +
+                                Quote(Path("check.txt")) + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(Path("check.txt"));
+    EXPECT_EQ(ReadBytes(Path("check.txt")), "tables ok\n");
+  }
+  // LF line ends, the escaped title, a distance in the general format.
+  const std::string table = ReadBytes(Path("pairs.tsv"));
+  EXPECT_EQ(table.find('\r'), std::string::npos);
+  EXPECT_NE(table.find("4-Methylbenzonitrile\\tx\\\\y\t"), std::string::npos) << table;
+}
+
+TEST_F(ResultTables, PropertyColumnsAndStandardOutput) {
+  const CliResult r = Run({"find", kExample, "--table", "-", "--property", "MW"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;  // the header and five pairs, no pair lines
+  EXPECT_EQ(rows[0], "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\tproperty1\tproperty2");
+  EXPECT_EQ(rows[1],
+            "1\t5\t4-Methylbenzonitrile\tp-Tolunitrile (second entry)\t0\t1\t117.15\t117.15");
+}
+
+TEST_F(ResultTables, SummaryWithAndWithoutDuplicates) {
+  const std::regex found(
+      R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds that clean --keep-first would remove \([0-9.]+ s\)\n)");
+  const CliResult r = Run({"find", kExample});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(std::regex_match(r.err, found)) << r.err;
+
+  const std::string three = Fixture("three_records.sdf");
+  const CliResult none = Run({"find", three});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_TRUE(std::regex_match(
+      none.err, std::regex(R"(three_records\.sdf: no duplicates among 3 records \([0-9.]+ s\)\n)")))
+      << none.err;
+  EXPECT_EQ(Run({"find", three, "--quiet"}).err, "");
+
+  const CliResult clean = Run({"clean", kExample, "--keep-first", "--out", "c.SDF"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_TRUE(std::regex_match(
+      clean.err,
+      std::regex(
+          R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds removed, 8 written to c\.SDF \([0-9.]+ s\)\n)")))
+      << clean.err;
+}
+
+TEST_F(ResultTables, EveryCommandHasHelpAndTheToolItsVersion) {
+  for (const char* command : {"find", "clean", "smf", "fragments", "depict"}) {
+    const CliResult r = Run({command, "--help"});
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_EQ(r.out.rfind(std::string("usage: korvane-dupes ") + command, 0), 0u) << r.out;
+    EXPECT_GT(Lines(r.out).size(), 3u) << command << ": " << r.out;
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const CliResult r = Run({flag});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex(R"(korvane-dupes [0-9.]+ \(KORVANE/Duplicates v[0-9.]+\)\n)")))
+        << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::clitest
