@@ -170,6 +170,7 @@ TForm16::TForm16(DialogService* dialogs, QWidget* parent) : QMainWindow(parent) 
   // Esc asks the running long work to stop; it is the one key that still
   // works while the other controls are blocked.
   inputFilter_ = std::make_unique<BusyInputFilter>(this, [this] { CancelLongWork(); });
+  layout_ = std::make_unique<DrawingLayout>();
 
   // Centred for the full window, so that growing it keeps it on the desktop.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -218,6 +219,13 @@ void TForm16::BuildControls() {
   CheckBox1->move(375, 52);
   CheckBox1->adjustSize();
   CheckBox1->setChecked(false);
+  // Off at start: the drawings are the MOL blocks as written.
+  CheckBox2 = new QCheckBox("2D layout", Panel2);
+  CheckBox2->setObjectName("CheckBox2");
+  CheckBox2->setPalette(CheckBox1->palette());
+  CheckBox2->move(505, 52);
+  CheckBox2->adjustSize();
+  CheckBox2->setChecked(false);
   RadioButton1->setChecked(true);
   Label2 = MakeLabel(Panel2, "Label2", "Select Property:", kWhite, 539, 13);
   ComboBox1 = new QComboBox(Panel2);
@@ -331,6 +339,7 @@ void TForm16::BuildControls() {
   Bind(IAeverButton15, &TForm16::IAeverButton15Click);
   Bind(IAeverButton14, &TForm16::IAeverButton14Click);
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+  connect(CheckBox2, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox2Click(); }); });
   connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
 }
 
@@ -403,12 +412,12 @@ void TForm16::BlockControls(bool block) {
   }
   // Each control keeps the state its stage gave it: what was disabled
   // before stays disabled afterwards. The log stays usable for scrolling.
-  const QList<QWidget*> controls = {Edit5,          BitBtn2,        Edit1,          BitBtn1,
-                                    RadioButton1,   RadioButton2,   RadioButton3,   CheckBox1,
-                                    ComboBox1,      IAeverButton6,  IAeverButton7,  Button2,
-                                    Panel1,         IAeverButton3,  IAeverButton4,  SpeedButton2,
-                                    Edit3,          Edit4,          IAeverButton12, IAeverButton13,
-                                    IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
+  const QList<QWidget*> controls = {
+      Edit5,          BitBtn2,        Edit1,          BitBtn1,        RadioButton1,
+      RadioButton2,   RadioButton3,   CheckBox1,      CheckBox2,      ComboBox1,
+      IAeverButton6,  IAeverButton7,  Button2,        Panel1,         IAeverButton3,
+      IAeverButton4,  SpeedButton2,   Edit3,          Edit4,          IAeverButton12,
+      IAeverButton13, IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
   for (QWidget* control : controls) {
     blocked_.emplace_back(control, !control->testAttribute(Qt::WA_ForceDisabled));
     control->setEnabled(false);
@@ -668,14 +677,25 @@ void TForm16::SetPresent(std::int32_t n, bool present) {
 
 void TForm16::Display_Mol(std::int32_t n) {
   Mol2DView1->Clear();
-  const std::vector<std::string> lines = SdfText().ReadMolBlock(n);
+  const std::vector<std::string> lines = layout_->Apply(SdfText().ReadMolBlock(n), *messages_);
   Mol2DView1->LoadFromLines(lines);
+  shownCompound_ = n;
 }
 
 void TForm16::Display_Dupp(std::int32_t n) {
   Mol2DView2->Clear();
-  const std::vector<std::string> lines = SdfText().ReadMolBlock(n);
+  const std::vector<std::string> lines = layout_->Apply(SdfText().ReadMolBlock(n), *messages_);
   Mol2DView2->LoadFromLines(lines);
+  shownDuplicate_ = n;
+}
+
+void TForm16::CheckBox2Click() {
+  layout_->SetEnabled(CheckBox2->isChecked());
+  // The structures on show are drawn again the chosen way.
+  if (shownCompound_ >= 1 && !Mol2DView1->Lines().empty())
+    Display_Mol(shownCompound_);
+  if (shownDuplicate_ >= 1 && !Mol2DView2->Lines().empty())
+    Display_Dupp(shownDuplicate_);
 }
 
 double TForm16::ReadPropertyValue(std::int32_t n) {

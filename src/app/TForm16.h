@@ -10,6 +10,7 @@
 
 #include "app/DialogMessageSink.h"
 #include "app/DialogService.h"
+#include "app/DrawingLayout.h"
 #include "app/WindowProgressSink.h"
 #include "core/WorkFolder.h"
 #include "descriptors/DescriptorData.h"
@@ -63,6 +64,8 @@ class TForm16 : public QMainWindow {
   void FormCreate();
   void Button2Click();
   void ComboBox1Change();
+  // "2D layout": draws the structures on show again, laid out or as written.
+  void CheckBox2Click();
   void BitBtn2Click();
   void IAeverButton5Click();
   void IAeverButton6Click();
@@ -142,6 +145,10 @@ class TForm16 : public QMainWindow {
   std::unique_ptr<DialogMessageSink> messages_;
   std::unique_ptr<WindowProgressSink> progress_;
   std::unique_ptr<BusyInputFilter> inputFilter_;
+  std::unique_ptr<DrawingLayout> layout_;
+  // The compounds the two views show (0: none yet), to draw them again.
+  std::int32_t shownCompound_ = 0;
+  std::int32_t shownDuplicate_ = 0;
   bool busy_ = false;
   bool closePending_ = false;
   // The log holds at least one line (possibly an empty one).
@@ -164,6 +171,7 @@ class TForm16 : public QMainWindow {
   // "Order-independent": the fragment run normalizes each MOL block first,
   // so atom order and Kekule form no longer change the fragments.
   QCheckBox* CheckBox1 = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
   QLabel* Label2 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   ShapedButton* IAeverButton6 = nullptr;

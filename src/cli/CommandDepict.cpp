@@ -19,6 +19,7 @@
 #include "core/TextFileWriter.h"
 #include "depiction/TMolDrawing.h"
 #include "descriptors/SdfFile.h"
+#include "fragments/rdkit/RdkitLayout.h"
 
 namespace korvane::cli {
 
@@ -27,12 +28,14 @@ namespace {
 constexpr int kMaxSide = 8192;
 
 constexpr const char* kDepictUsage =
-    "usage: korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]\n"
+    "usage: korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH] [--layout 2d]\n"
     "  Draws compound n (from 1) as the window does, into a PNG file.\n"
     "  <sdf>   the SD file; - reads standard input\n"
     "  --out   the picture (default <sdf name>_<n>.png in the current folder;\n"
     "          - writes it to standard output)\n"
-    "  --size  width x height in pixels (default 428x362)\n";
+    "  --size  width x height in pixels (default 428x362)\n"
+    "  --layout 2d  fresh 2D coordinates and no hydrogens on carbon, for records\n"
+    "          written in 3D (docking output); default: the coordinates as written\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "korvane-dupes depict: %s\n%s", problem.c_str(), kDepictUsage);
@@ -76,18 +79,23 @@ int RunDepict(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::string out;
   int width = 428, height = 362;
+  bool layout2d = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kDepictUsage, stdout);
       return 0;
     }
-    if (a == "--out" || a == "--size") {
+    if (a == "--out" || a == "--size" || a == "--layout") {
       if (i + 1 >= args.size())
         return Usage(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "--out") {
         out = value;
+      } else if (a == "--layout") {
+        if (value != "2d" && value != "as-written")
+          return Usage("--layout takes 2d or as-written, not '" + value + "'");
+        layout2d = value == "2d";
       } else {
         auto size = ParseSize(value);
         if (!size) {
@@ -124,6 +132,17 @@ int RunDepict(const std::vector<std::string>& args) {
     files.Output(out);
     SdfFile sdf(sdfPath);
     std::vector<std::string> lines = sdf.ReadMolBlock(*n);
+    if (layout2d) {
+      RdkitLayout layout;
+      std::vector<std::string> laidOut;
+      std::string problem;
+      if (layout.Layout(lines, laidOut, problem)) {
+        lines = std::move(laidOut);
+      } else {
+        std::fprintf(stderr, "%s: compound %d: warning: no 2D layout (%s), drawn as written\n",
+                     files.Shown(sdfPath).c_str(), *n, problem.c_str());
+      }
+    }
 
     // The window's settings for its two views.
     StderrMessageSink messages;

@@ -74,6 +74,19 @@ TEST_F(ResultTables, SummaryWithAndWithoutDuplicates) {
       << clean.err;
 }
 
+TEST_F(ResultTables, DepictLaysOutA3dRecordIn2d) {
+  const std::string sdf = kData + "/layout_3d.sdf";
+  const CliResult asWritten = Run({"depict", sdf, "1", "--out", "a.png"});
+  EXPECT_EQ(asWritten.status, 0) << asWritten.err;
+  EXPECT_EQ(asWritten.out, "a.png: compound 1, 33 atoms, 33 bonds, 428x362\n");
+  const CliResult laidOut = Run({"depict", sdf, "1", "--layout", "2d", "--out", "b.png"});
+  EXPECT_EQ(laidOut.status, 0) << laidOut.err;
+  // Ibuprofen: 15 heavy atoms and the H of its acid group.
+  EXPECT_EQ(laidOut.out, "b.png: compound 1, 16 atoms, 16 bonds, 428x362\n");
+  EXPECT_NE(ReadBytes(Path("a.png")), ReadBytes(Path("b.png")));
+  EXPECT_EQ(Run({"depict", sdf, "1", "--layout", "3d"}).status, 2);
+}
+
 TEST_F(ResultTables, EveryCommandHasHelpAndTheToolItsVersion) {
   for (const char* command : {"find", "clean", "smf", "fragments", "depict"}) {
     const CliResult r = Run({command, "--help"});

@@ -1,0 +1,25 @@
+#include "app/DrawingLayout.h"
+
+#include "fragments/rdkit/RdkitLayout.h"
+
+namespace korvane {
+
+DrawingLayout::DrawingLayout() : layout_(std::make_unique<RdkitLayout>()) {}
+
+DrawingLayout::~DrawingLayout() = default;
+
+std::vector<std::string> DrawingLayout::Apply(std::vector<std::string> lines,
+                                              MessageSink& messages) const {
+  if (!enabled_ || lines.size() < 4)
+    return lines;
+  std::vector<std::string> laidOut;
+  std::string problem;
+  if (!layout_->Layout(lines, laidOut, problem)) {
+    messages.Show(MessageSink::Kind::Warning, "2D layout",
+                  "No 2D layout for this structure (" + problem + "); it is drawn as written.");
+    return lines;
+  }
+  return laidOut;
+}
+
+}  // namespace korvane
