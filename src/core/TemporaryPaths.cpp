@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace korvane {
 
@@ -52,6 +54,17 @@ int TemporaryPaths::Add(const char* path, bool folder) {
 void TemporaryPaths::Drop(int slot) {
   if (slot >= 0 && slot < kSlots)
     g_slots[slot].state.store(kFree, std::memory_order_release);
+}
+
+std::string TemporaryPaths::RandomSuffix() {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random(std::random_device{}() ^
+                                      (static_cast<std::uint64_t>(::getpid()) << 32));
+  std::string suffix(6, 'x');
+  for (char& c : suffix)
+    c = kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
 }
 
 void TemporaryPaths::RemoveAllNow() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace korvane {
 
 // The files and folders a run has made for itself and must not leave behind
@@ -21,6 +23,11 @@ class TemporaryPaths {
   static int Add(const char* path, bool folder);
   // Forgets a slot (-1 is ignored); the owner has removed or kept the path.
   static void Drop(int slot);
+
+  // Six random letters and digits for a new temporary name. A path is
+  // registered before it is created, so a signal can never fall between the
+  // two and leave it behind; hence names of our own instead of mkstemp's.
+  static std::string RandomSuffix();
 
   // Removes every registered file, then every registered folder. Safe in a
   // signal handler.

@@ -87,16 +87,21 @@ void TextFileWriter::OpenDirect() {
 }
 
 void TextFileWriter::OpenTemporary() {
-  std::string pattern = targetPath_ + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    throw EInputError(path_, 0, "Cannot create file: " + Reason(errno));
-  tempPath_ = pattern;
-  tempSlot_ = TemporaryPaths::Add(tempPath_.c_str(), false);
-  // mkstemp makes the file 0600; a result file should get the usual mode.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    tempPath_ = targetPath_ + ".tmp-" + TemporaryPaths::RandomSuffix();
+    tempSlot_ = TemporaryPaths::Add(tempPath_.c_str(), false);
+    // The usual mode of a new file: 0666 less the umask.
+    fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      TemporaryPaths::Drop(tempSlot_);
+      tempSlot_ = -1;
+      tempPath_.clear();
+      if (err != EEXIST || attempt >= 100)
+        throw EInputError(path_, 0, "Cannot create file: " + Reason(err));
+    }
+  }
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     const int err = errno;

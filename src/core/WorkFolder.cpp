@@ -76,14 +76,20 @@ WorkFolder::~WorkFolder() {
 }
 
 const std::string& WorkFolder::Path() {
-  if (path_.empty()) {
-    std::string pattern = TempRoot() + "/korvane-dupes.XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-      throw EInputError(TempRoot(), 0,
-                        std::string("Cannot create a working folder: ") + std::strerror(errno));
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    const std::string folder = TempRoot() + "/korvane-dupes." + TemporaryPaths::RandomSuffix();
+    const int slot = TemporaryPaths::Add(folder.c_str(), true);
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+      path_ = folder;
+      slots_.push_back(slot);
+      break;
     }
-    path_ = pattern;
-    slots_.push_back(TemporaryPaths::Add(path_.c_str(), true));
+    const int err = errno;
+    TemporaryPaths::Drop(slot);
+    if (err != EEXIST || attempt >= 100) {
+      throw EInputError(TempRoot(), 0,
+                        std::string("Cannot create a working folder: ") + std::strerror(err));
+    }
   }
   return path_;
 }
