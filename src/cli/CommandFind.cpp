@@ -32,6 +32,9 @@ constexpr const char* kFindUsage =
     "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n"
     "                          [--smf <file>] [--frags <file>]\n"
     "  <sdf>           the SD file; - reads standard input\n"
+    "  --property      the data item shown after PROP=, from each compound's own\n"
+    "                  record (199999999 where it has none; numbers in the general\n"
+    "                  format, other values as written)\n"
     "  --list, --cleaned-list  the window's list files (- for standard output)\n"
     "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
     "                  fragments here (default: working files, removed at the end)\n";
@@ -103,6 +106,19 @@ int Find(const FindOptions& o, CommandFiles& files) {
   CheckSdfShape(sdfPath, shape, true);
   const std::int32_t records = shape.records;
 
+  // The property reader indexes the file; without a property it is not needed.
+  // Records without the item show the missing mark, but a name that no record
+  // has is a mistake, found before the analysis is paid for.
+  std::unique_ptr<SdfFile> sdf;
+  if (!o.property.empty()) {
+    sdf = std::make_unique<SdfFile>(sdfPath);
+    if (!sdf->HasDataItem(o.property)) {
+      throw EInputError(
+          sdfPath, 0,
+          "--property " + o.property + ": no record has a data item <" + o.property + ">");
+    }
+  }
+
   AnalysisRequest request;
   request.sdfPath = sdfPath;
   // The fragment list and the SMF file are working files unless asked for.
@@ -126,10 +142,6 @@ int Find(const FindOptions& o, CommandFiles& files) {
   }
   AnalysisResult analysis = RunAnalysis(request, progress, messages);
 
-  // The property reader indexes the file; without a property it is not needed.
-  std::unique_ptr<SdfFile> sdf;
-  if (!o.property.empty())
-    sdf = std::make_unique<SdfFile>(sdfPath);
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
   // The lists need the lines one by one; printing alone takes them as text.
