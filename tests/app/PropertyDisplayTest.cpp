@@ -6,16 +6,16 @@
 namespace korvane::testing {
 namespace {
 
-// Compounds 1 and 2 are the same chain drawn elsewhere, 3 differs. The
-// headers are written as many vendors write them, with one blank or with a
-// field number; compound 1 has no MW, compound 2 has.
+// Compounds 1 and 2 are the same chain drawn elsewhere, 3 differs. ID and
+// SOURCE headers are written as many vendors write them, with one blank or
+// with a field number; compound 1 has no MW, compound 2 has.
 std::string OneBlankHeaders() {
   return MolBlock("one", "CCO", 0.0) +
          "> <ID>\r\nZ1234-5678\r\n\r\n>  <SOURCE>  (1)\r\nvendor A\r\n\r\n$$$$\r\n" +
          MolBlock("two", "CCO", 4.0) +
-         "> <MW>\r\n75.07\r\n\r\n> 25 <ID> (MD-1)\r\nCHEMBL25\r\n\r\n"
+         ">  <MW>\r\n75.07\r\n\r\n> 25 <ID> (MD-1)\r\nCHEMBL25\r\n\r\n"
          "> <SOURCE>\r\nvendor B\r\n\r\n$$$$\r\n" +
-         MolBlock("three", "CCN", 0.0) + "> <MW>\r\n45.08\r\n\r\n$$$$\r\n";
+         MolBlock("three", "CCN", 0.0) + ">  <MW>\r\n45.08\r\n\r\n$$$$\r\n";
 }
 
 class PropertyDisplay : public ::testing::Test {

@@ -88,8 +88,8 @@ TEST_F(FindCommand, NothingFoundGivesAHeaderOnlyListAndNoCleanedList) {
   EXPECT_FALSE(std::filesystem::exists(Path("C.txt")));
 }
 
-// One-blank and numbered data headers; compound 2 is compound 1 drawn
-// elsewhere and has MW 75.07, compound 1 has none; IDs and sources are words.
+// Compound 2 is compound 1 drawn elsewhere and has MW 75.07, compound 1 has
+// none; IDs and sources are words under one-blank and numbered headers.
 TEST_F(FindCommand, EachCompoundShowsItsOwnValueOrTheMissingMarkAndWordsAsWritten) {
   const std::string sdf = Fixture("find_vendor_headers.sdf");
   struct Case {
