@@ -13,7 +13,6 @@
 
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
-#include "core/MessageSink.h"
 #include "descriptors/CleanedSdf.h"
 #include "descriptors/SdfFile.h"
 #include "fragments/AnalysisRun.h"
@@ -35,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     return 0;
   }
-  korvane::NullMessageSink messages;
   try {
     korvane::SdfFile sdf(path);
     const std::int32_t count = sdf.RecordCount();
@@ -55,12 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       for (const char* name : {"MW", "", "NAME", ">"}) {
         try {
-          sdf.ReadProperty(n, name, 0.0, messages);
+          sdf.ReadProperty(n, name);
         } catch (const korvane::EInputError&) {
         } catch (const korvane::EConvertError&) {
         }
       }
     }
+    for (const char* name : {"MW", "", "NAME", ">"})
+      sdf.HasDataItem(name);
     korvane::Available_PROP(path);
 
     // The command line's checks and the cleaned copy read the same bytes.

@@ -698,10 +698,10 @@ void TForm16::CheckBox2Click() {
     Display_Dupp(shownDuplicate_);
 }
 
-double TForm16::ReadPropertyValue(std::int32_t n) {
-  PropValue =
-      SdfText().ReadProperty(n, ComboBox1->currentText().toStdString(), PropValue, *messages_);
-  return PropValue;
+std::string TForm16::ReadPropertyText(std::int32_t n, std::optional<PropertyReader>& reader) {
+  if (!reader)
+    reader.emplace(SdfText(), ComboBox1->currentText().toStdString(), *messages_);
+  return reader->Read(n).Text();
 }
 
 void TForm16::DF_Str_Builder(std::int32_t n) {
@@ -749,8 +749,9 @@ void TForm16::DISPLAY_FUNC() {
   SdfChosen = !Edit5->text().isEmpty();
   if (SdfChosen)
     Display_Mol(CpdIndex);
+  std::optional<PropertyReader> property;
   if (PropChosen)
-    Edit2->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(CpdIndex))));
+    Edit2->setText(QString::fromStdString(ReadPropertyText(CpdIndex, property)));
   ShowCompoundState(CpdIndex);
   DF_Str_Builder(CpdIndex);
   if (DuppList.empty()) {
@@ -767,7 +768,7 @@ void TForm16::DISPLAY_FUNC() {
   Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
   Label11->setText(QString::number(m));
   if (PropChosen)
-    Edit3->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(m))));
+    Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
   ShowDuplicateState(m);
   if (!Label11->text().isEmpty())
     LogLine(PairLogLine());
@@ -860,8 +861,10 @@ void TForm16::IAeverButton4Click() {
     Display_Dupp(m);
   Label11->setText(QString::number(m));
   Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
-  if (PropChosen)
-    Edit3->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(m))));
+  if (PropChosen) {
+    std::optional<PropertyReader> property;
+    Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
+  }
   ShowDuplicateState(m);
 }
 
@@ -875,8 +878,10 @@ void TForm16::IAeverButton3Click() {
     Display_Dupp(m);
   Label11->setText(QString::number(m));
   Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
-  if (PropChosen)
-    Edit3->setText(QString::fromStdString(FloatToStr(ReadPropertyValue(m))));
+  if (PropChosen) {
+    std::optional<PropertyReader> property;
+    Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
+  }
   ShowDuplicateState(m);
 }
 
@@ -1018,7 +1023,6 @@ void TForm16::IAeverButton7Click() {
   if (PropChosen)
     sdf = &SdfText();
   AutoSearchState state;
-  state.propValue = PropValue;
   state.compoundProperty = Edit2->text().toStdString();
   state.duplicateProperty = Edit3->text().toStdString();
   std::vector<std::string> lines;
@@ -1042,7 +1046,6 @@ void TForm16::IAeverButton7Click() {
 
   // The window as the search leaves it: the last compound, with its last
   // duplicate if it has any.
-  PropValue = state.propValue;
   Edit2->setText(QString::fromStdString(state.compoundProperty));
   Edit3->setText(QString::fromStdString(state.duplicateProperty));
   if (lastCompound > 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/WorkFolder.h"
 #include "descriptors/DescriptorData.h"
 #include "descriptors/PairStore.h"
+#include "descriptors/PropertyReader.h"
 
 class QComboBox;
 class QFrame;
@@ -122,7 +124,10 @@ class TForm16 : public QMainWindow {
   void TakeSdFile(const std::string& path);
   // The SD file reader bound to SdfPath (opened when first needed).
   SdfFile& SdfText();
-  double ReadPropertyValue(std::int32_t n);
+  // Compound n's value of the data item named in ComboBox1, as its box shows
+  // it. `reader` is made on the first read and kept for the others of the
+  // same display, so an item that no record has is said once per display.
+  std::string ReadPropertyText(std::int32_t n, std::optional<PropertyReader>& reader);
   // The presence flag of compound n; compounds beyond the last analysis
   // count as present (and get a flag when first marked).
   bool IsPresent(std::int32_t n) const;
@@ -249,7 +254,6 @@ class TForm16 : public QMainWindow {
   std::string DuppStr;
   std::vector<std::int32_t> DuppList;
   bool DuppFound = false;
-  double PropValue = 0.0;
   bool ThresholdMode = false;
   double DistThreshold = 0.0;
   std::vector<std::string> AutoLines;

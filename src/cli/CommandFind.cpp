@@ -40,6 +40,9 @@ constexpr const char* kFindUsage =
     "  Prints every duplicate pair as the window's automatic search logs it (each\n"
     "  pair from both sides): exact duplicates, or pairs at distance <= t.\n"
     "  <sdf>           the SD file; - reads standard input\n"
+    "  --property      the data item shown after PROP=, from each compound's own\n"
+    "                  record (199999999 where it has none; numbers in the general\n"
+    "                  format, other values as written)\n"
     "  --list, --cleaned-list  the window's list files (- for standard output)\n"
     "  --table         a tab-separated table, each pair once: cpd1 cpd2 title1\n"
     "                  title2 distance group [property1 property2]\n"
@@ -171,6 +174,19 @@ int Find(const FindOptions& o, CommandFiles& files) {
   CheckSdfShape(sdfPath, shape, true);
   const std::int32_t records = shape.records;
 
+  // The property reader indexes the file; without a property it is not needed.
+  // Records without the item show the missing mark, but a name that no record
+  // has is a mistake, found before the analysis is paid for.
+  std::unique_ptr<SdfFile> sdf;
+  if (!o.property.empty()) {
+    sdf = std::make_unique<SdfFile>(sdfPath);
+    if (!sdf->HasDataItem(o.property)) {
+      throw EInputError(
+          sdfPath, 0,
+          "--property " + o.property + ": no record has a data item <" + o.property + ">");
+    }
+  }
+
   AnalysisRequest request;
   request.sdfPath = sdfPath;
   // The fragment list and the SMF file are working files unless asked for.
@@ -197,10 +213,6 @@ int Find(const FindOptions& o, CommandFiles& files) {
   progress.Clear();
   ReportSkipped(files, sdfPath, analysis.skipped, records);
 
-  // The property reader indexes the file; without a property it is not needed.
-  std::unique_ptr<SdfFile> sdf;
-  if (!o.property.empty())
-    sdf = std::make_unique<SdfFile>(sdfPath);
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
   // The lists need the lines one by one; printing alone takes them as text.

@@ -27,6 +27,10 @@ Usage:
       fragments are generated; --smf and --frags keep their files.
       --list writes the "Dupplicates_List.txt" format, --cleaned-list the
       "Cleaned_List.txt" one (each pair once; not written when none is found).
+      --property: the data item shown after PROP=, from each compound's own
+      record: numbers in the general format, other values as written,
+      199999999 where the record has no such item. A name that no record has
+      is an error.
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
                       [--descriptors <file> --kind txt|dragon|smf] [--normalize]
                       [--smf <file>] [--frags <file>] [--skip-bad]

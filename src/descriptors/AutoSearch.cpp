@@ -6,49 +6,26 @@
 #include <thread>
 
 #include "core/HugePages.h"
-#include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "descriptors/PairList.h"
 #include "descriptors/SdfFile.h"
 
 namespace korvane {
 
-namespace {
-
-// Passes messages on and notes whether any came, which tells a value that did
-// not convert from one that merely equals the previous value.
-class NotingMessageSink : public MessageSink {
- public:
-  explicit NotingMessageSink(MessageSink& next) : next_(next) {}
-  void Show(Kind kind, const std::string& caption, const std::string& text) override {
-    shown_ = true;
-    next_.Show(kind, caption, text);
-  }
-  bool shown_ = false;
-
- private:
-  MessageSink& next_;
-};
-
-}  // namespace
-
 AutoSearch::AutoSearch(const PairStore& store, SdfFile* sdf, std::string propertyName,
                        MessageSink& messages)
     : store_(store), sdf_(sdf), propertyName_(std::move(propertyName)), messages_(messages) {}
 
-std::string AutoSearch::PropertyText(std::int32_t n, AutoSearchState& state) {
-  if (n >= 1 && static_cast<std::size_t>(n) < cached_.size() && cached_[n]) {
-    state.propValue = cachedValue_[n];
-    return FloatToStr(state.propValue);
-  }
-  NotingMessageSink noting(messages_);
-  const double value = sdf_->ReadProperty(n, propertyName_, state.propValue, noting);
-  state.propValue = value;
-  if (!noting.shown_ && n >= 1 && static_cast<std::size_t>(n) < cached_.size()) {
+std::string AutoSearch::PropertyText(std::int32_t n) {
+  if (!reader_)
+    reader_.emplace(*sdf_, propertyName_, messages_);
+  if (n < 1 || static_cast<std::size_t>(n) >= cached_.size())
+    return reader_->Read(n).Text();
+  if (!cached_[n]) {
+    cachedText_[n] = reader_->Read(n).Text();
     cached_[n] = 1;
-    cachedValue_[n] = value;
   }
-  return FloatToStr(value);
+  return cachedText_[n];
 }
 
 std::vector<std::string> AutoSearch::Run(AutoSearchState& state, ProgressSink& progress,
@@ -57,7 +34,7 @@ std::vector<std::string> AutoSearch::Run(AutoSearchState& state, ProgressSink& p
   const bool propChosen = !propertyName_.empty() && sdf_ != nullptr;
   if (propChosen && cached_.size() != static_cast<std::size_t>(count) + 1) {
     cached_.assign(static_cast<std::size_t>(count) + 1, 0);
-    cachedValue_.assign(static_cast<std::size_t>(count) + 1, 0.0);
+    cachedText_.assign(static_cast<std::size_t>(count) + 1, std::string());
   }
   // Without a property and without a watcher every line depends only on its
   // pair (the property boxes stay as they are, and an empty duplicate box
@@ -65,8 +42,8 @@ std::vector<std::string> AutoSearch::Run(AutoSearchState& state, ProgressSink& p
   if (!propChosen && !onStep && state.duplicateProperty.empty() && count >= kParallelCompounds) {
     std::vector<std::vector<std::string>> parts = RunInParts<std::vector<std::string>>(
         state, progress,
-        [](std::vector<std::string>& lines, std::int32_t k, std::string_view kText,
-           std::int32_t m, std::string_view mText) {
+        [](std::vector<std::string>& lines, std::int32_t k, std::string_view kText, std::int32_t m,
+           std::string_view mText) {
           std::string& line = lines.emplace_back();
           line.reserve(32 + kText.size() + mText.size());
           AppendPairLine(line, k, kText, m, mText);
@@ -85,13 +62,13 @@ std::vector<std::string> AutoSearch::Run(AutoSearchState& state, ProgressSink& p
   std::vector<std::string> lines;
   for (std::int32_t k = 1; k <= count; ++k) {
     if (propChosen)
-      state.compoundProperty = PropertyText(k, state);
+      state.compoundProperty = PropertyText(k);
     const std::vector<std::int32_t> duplicates = store_.DuplicatesOf(k);
     const auto total = static_cast<std::int32_t>(duplicates.size());
     for (std::int32_t d = 1; d <= total; ++d) {
       const std::int32_t m = duplicates[d - 1];
       if (propChosen)
-        state.duplicateProperty = PropertyText(m, state);
+        state.duplicateProperty = PropertyText(m);
       lines.push_back(PairLine(k, state.compoundProperty, m, state.duplicateProperty));
       if (onStep)
         onStep(AutoSearchStep{k, m, d, total, &lines.back()});

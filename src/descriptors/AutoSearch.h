@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,17 +10,16 @@
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
 #include "descriptors/PairStore.h"
+#include "descriptors/PropertyReader.h"
 
 namespace korvane {
 
 class SdfFile;
 
 // What the automatic search reads from the window and leaves behind in it:
-// the property value last read (kept when a value does not convert) and the
-// texts of the two property boxes, which go into the pair lines as they
+// the texts of the two property boxes, which go into the pair lines as they
 // stand when no property is chosen.
 struct AutoSearchState {
-  double propValue = 0.0;
   std::string compoundProperty;   // the current compound's property box
   std::string duplicateProperty;  // the shown duplicate's property box
 };
@@ -41,8 +41,9 @@ class AutoSearch {
  public:
   // `propertyName` empty: no property chosen, the boxes keep their text and
   // `sdf` may be null. Otherwise each compound's and each duplicate's value is
-  // read with SdfFile::ReadProperty (the search that runs on into later
-  // records, 199999999 for a missing value) and shown in the general format.
+  // read from its own record with a PropertyReader (199999999 when missing,
+  // numbers in the general format, other values as their text); an item that
+  // no record has is said once through `messages`.
   AutoSearch(const PairStore& store, SdfFile* sdf, std::string propertyName, MessageSink& messages);
 
   // Runs the search over compounds 1..store.CompoundCount() and returns the
@@ -71,16 +72,16 @@ class AutoSearch {
   std::vector<Part> RunInParts(const AutoSearchState& state, ProgressSink& progress,
                                void (*add)(Part&, std::int32_t, std::string_view, std::int32_t,
                                            std::string_view)) const;
-  std::string PropertyText(std::int32_t n, AutoSearchState& state);
+  std::string PropertyText(std::int32_t n);
 
   const PairStore& store_;
   SdfFile* sdf_;
   std::string propertyName_;
   MessageSink& messages_;
-  // Values already read without a message: a compound's value does not depend
-  // on what was read before, so each record is read once. Values that did not
-  // convert are read again each time, so every read shows its message.
-  std::vector<double> cachedValue_;
+  std::optional<PropertyReader> reader_;
+  // Texts already read: a compound's value depends on its record only, so
+  // each record is read once.
+  std::vector<std::string> cachedText_;
   std::vector<char> cached_;
 };
 

@@ -40,6 +40,18 @@ std::int32_t CompoundOfItem(std::string_view item, std::size_t lineIndex) {
   return StrToInt(item.substr(4));
 }
 
+// A text property may hold blanks ("acetic acid"), which push the second
+// "CPD=" item past item 3: it is the first item from item 3 on that starts
+// with "CPD=" and is followed by a "PROP=" item. Without one, item 3, whose
+// reading then says what is wrong.
+std::size_t SecondCompoundItem(const std::vector<std::string_view>& items) {
+  for (std::size_t i = 2; i + 1 < items.size(); ++i) {
+    if (items[i].starts_with("CPD=") && items[i + 1].starts_with("PROP="))
+      return i;
+  }
+  return 2;
+}
+
 }  // namespace
 
 std::string PairLine(std::int32_t compound, const std::string& compoundProperty,
@@ -84,7 +96,7 @@ std::vector<std::string> CleanPairLines(const std::vector<std::string>& lines) {
            static_cast<std::uint32_t>(b);
   };
   for (std::size_t j = 0; j < lines.size(); ++j) {
-    std::vector<std::string_view> items = SplitAtBlanks(lines[j], 3);
+    std::vector<std::string_view> items = SplitAtBlanks(lines[j], lines[j].size());
     if (items.size() < 3) {
       throw EInputError(
           "", static_cast<long long>(j + 1),
@@ -92,7 +104,7 @@ std::vector<std::string> CleanPairLines(const std::vector<std::string>& lines) {
               " does not have the form \"CPD=<k>  PROP=<text>  CPD=<m>  PROP=<text>\"");
     }
     const std::int32_t a = CompoundOfItem(items[0], j + 1);
-    const std::int32_t b = CompoundOfItem(items[2], j + 1);
+    const std::int32_t b = CompoundOfItem(items[SecondCompoundItem(items)], j + 1);
     if (kept.count(key(a, b)) != 0 || kept.count(key(b, a)) != 0)
       continue;
     kept.insert(key(a, b));

@@ -30,8 +30,10 @@ void WriteDuplicatesList(const std::string& path, const std::string& descriptorP
 
 // "CLEAN LIST": keeps, in order, each line whose pair of compound numbers
 // (in either order) has not been kept before, so of a pair found from both
-// sides the first line stays and its mirror goes. The numbers are read from
-// the first and third blank-separated items after their "CPD=" prefix; a line
+// sides the first line stays and its mirror goes. The numbers are read after
+// the "CPD=" prefix of the first blank-separated item and of the second
+// compound's item: item 3, or further on when the first property text holds
+// blanks (the first later "CPD=" item followed by a "PROP=" item). A line
 // that does not have them throws EInputError naming its 1-based index.
 std::vector<std::string> CleanPairLines(const std::vector<std::string>& lines);
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "core/EInputError.h"
-#include "core/NumberText.h"
 #include "core/TextFileReader.h"
 
 namespace korvane {
@@ -17,20 +17,42 @@ namespace {
 
 constexpr const char* kRecordEnd = "$$$$";
 constexpr const char* kMolEnd = "M  END";
-constexpr const char* kWrongValue = "ERROR : wrong property value in the SDF file.";
-
-bool IsDataHeader(const std::string& line) {
-  return line.compare(0, 4, ">  <") == 0;
+// The name of the data item whose header `line` is, or nothing when it is no
+// data header. The header starts with ">" and holds the name in angle
+// brackets; what stands around it (blanks, a field number, "DTn", registry
+// numbers in parentheses) is not needed.
+std::optional<std::string> DataItemName(const std::string& line) {
+  if (line.empty() || line[0] != '>')
+    return std::nullopt;
+  const size_t open = line.find('<', 1);
+  if (open == std::string::npos)
+    return std::nullopt;
+  const size_t close = line.find('>', open + 1);
+  // No closing ">" gives an empty name, as the names were always taken.
+  if (close == std::string::npos)
+    return std::string();
+  return line.substr(open + 1, close - open - 1);
 }
 
-std::string Trimmed(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ')
-    ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ')
-    --e;
-  return text.substr(b, e - b);
-}
+// Tells the data headers of one record while its lines go by in order: the
+// line after a header is its value line, never a header of its own (a value
+// may start with ">" too).
+class DataItemWalk {
+ public:
+  std::optional<std::string> Header(const std::string& line) {
+    if (valueLine_) {
+      valueLine_ = false;
+      return std::nullopt;
+    }
+    std::optional<std::string> name = DataItemName(line);
+    valueLine_ = name.has_value();
+    return name;
+  }
+  void NextRecord() { valueLine_ = false; }
+
+ private:
+  bool valueLine_ = false;
+};
 
 }  // namespace
 
@@ -70,6 +92,7 @@ void SdfFile::Refresh() {
   reader_.reset();
   recordOffsets_.clear();
   recordLines_.clear();
+  hasItem_.clear();
   reader_ = std::make_unique<TextFileReader>(path_);
   BuildIndex();
   stamp_ = now;
@@ -164,44 +187,43 @@ std::vector<std::string> SdfFile::ReadRecord(std::int32_t n) {
                     "Compound " + std::to_string(n) + ": the file ends before its \"$$$$\" line");
 }
 
-double SdfFile::ReadProperty(std::int32_t n, const std::string& name, double previous,
-                             MessageSink& messages) {
+PropertyValue SdfFile::ReadProperty(std::int32_t n, const std::string& name) {
   TextFileReader& r = SeekRecord(n, "property");
-  const std::string header = ">  <" + name + ">";
+  DataItemWalk walk;
   std::string line;
-  // The search does not stop at the end of the record: a compound without the
-  // item takes the value of the next record that has it, as files written by
-  // earlier versions were read.
+  // The search ends with the record: a compound without the item has no
+  // value, whatever later records hold.
+  while (r.ReadLine(line) && line != kRecordEnd) {
+    if (walk.Header(line) != name)
+      continue;
+    if (!r.ReadLine(line) || line == kRecordEnd)
+      return PropertyValue();
+    return PropertyValue::FromValueLine(line);
+  }
+  return PropertyValue();
+}
+
+bool SdfFile::HasDataItem(const std::string& name) {
+  const std::int32_t records = RecordCount();
+  if (auto known = hasItem_.find(name); known != hasItem_.end())
+    return known->second;
   bool found = false;
-  while (r.ReadLine(line)) {
-    if (line.find(header) != std::string::npos) {
-      found = true;
-      break;
+  if (records > 0) {
+    TextFileReader& r = SeekRecord(1, "data items");
+    DataItemWalk walk;
+    std::int32_t ended = 0;
+    std::string line;
+    while (!found && ended < records && r.ReadLine(line)) {
+      if (line == kRecordEnd) {
+        ++ended;
+        walk.NextRecord();
+      } else {
+        found = walk.Header(line) == name;
+      }
     }
   }
-  if (!found) {
-    throw EInputError(
-        path_, r.LineNumber(),
-        "No data item <" + name + "> in compound " + std::to_string(n) + " or any later record");
-  }
-  long long headerLine = r.LineNumber();
-  if (!r.ReadLine(line)) {
-    throw EInputError(path_, headerLine,
-                      "Data item <" + name + "> (compound " + std::to_string(n) +
-                          "): the file ends before its value line");
-  }
-  if (line.empty() || line == "-" || line == " ")
-    return kMissingValue;
-
-  std::string text = Trimmed(line);
-  for (char& c : text) {
-    if (c == ',')
-      c = '.';
-  }
-  if (auto v = TryStrToFloat(text))
-    return *v;
-  messages.Show(MessageSink::Kind::Information, "", kWrongValue);
-  return previous;
+  hasItem_.emplace(name, found);
+  return found;
 }
 
 std::vector<std::string> Available_PROP(const std::string& fileName) {
@@ -210,15 +232,11 @@ std::vector<std::string> Available_PROP(const std::string& fileName) {
   if (!std::filesystem::is_regular_file(fileName, ec))
     return names;
   TextFileReader r(fileName);
+  DataItemWalk walk;
   std::string line;
-  while (r.ReadLine(line)) {
-    if (line == kRecordEnd)
-      break;
-    if (!IsDataHeader(line))
-      continue;
-    // No closing ">" gives an empty name, as the names were always taken.
-    size_t close = line.find('>', 4);
-    names.push_back(close == std::string::npos ? std::string() : line.substr(4, close - 4));
+  while (r.ReadLine(line) && line != kRecordEnd) {
+    if (std::optional<std::string> name = walk.Header(line))
+      names.push_back(std::move(*name));
   }
   return names;
 }

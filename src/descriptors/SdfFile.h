@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "core/MessageSink.h"
+#include "descriptors/PropertyValue.h"
 
 namespace korvane {
 
@@ -19,9 +20,6 @@ class TextFileReader;
 // Not thread-safe: one reader per thread.
 class SdfFile {
  public:
-  // The value a missing data item reads as ("", "-" or a single blank).
-  static constexpr double kMissingValue = 199999999.0;
-
   // Opens and indexes the file; throws EInputError when it cannot be read.
   explicit SdfFile(const std::string& path);
 
@@ -38,13 +36,16 @@ class SdfFile {
   // record or its "M  END" line is not there.
   std::vector<std::string> ReadMolBlock(std::int32_t n);
 
-  // PROP_READER_Real: the value of data item `name` of compound n, with the
-  // search that runs on into later records, 199999999 for a missing value,
-  // "," read as ".". When the value does not convert, shows "ERROR : wrong
-  // property value in the SDF file." through `messages` and returns
-  // `previous`. Throws EInputError when no record from n on has the item.
-  double ReadProperty(std::int32_t n, const std::string& name, double previous,
-                      MessageSink& messages);
+  // PROP_READER_Real: the value of data item `name` of compound n, read from
+  // compound n's own record only: a record without the item gives the
+  // missing value, never a later record's. Throws EInputError naming the
+  // file and the compound when there is no record n.
+  PropertyValue ReadProperty(std::int32_t n, const std::string& name);
+
+  // True when some record of the file has a data item `name` (text after the
+  // last "$$$$" line is in no record). Remembered per name until the file
+  // changes on disk.
+  bool HasDataItem(const std::string& name);
 
   // The whole record n: its lines from its first through its "$$$$" line.
   std::vector<std::string> ReadRecord(std::int32_t n);
@@ -82,10 +83,15 @@ class SdfFile {
   std::vector<std::int64_t> recordLines_;
   std::int64_t lineCount_ = 0;
   std::int64_t textAfterEnd_ = 0;
+  std::unordered_map<std::string, bool> hasItem_;
 };
 
 // Available_PROP: the data-item names of the first record of the file, in
-// file order (repeats kept); nothing when the file does not exist.
+// file order (repeats kept); nothing when the file does not exist. A data
+// header is a line that starts with ">" and holds "<name>", in every form
+// writers use ("> <MW>", ">  <MW>", "> 25 <MW>", "> DT12 <MW> (MD-123)"),
+// unless it is the value line of the header before it; no closing ">" gives
+// an empty name.
 std::vector<std::string> Available_PROP(const std::string& fileName);
 
 }  // namespace korvane

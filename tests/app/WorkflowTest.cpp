@@ -291,14 +291,16 @@ TEST(Workflow, FlagsFollowACountThatGrewAfterTheRun) {
 
 TEST(Workflow, LongWorkBlocksOtherHandlersAndStopsOnRequest) {
   WindowDriver w;
-  // Compound 1's value does not convert: the search shows a box while it
+  // No record has the chosen item: the search says so in a box while it
   // runs; the user clicks elsewhere, then asks it to stop.
-  std::string text = SdRecord("a", "CCO", 0, {{"MW", "n/a"}}) + Records(4);
-  w.OpenSd(w.WriteFile("four.sdf", text));
-  w.Combo()->setEditText("MW");
+  const std::string sdf =
+      w.WriteFile("four.sdf", SdRecord("a", "CCO", 0, {{"MW", "10"}}) + Records(4));
+  w.OpenSd(sdf);
+  w.Combo()->setEditText("MWW");
   w.Click("IAeverButton6");
   ASSERT_EQ(w.dialogs.Texts(),
-            std::vector<std::string>{"ERROR : wrong property value in the SDF file."});
+            std::vector<std::string>{"No record of " + sdf +
+                                     " has the data item <MWW>: its values show as 199999999."});
   w.Click("IAeverButton7");  // a first, complete search
   const auto firstLines = w.Log();
   w.Click("IAeverButton10");
@@ -329,9 +331,11 @@ TEST(Workflow, LongWorkBlocksOtherHandlersAndStopsOnRequest) {
 
 TEST(Workflow, ClosingDuringLongWorkStopsItFirst) {
   WindowDriver w;
-  w.OpenSd(w.WriteFile("four.sdf", SdRecord("a", "CCO", 0, {{"MW", "n/a"}}) + Records(4)));
-  w.Combo()->setEditText("MW");
+  w.OpenSd(w.WriteFile("four.sdf", SdRecord("a", "CCO", 0, {{"MW", "10"}}) + Records(4)));
+  // No record has the item: the search says so in a box while it runs.
+  w.Combo()->setEditText("MWW");
   w.Click("IAeverButton6");
+  ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   w.dialogs.boxes.clear();
   bool closedAtOnce = true;
   w.dialogs.onMessage = [&](const FakeDialogs::Box&) { closedAtOnce = w.window->close(); };

@@ -88,6 +88,47 @@ TEST_F(FindCommand, NothingFoundGivesAHeaderOnlyListAndNoCleanedList) {
   EXPECT_FALSE(std::filesystem::exists(Path("C.txt")));
 }
 
+// Compound 2 is compound 1 drawn elsewhere and has MW 75.07, compound 1 has
+// none; IDs and sources are words under one-blank and numbered headers.
+TEST_F(FindCommand, EachCompoundShowsItsOwnValueOrTheMissingMarkAndWordsAsWritten) {
+  const std::string sdf = Fixture("find_vendor_headers.sdf");
+  struct Case {
+    const char* property;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"MW",
+       {"CPD=1  PROP=199999999  CPD=2  PROP=75.07", "CPD=2  PROP=75.07  CPD=1  PROP=199999999"}},
+      {"ID",
+       {"CPD=1  PROP=Z1234-5678  CPD=2  PROP=CHEMBL25",
+        "CPD=2  PROP=CHEMBL25  CPD=1  PROP=Z1234-5678"}},
+      {"SOURCE_ID",
+       {"CPD=1  PROP=vendor A 17  CPD=2  PROP=vendor B 4",
+        "CPD=2  PROP=vendor B 4  CPD=1  PROP=vendor A 17"}},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run({"find", sdf, "--property", c.property, "--cleaned-list", "C.txt"});
+    EXPECT_EQ(r.status, 0) << c.property << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.property;
+    EXPECT_EQ(Lines(r.out), c.lines) << c.property;
+    EXPECT_EQ(ReadBytes(Path("C.txt")), c.lines[0] + "\r\n") << c.property;
+  }
+}
+
+TEST_F(FindCommand, APropertyThatNoRecordHasIsAnErrorNamingTheFileAndTheItem) {
+  const std::string sdf = Fixture("find_vendor_headers.sdf");
+  const CliResult r = Run({"find", sdf, "--property", "MWW", "--list", "L.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "find_vendor_headers.sdf: --property MWW: no record has a data item <MWW>\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{sdf});
+
+  const CliResult piped = RunShell("cat " + sdf + " | ", {"find", "-", "--property", "mw"}, "");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "<stdin>: --property mw: no record has a data item <mw>\n");
+  EXPECT_TRUE(TmpEmpty());
+}
+
 struct BadInput {
   const char* fixture;  // copied into the folder; empty: the name is used as is
   const char* name;     // what is given on the command line

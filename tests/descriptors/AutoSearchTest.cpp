@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "core/EInputError.h"
+#include "descriptors/PairList.h"
 #include "descriptors/SdfFile.h"
 
 namespace korvane {
@@ -60,7 +60,7 @@ TEST(AutoSearch, WithoutPropertyTheBoxesKeepTheirTextUntilACompoundHasNoDuplicat
   FixedPairs store(4, {{1, 3}});
   NullMessageSink messages;
   AutoSearch search(store, nullptr, "", messages);
-  AutoSearchState state{0.0, "7.5", "9"};
+  AutoSearchState state{"7.5", "9"};
   NullProgress progress;
   EXPECT_EQ(search.Run(state, progress),
             (std::vector<std::string>{"CPD=1  PROP=7.5  CPD=3  PROP=9",
@@ -71,7 +71,7 @@ TEST(AutoSearch, WithoutPropertyTheBoxesKeepTheirTextUntilACompoundHasNoDuplicat
 TEST(AutoSearch, PropertyValuesAreReadAndShownInTheGeneralFormat) {
   SdfFile sdf(kPairFixture);
   // 3: "  60.050 " -> 60.05; 8: "60,05" -> 60.05; 5: "-" -> missing value;
-  // 6 has no MW, so the read runs on into record 7 (58.08).
+  // 6 has no MW: missing too, not record 7's 58.08.
   FixedPairs store(10, {{3, 8}, {5, 6}});
   RecordingMessages messages;
   AutoSearch search(store, &sdf, "MW", messages);
@@ -80,37 +80,52 @@ TEST(AutoSearch, PropertyValuesAreReadAndShownInTheGeneralFormat) {
   EXPECT_EQ(
       search.Run(state, progress),
       (std::vector<std::string>{
-          "CPD=3  PROP=60.05  CPD=8  PROP=60.05", "CPD=5  PROP=199999999  CPD=6  PROP=58.08",
-          "CPD=6  PROP=58.08  CPD=5  PROP=199999999", "CPD=8  PROP=60.05  CPD=3  PROP=60.05"}));
+          "CPD=3  PROP=60.05  CPD=8  PROP=60.05", "CPD=5  PROP=199999999  CPD=6  PROP=199999999",
+          "CPD=6  PROP=199999999  CPD=5  PROP=199999999", "CPD=8  PROP=60.05  CPD=3  PROP=60.05"}));
   EXPECT_TRUE(messages.texts.empty());
   // The last value read was compound 10's own.
   EXPECT_EQ(state.compoundProperty, "79.1");
 }
 
-TEST(AutoSearch, AValueThatDoesNotConvertShowsTheMessageEachTimeAndKeepsThePreviousValue) {
+TEST(AutoSearch, TextValuesAreShownAsTheirTextWithoutAMessage) {
   SdfFile sdf(kPairFixture);
-  // NAME values are words: each read shows the message and keeps the value
-  // read before it, which starts as the window's.
-  FixedPairs store(2, {{1, 2}});
+  // NAME values are words, some with a blank ("acetic acid" for 3 and 8).
+  FixedPairs store(10, {{1, 2}, {3, 8}});
   RecordingMessages messages;
   AutoSearch search(store, &sdf, "NAME", messages);
-  AutoSearchState state{2.5, "", ""};
+  AutoSearchState state{"2.5", ""};
   NullProgress progress;
-  EXPECT_EQ(search.Run(state, progress),
-            (std::vector<std::string>{"CPD=1  PROP=2.5  CPD=2  PROP=2.5",
-                                      "CPD=2  PROP=2.5  CPD=1  PROP=2.5"}));
-  EXPECT_EQ(messages.texts.size(), 4u);
-  EXPECT_EQ(messages.texts.front(), "ERROR : wrong property value in the SDF file.");
+  const std::vector<std::string> lines = search.Run(state, progress);
+  EXPECT_EQ(lines, (std::vector<std::string>{"CPD=1  PROP=ethanol  CPD=2  PROP=propane",
+                                             "CPD=2  PROP=propane  CPD=1  PROP=ethanol",
+                                             "CPD=3  PROP=acetic acid  CPD=8  PROP=acetic acid",
+                                             "CPD=8  PROP=acetic acid  CPD=3  PROP=acetic acid"}));
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(state.compoundProperty, "pyridine");
+  // "CLEAN LIST" still finds both compounds of each line.
+  EXPECT_EQ(CleanPairLines(lines), (std::vector<std::string>{lines[0], lines[2]}));
 }
 
-TEST(AutoSearch, APropertyNoRecordHasIsAnError) {
+TEST(AutoSearch, AnItemThatNoRecordHasIsSaidOnceAndReadsMissing) {
   SdfFile sdf(kPairFixture);
   FixedPairs store(10, {{3, 8}});
-  NullMessageSink messages;
+  RecordingMessages messages;
   AutoSearch search(store, &sdf, "NO SUCH ITEM", messages);
   AutoSearchState state;
   NullProgress progress;
-  EXPECT_THROW(search.Run(state, progress), EInputError);
+  EXPECT_EQ(search.Run(state, progress),
+            (std::vector<std::string>{"CPD=3  PROP=199999999  CPD=8  PROP=199999999",
+                                      "CPD=8  PROP=199999999  CPD=3  PROP=199999999"}));
+  EXPECT_EQ(messages.texts,
+            std::vector<std::string>{"No record of " + kPairFixture +
+                                     " has the data item <NO SUCH ITEM>: its values show as "
+                                     "199999999."});
+  // An item some records lack is no mistake: nothing is said.
+  RecordingMessages quiet;
+  FixedPairs withSix(10, {{5, 6}});
+  AutoSearch six(withSix, &sdf, "MW", quiet);
+  six.Run(state, progress);
+  EXPECT_TRUE(quiet.texts.empty());
 }
 
 TEST(AutoSearch, ReportsEachStepToTheFrontEnd) {
@@ -154,17 +169,17 @@ TEST(AutoSearch, LargeSearchesGiveTheLinesOfTheStepByStepSearch) {
   for (const std::string& duplicateBox : {std::string(), std::string("3.5")}) {
     AutoSearch search(store, nullptr, "", messages);
     // A watcher makes the search go compound by compound.
-    AutoSearchState stepState{0.0, "12", duplicateBox};
+    AutoSearchState stepState{"12", duplicateBox};
     const std::vector<std::string> expected =
         search.Run(stepState, progress, [](const AutoSearchStep&) {});
     ASSERT_EQ(expected.size(), 3u * 2 * 3572 + 2);
 
-    AutoSearchState state{0.0, "12", duplicateBox};
+    AutoSearchState state{"12", duplicateBox};
     EXPECT_EQ(search.Run(state, progress), expected) << duplicateBox;
     EXPECT_EQ(state.compoundProperty, stepState.compoundProperty);
     EXPECT_EQ(state.duplicateProperty, stepState.duplicateProperty);
 
-    AutoSearchState textState{0.0, "12", duplicateBox};
+    AutoSearchState textState{"12", duplicateBox};
     std::string joined;
     for (const std::string& line : expected)
       joined += line + "\n";

@@ -69,6 +69,14 @@ TEST(CleanPairLines, ReadsNumbersFromItemsSplitAtRunsOfBlanks) {
   EXPECT_EQ(CleanPairLines(lines), std::vector<std::string>{lines[0]});
 }
 
+TEST(CleanPairLines, PropertyTextsWithBlanksDoNotHideTheSecondCompound) {
+  const std::vector<std::string> lines{
+      PairLine(3, "acetic acid", 8, "acetic acid"), PairLine(3, "a b c", 9, ""),
+      PairLine(8, "acetic acid", 3, "acetic acid"), PairLine(9, "", 3, "a b c"),
+      PairLine(12, "x CPD=4", 13, "CPD=5 y"),       PairLine(13, "CPD=5 y", 12, "x CPD=4")};
+  EXPECT_EQ(CleanPairLines(lines), (std::vector<std::string>{lines[0], lines[1], lines[4]}));
+}
+
 TEST(CleanPairLines, ALineWithoutTwoCompoundsIsAnError) {
   for (const std::string bad : {"CPD=3  PROP=", "", "CPD=  PROP=  CPD=4  PROP="}) {
     EXPECT_ANY_THROW(CleanPairLines({PairLine(1, "", 2, ""), bad})) << bad;

@@ -15,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RecordedMessage {
-  MessageSink::Kind kind;
-  std::string text;
-};
-
-class RecordingSink : public MessageSink {
- public:
-  void Show(Kind kind, const std::string&, const std::string& text) override {
-    messages.push_back({kind, text});
-  }
-  std::vector<RecordedMessage> messages;
-};
-
 std::string Fixture(const char* name) {
   return std::string(KORVANE_TEST_DATA) + "/" + name;
 }
@@ -85,25 +72,24 @@ TEST_P(SdfFileFixtures, CountsRecordsAndReadsEachMolBlockOnly) {
 
 TEST_P(SdfFileFixtures, PropertyValuesFollowTheReadingRules) {
   SdfFile sdf(Fixture(GetParam()));
-  RecordingSink sink;
   // Header goes on after ">": still found; "16,04" reads with a decimal comma.
-  EXPECT_DOUBLE_EQ(sdf.ReadProperty(1, "MW", 0.0, sink), 16.04);
-  EXPECT_EQ(sdf.ReadProperty(2, "MW", 0.0, sink), 199999999.0);
-  EXPECT_EQ(sdf.ReadProperty(3, "LOGP", 0.0, sink), 3.0);
-  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_DOUBLE_EQ(sdf.ReadProperty(1, "MW").Number(), 16.04);
+  EXPECT_EQ(sdf.ReadProperty(1, "MW").Text(), "16.04");
+  EXPECT_TRUE(sdf.ReadProperty(2, "MW").IsMissing());
+  EXPECT_EQ(sdf.ReadProperty(3, "LOGP").Text(), "3");
 
-  // Compound 2 has no ID: the search runs on into compound 3 ("C3" is no number).
-  EXPECT_EQ(sdf.ReadProperty(2, "ID", 7.5, sink), 7.5);
-  ASSERT_EQ(sink.messages.size(), 1u);
-
-  // "n/a": the message once, the previous value kept.
-  EXPECT_EQ(sdf.ReadProperty(3, "MW", 42.0, sink), 42.0);
-  ASSERT_EQ(sink.messages.size(), 2u);
-  EXPECT_EQ(sink.messages[1].kind, MessageSink::Kind::Information);
-  EXPECT_EQ(sink.messages[1].text, "ERROR : wrong property value in the SDF file.");
+  // Compound 2 has no ID: missing, not compound 3's "C3".
+  EXPECT_TRUE(sdf.ReadProperty(2, "ID").IsMissing());
+  EXPECT_EQ(sdf.ReadProperty(2, "ID").Text(), "199999999");
+  // Words are shown as they are written.
+  EXPECT_EQ(sdf.ReadProperty(3, "ID").Text(), "C3");
+  EXPECT_FALSE(sdf.ReadProperty(3, "ID").IsNumber());
+  EXPECT_EQ(sdf.ReadProperty(3, "MW").Text(), "n/a");
 
   // The name test is case-sensitive.
-  EXPECT_THROW(sdf.ReadProperty(1, "mw", 0.0, sink), EInputError);
+  EXPECT_TRUE(sdf.ReadProperty(1, "mw").IsMissing());
+  EXPECT_FALSE(sdf.HasDataItem("mw"));
+  EXPECT_TRUE(sdf.HasDataItem("LOGP"));
 }
 
 INSTANTIATE_TEST_SUITE_P(LfAndCrLf, SdfFileFixtures,
@@ -116,15 +102,15 @@ TEST(SdfFileNames, FirstRecordOnlyInFileOrderWithRepeats) {
 }
 
 TEST_F(SdfFileTemp, NameListRules) {
-  // A blank after ">" is no header; no closing ">" gives an empty name;
-  // repeats stay; the second record's items are not offered.
+  // One blank after ">" is a header like two; no closing ">" gives an empty
+  // name; repeats stay; the second record's items are not offered.
   std::string p = Write("names.sdf", Record("a",
                                             ">  <MW> (from supplier)\n1\n\n"
-                                            "> <SKIPPED>\n1\n\n"
+                                            "> <ONE_BLANK>\n1\n\n"
                                             ">  <OPEN\n1\n\n"
                                             ">  <MW>\n2\n\n") +
                                          Record("b", ">  <LATER>\n1\n\n"));
-  EXPECT_EQ(Available_PROP(p), (std::vector<std::string>{"MW", "", "MW"}));
+  EXPECT_EQ(Available_PROP(p), (std::vector<std::string>{"MW", "ONE_BLANK", "", "MW"}));
 
   // Without any "$$$$" the whole file is the first record; its count is 0.
   std::string q = Write("open.sdf", "x\nM  END\n>  <A>\n1\n\n>  <B>\n2\n");
@@ -133,26 +119,125 @@ TEST_F(SdfFileTemp, NameListRules) {
   EXPECT_EQ(sdf.RecordCount(), 0);
 }
 
+// Every form of data header that writers use is offered and read, with LF
+// and with CR LF line ends.
+TEST_F(SdfFileTemp, EveryDataHeaderFormIsOfferedAndRead) {
+  const char* forms[] = {
+      ">  <MW>",          "> <MW>",          "><MW>",       "> 25 <MW>",
+      ">  <MW>  (1)",     "> <MW> (MD-123)", "> DT12 <MW>", "> DT12 <MW> (MD-123) 25",
+      ">  25  <MW>  (1)", "> (MD-123) <MW>", ">\t<MW>",     ">  <MW> (g/mol)",
+  };
+  for (const char* ending : {"\n", "\r\n"}) {
+    for (const char* form : forms) {
+      SCOPED_TRACE(std::string("header '") + form + "'" + (ending[0] == '\r' ? " CR LF" : ""));
+      std::string text = Record("a", std::string(form) + "\n75.07\n\n") +
+                         Record("b", std::string(form) + "\n60,05\n\n");
+      std::string crlf;
+      for (char c : text) {
+        if (c == '\n')
+          crlf += ending;
+        else
+          crlf += c;
+      }
+      std::string p = Write("form.sdf", crlf);
+      EXPECT_EQ(Available_PROP(p), std::vector<std::string>{"MW"});
+      SdfFile sdf(p);
+      EXPECT_EQ(sdf.ReadProperty(1, "MW").Text(), "75.07");
+      EXPECT_EQ(sdf.ReadProperty(2, "MW").Text(), "60.05");
+      EXPECT_TRUE(sdf.HasDataItem("MW"));
+    }
+  }
+}
+
+// Lines that only look like data headers are none.
+TEST_F(SdfFileTemp, LinesThatAreNoDataHeaders) {
+  struct Case {
+    const char* why;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"blank before \">\"", Record("a", " > <MW>\n75.07\n\n")},
+      {"no name in angle brackets", Record("a", "> 25 (MD-123)\n75.07\n\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string p = Write("none.sdf", c.record);
+    EXPECT_TRUE(Available_PROP(p).empty());
+    SdfFile sdf(p);
+    EXPECT_TRUE(sdf.ReadProperty(1, "MW").IsMissing());
+    EXPECT_FALSE(sdf.HasDataItem("MW"));
+  }
+  // The line after a header is its value, even when it looks like a header.
+  std::string p = Write("value.sdf", Record("a", ">  <RANGE>\n> <5 uM>\n\n"));
+  EXPECT_EQ(Available_PROP(p), std::vector<std::string>{"RANGE"});
+  SdfFile sdf(p);
+  EXPECT_EQ(sdf.ReadProperty(1, "RANGE").Text(), "> <5 uM>");
+  EXPECT_FALSE(sdf.HasDataItem("5 uM"));
+}
+
+// A value comes from the compound's own record or not at all.
+TEST_F(SdfFileTemp, ARecordWithoutTheItemReadsMissingNotTheNextRecordsValue) {
+  std::string p =
+      Write("missing.sdf", Record("one", "> <ID>\nZ1234-5678\n\n") +
+                               Record("two", "> <MW>\n75.07\n\n") + Record("three") +
+                               Record("four", "> <MW>\n") + "late\nM  END\n> <LATE>\n1\n");
+  SdfFile sdf(p);
+  ASSERT_EQ(sdf.RecordCount(), 4);
+  EXPECT_TRUE(sdf.ReadProperty(1, "MW").IsMissing());
+  EXPECT_EQ(sdf.ReadProperty(1, "MW").Text(), "199999999");
+  EXPECT_EQ(sdf.ReadProperty(2, "MW").Text(), "75.07");
+  EXPECT_TRUE(sdf.ReadProperty(2, "ID").IsMissing());
+  // The last record without the item: missing, not an error.
+  EXPECT_TRUE(sdf.ReadProperty(3, "MW").IsMissing());
+  // A header that the record's end follows has no value.
+  EXPECT_TRUE(sdf.ReadProperty(4, "MW").IsMissing());
+  EXPECT_TRUE(sdf.HasDataItem("MW"));
+  EXPECT_TRUE(sdf.HasDataItem("ID"));
+  // Text after the last "$$$$" line is in no record.
+  EXPECT_FALSE(sdf.HasDataItem("LATE"));
+  EXPECT_FALSE(sdf.HasDataItem("NOPE"));
+
+  // What the file holds is asked again once it has changed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Write("missing.sdf", Record("one", "> <NOPE>\n1\n\n"));
+  EXPECT_TRUE(sdf.HasDataItem("NOPE"));
+}
+
+// Numbers keep their reading ("," as ".", general format); any other value is
+// shown as its text, trimmed.
 TEST_F(SdfFileTemp, ValueLineTable) {
   struct Case {
     const char* valueLine;
-    double expected;
-    bool message;
+    const char* shown;
+    bool number;
   };
   const Case cases[] = {
-      {"12,5", 12.5, false},    {" 3.0 ", 3.0, false},     {"-", 199999999.0, false},
-      {"", 199999999.0, false}, {" ", 199999999.0, false}, {"\t-2.5E1\t", -25.0, false},
-      {"n/a", -1.0, true},      {"  ", -1.0, true},        {"1,234.5", -1.0, true},
-      {"--", -1.0, true},
+      {"12,5", "12.5", true},
+      {" 3.0 ", "3", true},
+      {"\t-2.5E1\t", "-25", true},
+      {"1E20", "1E20", true},
+      {"-", "199999999", true},
+      {"", "199999999", true},
+      {" ", "199999999", true},
+      {"  ", "199999999", true},
+      {"\t", "199999999", true},
+      {"n/a", "n/a", false},
+      {"1,234.5", "1,234.5", false},
+      {"--", "--", false},
+      {" - ", "-", false},
+      {"CHEMBL25", "CHEMBL25", false},
+      {"  Z1234-5678 ", "Z1234-5678", false},
+      {"acetic acid", "acetic acid", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("value line '") + c.valueLine + "'");
     std::string p = Write("v.sdf", Record("x", std::string(">  <P>\n") + c.valueLine + "\n\n"));
     SdfFile sdf(p);
-    RecordingSink sink;
-    EXPECT_EQ(sdf.ReadProperty(1, "P", -1.0, sink), c.expected);
-    EXPECT_EQ(sink.messages.size(), c.message ? 1u : 0u);
+    const PropertyValue value = sdf.ReadProperty(1, "P");
+    EXPECT_EQ(value.Text(), c.shown);
+    EXPECT_EQ(value.IsNumber(), c.number);
   }
+  EXPECT_DOUBLE_EQ(PropertyValue::FromValueLine("12,5").Number(), 12.5);
 }
 
 TEST_F(SdfFileTemp, ReadsPastTheEndNameFileCompoundAndLine) {
@@ -160,7 +245,6 @@ TEST_F(SdfFileTemp, ReadsPastTheEndNameFileCompoundAndLine) {
       Write("short.sdf", Record("one", ">  <P>\n1\n\n") + Record("two") + "trailing\nM  END\n");
   SdfFile sdf(p);
   ASSERT_EQ(sdf.RecordCount(), 2);
-  RecordingSink sink;
 
   auto expectError = [&](auto&& read, const std::string& needle, long long line) {
     try {
@@ -176,10 +260,11 @@ TEST_F(SdfFileTemp, ReadsPastTheEndNameFileCompoundAndLine) {
   expectError([&] { sdf.ReadMolBlock(3); }, "compound 3", 19);
   expectError([&] { sdf.ReadMolBlock(0); }, "compound 0", 19);
   expectError([&] { sdf.ReadRecord(3); }, "compound 3", 19);
-  expectError([&] { sdf.ReadProperty(3, "P", 0, sink); }, "compound 3", 19);
+  expectError([&] { sdf.ReadProperty(3, "P"); }, "compound 3", 19);
   expectError([&] { sdf.RecordFirstLine(-1); }, "compound -1", 19);
-  // The item is nowhere from compound 2 on.
-  expectError([&] { sdf.ReadProperty(2, "P", 0, sink); }, "No data item <P> in compound 2", 19);
+  // Compound 2 has no such item: missing, whatever follows.
+  EXPECT_TRUE(sdf.ReadProperty(2, "P").IsMissing());
+  EXPECT_EQ(sdf.ReadProperty(1, "P").Text(), "1");
 }
 
 TEST_F(SdfFileTemp, BrokenRecordsAreErrorsNotOtherCompoundsLines) {
@@ -194,15 +279,9 @@ TEST_F(SdfFileTemp, BrokenRecordsAreErrorsNotOtherCompoundsLines) {
     EXPECT_NE(std::string(e.what()).find("Compound 1"), std::string::npos);
   }
   EXPECT_EQ(sdf.ReadMolBlock(2).front(), "two");
-  // A header on the last line has no value line.
-  RecordingSink sink;
-  try {
-    sdf.ReadProperty(2, "P", 0, sink);
-    FAIL();
-  } catch (const EInputError& e) {
-    EXPECT_EQ(e.Line(), 13);
-    EXPECT_NE(std::string(e.what()).find("value line"), std::string::npos);
-  }
+  // A header after the last "$$$$" line belongs to no record.
+  EXPECT_TRUE(sdf.ReadProperty(2, "P").IsMissing());
+  EXPECT_FALSE(sdf.HasDataItem("P"));
 
   // A file that ends inside the wanted MOL block.
   std::string q = Write("cut.sdf", Record("a") + "b\n\n\n  1  0\n");
