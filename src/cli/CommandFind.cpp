@@ -118,8 +118,7 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
 // The tables' view of the run: titles from the SD file, the distance the
 // search used, and the property as the pair lines show it.
 PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
-                            const AnalysisResult& analysis, AutoSearch& search,
-                            AutoSearchState& state) {
+                            const AnalysisResult& analysis, AutoSearch& search) {
   PairTableSource source;
   source.title = [&sdf](std::int32_t n) {
     const std::vector<std::string> block = sdf.ReadMolBlock(n);
@@ -137,7 +136,7 @@ PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
     };
   }
   if (search.HasProperty())
-    source.property = [&search, &state](std::int32_t n) { return search.PropertyOf(n, state); };
+    source.property = [&search](std::int32_t n) { return search.PropertyOf(n); };
   return source;
 }
 
@@ -247,7 +246,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (!o.table.empty() || !o.groups.empty()) {
     if (!sdf)
       sdf = std::make_unique<SdfFile>(sdfPath);
-    const PairTableSource source = TableSource(*sdf, request, analysis, search, state);
+    const PairTableSource source = TableSource(*sdf, request, analysis, search);
     if (!o.table.empty())
       WritePairTable(o.table, *analysis.store, *groups, source, &progress);
     if (!o.groups.empty())

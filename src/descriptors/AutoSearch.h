@@ -61,7 +61,7 @@ class AutoSearch {
   // Whether a property was chosen, and compound n's value as the pair lines
   // show it (for tables written beside the lines).
   bool HasProperty() const { return !propertyName_.empty() && sdf_ != nullptr; }
-  std::string PropertyOf(std::int32_t n, AutoSearchState& state) { return PropertyText(n, state); }
+  std::string PropertyOf(std::int32_t n) { return PropertyText(n); }
 
  private:
   // Below this many compounds the search is not worth splitting.

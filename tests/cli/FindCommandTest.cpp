@@ -107,7 +107,8 @@ TEST_F(FindCommand, EachCompoundShowsItsOwnValueOrTheMissingMarkAndWordsAsWritte
         "CPD=2  PROP=vendor B 4  CPD=1  PROP=vendor A 17"}},
   };
   for (const Case& c : cases) {
-    const CliResult r = Run({"find", sdf, "--property", c.property, "--cleaned-list", "C.txt"});
+    const CliResult r =
+        Run({"find", sdf, "--property", c.property, "--cleaned-list", "C.txt", "--quiet"});
     EXPECT_EQ(r.status, 0) << c.property << ": " << r.err;
     EXPECT_EQ(r.err, "") << c.property;
     EXPECT_EQ(Lines(r.out), c.lines) << c.property;
