@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/CommandFiles.h"
+#include "cli/GuiApplication.h"
 #include "cli/Commands.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
@@ -52,25 +53,6 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
   if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
     return std::nullopt;
   return std::pair{*w, *h};
-}
-
-// Painting needs a QGuiApplication for its fonts; without a display the
-// offscreen platform draws exactly the same pixels.
-std::unique_ptr<QGuiApplication> EnsureGuiApplication(CommandFiles& files) {
-  if (QGuiApplication::instance() != nullptr)
-    return nullptr;
-  // Without a runtime folder Qt warns and makes one under /tmp that stays.
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
-    setenv("XDG_RUNTIME_DIR", files.WorkPath().c_str(), 1);
-  const bool haveDisplay =
-      std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-  if (!haveDisplay && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  static int argc = 1;
-  static char name[] = "korvane-dupes";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace

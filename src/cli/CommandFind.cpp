@@ -13,6 +13,8 @@
 #include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
+#include "cli/GuiApplication.h"
+#include "cli/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
 #include "core/EConvertError.h"
@@ -67,6 +69,10 @@ struct FindOptions {
   std::string table;
   std::string groups;
   bool quiet = false;
+  // `report`: the review page instead of the pair lines.
+  std::string report;
+  std::int32_t maxGroups = 200;
+  bool layout2d = true;
   std::string smf;
   std::string frags;
   bool normalize = false;
@@ -166,8 +172,11 @@ int Find(const FindOptions& o, CommandFiles& files) {
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
   const std::string descriptorPath =
       o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
-  for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups})
+  for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups, &o.report})
     files.Output(*out);
+  std::unique_ptr<QGuiApplication> app;
+  if (!o.report.empty())
+    app = EnsureGuiApplication(files);
 
   const SdfShape shape = ScanSdf(sdfPath);
   CheckSdfShape(sdfPath, shape, true);
@@ -224,7 +233,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
     text = search.RunAsText(state, progress);
   analysis.FinishFiles(&progress);
   std::optional<DuplicateGroups> groups;
-  if (!o.quiet || !o.table.empty() || !o.groups.empty())
+  if (!o.quiet || !o.table.empty() || !o.groups.empty() || !o.report.empty())
     groups.emplace(*analysis.store, &progress);
   progress.Clear();
   if (!analysis.normalizationSummary.empty())
@@ -243,7 +252,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
       WriteCleanedList(o.cleanedList, CleanPairLines(lines));
     }
   }
-  if (!o.table.empty() || !o.groups.empty()) {
+  if (!o.table.empty() || !o.groups.empty() || !o.report.empty()) {
     if (!sdf)
       sdf = std::make_unique<SdfFile>(sdfPath);
     const PairTableSource source = TableSource(*sdf, request, analysis, search);
@@ -251,10 +260,21 @@ int Find(const FindOptions& o, CommandFiles& files) {
       WritePairTable(o.table, *analysis.store, *groups, source, &progress);
     if (!o.groups.empty())
       WriteGroupTable(o.groups, *groups, source, &progress);
+    if (!o.report.empty()) {
+      ReviewPageOptions page;
+      page.title = files.Shown(sdfPath);
+      page.propertyName = o.property;
+      page.rule = o.threshold ? "distance <= " + FloatToStr(*o.threshold) : "exact duplicates";
+      page.maxGroups = o.maxGroups;
+      page.layout2d = o.layout2d;
+      progress.SetStatus("Drawing the review page ...");
+      WriteReviewPage(o.report, *sdf, *groups, source, page, messages, &progress);
+    }
     progress.Clear();
   }
-  // An output written to standard output takes it from the pair lines.
-  bool printLines = true;
+  // An output written to standard output takes it from the pair lines, and
+  // the review page replaces them.
+  bool printLines = o.report.empty();
   for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups}) {
     if (*out == "-")
       printLines = false;
@@ -292,9 +312,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
   return 0;
 }
 
-}  // namespace
-
-int RunFind(const std::vector<std::string>& args) {
+// find, or report when `page` is given: its --out, --max-groups and --layout
+// are taken out of the arguments already.
+int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* page,
+                    const char* name, const char* usage) {
   // Outlives the analysis, whose SMF writer may still use the work folder.
   CommandFiles files;
   try {
@@ -305,10 +326,15 @@ int RunFind(const std::vector<std::string>& args) {
     const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
                            "--cleaned-list", "--smf", "--frags", "--table", "--groups"});
     if (a.Help()) {
-      std::fputs(kFindUsage, stdout);
+      std::fputs(usage, stdout);
       return 0;
     }
     FindOptions o;
+    if (page) {
+      o.report = page->report;
+      o.maxGroups = page->maxGroups;
+      o.layout2d = page->layout2d;
+    }
     o.skipBad = skipBad;
     o.quiet = quiet;
     o = ParseFind(a, o);
@@ -317,15 +343,77 @@ int RunFind(const std::vector<std::string>& args) {
       throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");
     return Find(o, files);
   } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes find: %s\n%s", e.what(), kFindUsage);
+    std::fprintf(stderr, "korvane-dupes %s: %s\n%s", name, e.what(), usage);
     return 2;
   } catch (const EInputError& e) {
     std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes find: %s\n", files.Shown(FlatText(e.what())).c_str());
+    std::fprintf(stderr, "korvane-dupes %s: %s\n", name, files.Shown(FlatText(e.what())).c_str());
     return 1;
   }
+}
+
+constexpr const char* kReportUsage =
+    "usage: korvane-dupes report <sdf> --out <html> [--max-groups <n>]\n"
+    "                            [--layout 2d|as-written] [find's options]\n"
+    "  Writes one self-contained HTML page (pictures embedded, no script, no\n"
+    "  network) with each group of duplicates as a row of drawings: compound\n"
+    "  number, title, --property, distance to the group's first compound.\n"
+    "  --out         the page (- for standard output)\n"
+    "  --max-groups  groups drawn (default 200); the others are counted\n"
+    "  --layout      2d (default): fresh 2D coordinates, no hydrogens on carbon;\n"
+    "                as-written: the coordinates of the SD file\n"
+    "  find's options: --threshold, --property, --descriptors/--kind,\n"
+    "  --normalize, --skip-bad, --quiet, --table, --groups (see find --help)\n";
+
+}  // namespace
+
+int RunFind(const std::vector<std::string>& args) {
+  return RunFindOrReport(args, nullptr, "find", kFindUsage);
+}
+
+int RunReport(const std::vector<std::string>& args) {
+  FindOptions page;
+  std::vector<std::string> rest;
+  try {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a == "--") {
+        rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+        break;
+      }
+      if (a == "--out" || a == "--max-groups" || a == "--layout") {
+        if (i + 1 >= args.size())
+          throw CliUsageError(a + " needs a value");
+        const std::string& value = args[++i];
+        if (a == "--out") {
+          page.report = value;
+        } else if (a == "--max-groups") {
+          const std::optional<std::int32_t> n = TryStrToInt(value);
+          if (!n || *n < 0)
+            throw CliUsageError("--max-groups takes a whole number from 0, not '" + value + "'");
+          page.maxGroups = *n;
+        } else {
+          if (value != "2d" && value != "as-written")
+            throw CliUsageError("--layout takes 2d or as-written, not '" + value + "'");
+          page.layout2d = value == "2d";
+        }
+        continue;
+      }
+      if (a == "--help" || a == "-h") {
+        std::fputs(kReportUsage, stdout);
+        return 0;
+      }
+      rest.push_back(a);
+    }
+    if (page.report.empty())
+      throw CliUsageError("--out <html> is needed");
+  } catch (const CliUsageError& e) {
+    std::fprintf(stderr, "korvane-dupes report: %s\n%s", e.what(), kReportUsage);
+    return 2;
+  }
+  return RunFindOrReport(rest, &page, "report", kReportUsage);
 }
 
 }  // namespace korvane::cli

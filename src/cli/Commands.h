@@ -12,6 +12,7 @@ int RunSmf(const std::vector<std::string>& args);
 int RunDepict(const std::vector<std::string>& args);
 int RunFind(const std::vector<std::string>& args);
 int RunClean(const std::vector<std::string>& args);
+int RunReport(const std::vector<std::string>& args);
 
 // Usage text of the whole tool, printed by --help.
 const char* UsageText();

@@ -46,6 +46,10 @@ Usage:
       --skip-bad (smf, find, clean --keep-first): a record that cannot be
       read is named on stderr and skipped (an empty SMF row, no pairs, never
       deleted) instead of stopping the run.
+  korvane-dupes report <sdf> --out <html> [--max-groups <n>]
+                       [--layout 2d|as-written] [find's options]
+      One self-contained HTML page: each group of duplicates as a row of
+      drawings with number, title, property and distance.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     return RunFind(args);
   if (command == "clean")
     return RunClean(args);
+  if (command == "report")
+    return RunReport(args);
   std::fprintf(stderr, "korvane-dupes: unknown command '%s'\n\n%s", command.c_str(), UsageText());
   return 2;
 }

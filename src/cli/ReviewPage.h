@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/MessageSink.h"
+#include "core/ProgressSink.h"
+#include "descriptors/DuplicateGroups.h"
+#include "descriptors/PairTable.h"
+#include "descriptors/SdfFile.h"
+
+namespace korvane::cli {
+
+struct ReviewPageOptions {
+  std::string title;             // the SD file as the user named it
+  std::string propertyName;      // "" when none was chosen
+  std::string rule;              // "exact duplicates" or "distance <= 2.5"
+  std::int32_t maxGroups = 200;  // groups drawn; the rest are counted
+  bool layout2d = true;          // RDKit's 2D layout, no hydrogens on carbon
+  int pictureWidth = 260;
+  int pictureHeight = 200;
+};
+
+// `korvane-dupes report`: one self-contained HTML page (pictures embedded as
+// PNG data, no script, no network) that shows each group of duplicates as a
+// row of drawings with the compound number, title, property and distance to
+// the group's first compound, groups in order. Written as every output is
+// (temporary name, rename; "-": standard output).
+void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroups& groups,
+                     const PairTableSource& source, const ReviewPageOptions& options,
+                     MessageSink& messages, ProgressSink* progress = nullptr);
+
+// Text for HTML: & < > " escaped.
+std::string HtmlText(std::string_view text);
+
+}  // namespace korvane::cli
