@@ -209,6 +209,21 @@ TEST(RdkitNormalizerV3000, NormalizesMoleculesBeyondV2000AndPassesEmptyOnesThrou
   ASSERT_GT(out.size(), 6u);
   EXPECT_EQ(out[5], large[5]);  // "M  V30 COUNTS 1200 ..."
   EXPECT_EQ(out.size(), large.size());
+  EXPECT_NE(out, large);
+  // Renumbered, the atoms keep their atom-centred fragments (the only ones
+  // past 255 atoms).
+  auto centred = [](const Lines& lines) {
+    testing::RecordingSink sink;
+    TFragment fragment(sink);
+    FragmentList list;
+    fragment.GenerateFragments(lines, list, 7, 2, 8, false);
+    std::vector<std::string> sorted = list.ToVector();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  };
+  const std::vector<std::string> expected = centred(large);
+  EXPECT_EQ(expected.size(), 1200u);
+  EXPECT_EQ(centred(out), expected);
 
   const Lines empty = {"name",
                        "",
