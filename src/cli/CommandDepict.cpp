@@ -18,6 +18,7 @@
 #include "core/NumberText.h"
 #include "core/StderrMessageSink.h"
 #include "core/TextFileWriter.h"
+#include "ctab/ECtabError.h"
 #include "depiction/TMolDrawing.h"
 #include "descriptors/SdfFile.h"
 #include "fragments/rdkit/RdkitLayout.h"
@@ -134,7 +135,13 @@ int RunDepict(const std::vector<std::string>& args) {
     drawing.SetTerminalGroups(true);
     drawing.SetDoubleBoundSpace(5);
     drawing.SetStereoBoundWidth(3);
-    drawing.LoadFromLines(lines);
+    try {
+      drawing.LoadFromLines(lines);
+    } catch (const ECtabError& e) {
+      std::fprintf(stderr, "%s:%lld: compound %d: %s\n", files.Shown(sdfPath).c_str(),
+                   static_cast<long long>(sdf.RecordFirstLine(*n) + e.LineIndex()), *n, e.what());
+      return 1;
+    }
     if (!drawing.HasMolecule()) {
       std::fprintf(stderr, "%s: compound %d: its structure could not be read, nothing drawn\n",
                    files.Shown(sdfPath).c_str(), *n);

@@ -39,7 +39,8 @@ class TMol2DView : public QWidget {
   bool HasMolecule() const { return drawing_.HasMolecule(); }
 
   // 4 lines or more: copies and parses them, then asks for a repaint; an
-  // EConvertError from the parse propagates (and no repaint is asked for).
+  // EConvertError or ECtabError from the parse propagates (and no repaint is
+  // asked for).
   // Fewer lines: Clear.
   void LoadFromLines(const std::vector<std::string>& lines);
   // White view until the next successful load.

@@ -58,11 +58,12 @@ class TMolDrawing {
   const std::vector<std::string>& Lines() const { return mol_.Lines; }
 
   // With 4 lines or more: copies them and parses (HasMolecule tells the
-  // outcome; EConvertError propagates). With fewer: Clear.
+  // outcome; EConvertError and ECtabError propagate). With fewer: Clear.
   void LoadFromLines(const std::vector<std::string>& lines);
   // Loads the whole file as the lines of a MOL block and parses its first
   // block; false (and the empty state, the stored name unchanged) when no
-  // file is there. EConvertError and EInputError (unreadable file) propagate.
+  // file is there. EConvertError, ECtabError and EInputError (unreadable
+  // file) propagate.
   bool LoadFromFile(const std::string& path);
   const std::string& FileName() const { return fileName_; }
   // Back to the empty state: later pictures stay white until the next load.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/NumberText.h"
+#include "ctab/V3000Ctab.h"
 
 namespace korvane {
 
@@ -60,6 +61,10 @@ void TMolModel::ReadMolBlock(MessageSink& messages) {
   HasMolecule = false;
   if (Lines.size() < 4)
     return;
+  if (V3000Ctab::IsV3000(Lines)) {
+    ReadV3000();
+    return;
+  }
 
   // Counts line:
   // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
@@ -129,6 +134,32 @@ void TMolModel::ReadMolBlock(MessageSink& messages) {
     BondAtom2[j] = StrToInt(Trim(Columns(line, 4, 6)));
     BondType[j] = StrToInt(Trim(Columns(line, 7, 9)));
     BondStereo[j] = StrToInt(Trim(Columns(line, 10, 12)));
+  }
+  HasMolecule = true;
+}
+
+void TMolModel::ReadV3000() {
+  V3000Ctab ctab;
+  ctab.Read(Lines);
+  ClearTables();
+  AtomCount = static_cast<std::int32_t>(ctab.Atoms.size());
+  BondCount = static_cast<std::int32_t>(ctab.Bonds.size());
+  for (const V3000Ctab::Atom& atom : ctab.Atoms) {
+    AtomX.push_back(atom.X);
+    AtomY.push_back(atom.Y);
+    AtomZ.push_back(atom.Z);
+    AtomSymbol.push_back(atom.Symbol);
+    AtomCharge.push_back(static_cast<std::int8_t>(atom.ChargeCode()));
+    AtomParity.push_back(atom.Parity);
+    // The same correction as for the V2000 column the code comes from.
+    AtomHCount.push_back(
+        atom.HydrogenCode == 1 ? 0 : static_cast<std::uint8_t>(atom.HydrogenCode & 0xFF));
+  }
+  for (const V3000Ctab::Bond& bond : ctab.Bonds) {
+    BondAtom1.push_back(bond.Atom1);
+    BondAtom2.push_back(bond.Atom2);
+    BondType.push_back(bond.Type);
+    BondStereo.push_back(bond.Stereo);
   }
   HasMolecule = true;
 }

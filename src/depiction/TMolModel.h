@@ -8,8 +8,9 @@
 
 namespace korvane {
 
-// One molecule read from the text of a MOL block (V2000 connection table):
-// the atom table and the bond table, as parallel arrays indexed from 0.
+// One molecule read from the text of a MOL block (a V2000 connection table,
+// or a V3000 CTAB read into the same values): the atom table and the bond
+// table, as parallel arrays indexed from 0.
 // Bond ends keep the file's 1-based atom numbers; a bond whose numbers fall
 // outside the atom table stays in the table but is never drawn
 // (BondInTable).
@@ -38,7 +39,8 @@ class TMolModel {
   // for missing lines or negative counts, "Error" for the charge, parity and
   // hydrogen columns) and leave HasMolecule false. An x field that is not a
   // real, or a bond field that is blank or not an integer, raises
-  // EConvertError with the trimmed field in its text.
+  // EConvertError with the trimmed field in its text. A V3000 block the
+  // CTAB reader refuses raises ECtabError with the failing line of Lines.
   void ReadMolBlock(MessageSink& messages);
 
   // Both ends of bond j name atoms of the table.
@@ -49,6 +51,9 @@ class TMolModel {
 
   // Empties both tables (Lines stay).
   void ClearTables();
+
+ private:
+  void ReadV3000();
 };
 
 }  // namespace korvane

@@ -17,7 +17,8 @@ class MolBlockNormalizer {
 
   // molLines: the record's lines from its first line up to "M  END" (or up to
   // the data-item header that ends a record without one). On success,
-  // normalized holds a V2000 block ending with "M  END" and true is returned.
+  // normalized holds a block of the same version (V2000, or V3000 when the
+  // counts line says so) ending with "M  END" and true is returned.
   // On failure, false is returned, normalized is left alone and problem says
   // why in a few words, so that the caller can keep the block as written.
   // Implementations must allow calls from several threads at once.

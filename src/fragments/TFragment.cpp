@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "ctab/ECtabError.h"
 #include "fragments/PairOrder.h"
 #include "fragments/TFragmentException.h"
 
@@ -269,6 +270,10 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     InitTables();
   if (MolLines.size() < 4)
     return;
+  if (V3000Ctab::IsV3000(MolLines)) {
+    ReadV3000(MolLines);
+    return;
+  }
 
   // Counts line (line 3):
   // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
@@ -292,24 +297,7 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     ThrowFileError(3);
   }
 
-  AtomCount_ = n;
-  Stride_ = (static_cast<std::size_t>(n) + 1 + kLanes - 1) / kLanes * kLanes;
-  const std::size_t cells = Stride_ * (static_cast<std::size_t>(n) + 1);
-  Bonds_.assign(cells, 0);
-  NextAtom_.assign(cells, 0);
-  Dist_.assign(cells, kNotConnected);
-  // Row 0, column 0, the diagonal and the padding hold 0.
-  for (std::size_t i = 0; i <= static_cast<std::size_t>(n); ++i) {
-    std::int16_t* row = &Dist_[i * Stride_];
-    if (i == 0) {
-      std::fill(row, row + Stride_, 0);
-      continue;
-    }
-    row[0] = 0;
-    row[i] = 0;
-    std::fill(row + n + 1, row + Stride_, 0);
-  }
-  AtomMark_.assign(static_cast<std::size_t>(n) + 1, 0);
+  SizeGraph(n);
 
   const SymbolIndex& symbols = Symbols();
   // Atom line:
@@ -355,14 +343,75 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     if (*a1 < 1 || *a1 > n || *a2 < 1 || *a2 > n || *a1 == *a2) {
       ReportLineError(1, LinesRead_, context);
     }
-    const int i = *a1;
-    const int k = *a2;
-    Bonds_[Index(i, k)] = *type;
-    Bonds_[Index(k, i)] = *type;
-    Dist_[Index(i, k)] = 1;
-    Dist_[Index(k, i)] = 1;
-    NextAtom_[Index(i, k)] = static_cast<std::int16_t>(k);
-    NextAtom_[Index(k, i)] = static_cast<std::int16_t>(i);
+    StoreBond(*a1, *a2, *type);
+  }
+  FailingLineIndex_ = -1;
+}
+
+void TFragment::SizeGraph(int n) {
+  AtomCount_ = n;
+  Stride_ = (static_cast<std::size_t>(n) + 1 + kLanes - 1) / kLanes * kLanes;
+  const std::size_t cells = Stride_ * (static_cast<std::size_t>(n) + 1);
+  Bonds_.assign(cells, 0);
+  NextAtom_.assign(cells, 0);
+  Dist_.assign(cells, kNotConnected);
+  // Row 0, column 0, the diagonal and the padding hold 0.
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(n); ++i) {
+    std::int16_t* row = &Dist_[i * Stride_];
+    if (i == 0) {
+      std::fill(row, row + Stride_, 0);
+      continue;
+    }
+    row[0] = 0;
+    row[i] = 0;
+    std::fill(row + n + 1, row + Stride_, 0);
+  }
+  AtomMark_.assign(static_cast<std::size_t>(n) + 1, 0);
+}
+
+void TFragment::StoreBond(int i, int k, std::int32_t type) {
+  Bonds_[Index(i, k)] = type;
+  Bonds_[Index(k, i)] = type;
+  Dist_[Index(i, k)] = 1;
+  Dist_[Index(k, i)] = 1;
+  NextAtom_[Index(i, k)] = static_cast<std::int16_t>(k);
+  NextAtom_[Index(k, i)] = static_cast<std::int16_t>(i);
+}
+
+void TFragment::ReadV3000(std::span<const std::string> MolLines) {
+  try {
+    Ctab_.Read(MolLines);
+  } catch (const ECtabError& e) {
+    throw TFragmentException(e.what(), e.LineIndex());
+  }
+  const std::size_t n = Ctab_.Atoms.size();
+  if (n > static_cast<std::size_t>(kMaxAtoms)) {
+    throw TFragmentException("V3000 CTAB: " + std::to_string(n) + " atoms, more than the " +
+                                 std::to_string(kMaxAtoms) + " a molecule may have for fragments",
+                             Ctab_.CountsLineIndex);
+  }
+  SizeGraph(static_cast<int>(n));
+
+  // Each atom and bond entry counts as one line read, whatever the number
+  // of lines it is continued on, as each V2000 atom and bond line does; the
+  // error shows the entry's first line.
+  const SymbolIndex& symbols = Symbols();
+  for (std::size_t j = 1; j <= n; ++j) {
+    const V3000Ctab::Atom& atom = Ctab_.Atoms[j - 1];
+    FailingLineIndex_ = atom.LineIndex;
+    ++LinesRead_;
+    AtomMark_[j] = atom.Parity;
+    const int code = symbols.Find(std::string_view(atom.Symbol).substr(0, 2));
+    if (code == 0) {
+      const std::string_view line = MolLines[static_cast<std::size_t>(atom.LineIndex)];
+      ReportLineError(1, LinesRead_, line.substr(0, 32));
+    }
+    Bonds_[Index(static_cast<int>(j), static_cast<int>(j))] = code;
+  }
+  // The reader has checked that each bond joins two different atoms.
+  for (const V3000Ctab::Bond& bond : Ctab_.Bonds) {
+    ++LinesRead_;
+    StoreBond(bond.Atom1, bond.Atom2, bond.Type);
   }
   FailingLineIndex_ = -1;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/MessageSink.h"
+#include "ctab/V3000Ctab.h"
 #include "fragments/FragmentList.h"
 
 namespace korvane {
@@ -31,6 +32,9 @@ class TFragment {
   static constexpr int kMaxPairs = 6000;         // qualifying pairs per molecule for sequences
   static constexpr int kMaxSequenceAtoms = 255;  // atom numbers are 8-bit in the sequence tables
   static constexpr int kMarked = 7;              // AtomMark of a marked atom
+  // The graph takes (n + 1)^2 cells of 8 bytes: 4095 atoms take 134 MB on
+  // each fragmenting thread. Only V3000 blocks can announce more than 999.
+  static constexpr int kMaxAtoms = 4095;
 
   // Atom-type codes assigned by type 7.
   static constexpr int kTypeDouble = 104;    // "CD"
@@ -53,7 +57,8 @@ class TFragment {
   void InitTables();
 
   // Reads the counts line, atom block and bond block of one record (index 0
-  // = the record's first line). Throws TFragmentException on malformed input.
+  // = the record's first line), or its V3000 CTAB when the counts line says
+  // V3000. Throws TFragmentException on malformed input.
   void ReadMolecule(std::span<const std::string> MolLines);
 
   // Mode 1 throws the reading-error exception for line LineNumber (the count
@@ -102,6 +107,10 @@ class TFragment {
     return static_cast<std::size_t>(i) * Stride_ + static_cast<std::size_t>(j);
   }
   [[noreturn]] void ThrowFileError(int lineIndex) const;
+  // Sizes the graph for n atoms: no bonds, every pair unconnected.
+  void SizeGraph(int n);
+  void StoreBond(int i, int k, std::int32_t type);
+  void ReadV3000(std::span<const std::string> MolLines);
   void ShortestPaths();
   void OrderPairsByDistance();
   void WriteSequence(FragmentList& out, int form, const std::uint8_t* codes, int count);
@@ -119,13 +128,14 @@ class TFragment {
   std::int32_t AtomCount_ = 0;
   std::size_t Stride_ = 1;
   std::vector<std::int32_t> Bonds_ = {0};
-  // Distances (at most 1001) and atom numbers (at most 999) fit 16 bits,
+  // Distances (at most 1001) and atom numbers (at most kMaxAtoms) fit 16 bits,
   // which doubles the width of the shortest-path loop; rows are padded to a
   // whole number of vectors.
   std::vector<std::int16_t> Dist_ = {0};
   std::vector<std::int16_t> NextAtom_ = {0};
   std::vector<std::int32_t> AtomMark_ = {0};
   int FailingLineIndex_ = -1;
+  V3000Ctab Ctab_;
 
   // Working storage of the generators, kept between calls.
   struct Pair {

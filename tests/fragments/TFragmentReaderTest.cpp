@@ -47,7 +47,6 @@ TEST(ReadMolecule, ShortOrEmptyRecordsGiveAnEmptyMolecule) {
   for (auto lines : std::vector<std::vector<std::string>>{
            {},
            {"name", "program", ""},
-           {"name", "program", "", "  0  0  0     0  0            999 V3000"},
            {"name", "program", "", "      0  0  0     0  0            999 V2000"},
        }) {
     TFragment fragment(sink);

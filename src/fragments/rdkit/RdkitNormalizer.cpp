@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "core/NumberText.h"
+#include "ctab/ECtabError.h"
+#include "ctab/V3000Ctab.h"
 
 namespace korvane {
 
@@ -145,6 +147,63 @@ struct WrittenAtom {
   int massDifference = 0;
 };
 
+// Atom a (from 0) of the symbol given, added to mol; D and T are hydrogen
+// isotopes. False, with the problem, for a symbol that is no element.
+bool AddAtom(RDKit::RWMol& mol, int a, const std::string& symbol, std::string& problem) {
+  int element = -1;
+  int isotope = 0;
+  if (symbol == "D" || symbol == "T") {
+    element = 1;
+    isotope = symbol == "D" ? 2 : 3;
+  } else if (!symbol.empty() && symbol != "*") {
+    try {
+      element = RDKit::PeriodicTable::getTable()->getAtomicNumber(symbol);
+    } catch (...) {
+      element = -1;
+    }
+  }
+  if (element <= 0) {
+    problem = "atom " + std::to_string(a + 1) + " is '" + symbol + "', not an element";
+    return false;
+  }
+  auto atom = std::make_unique<RDKit::Atom>(element);
+  atom->setIsotope(isotope);
+  mol.addAtom(atom.release(), false, true);
+  return true;
+}
+
+// Bond b (from 0) between atoms first and second (from 1) of bond type code,
+// added to mol. False, with the problem, for atoms that are not there, a
+// pair bonded twice, or a type that is no bond order.
+bool AddBond(RDKit::RWMol& mol, int b, int first, int second, int code, int atomCount,
+             std::string& problem) {
+  auto which = [b] { return "bond " + std::to_string(b + 1); };
+  if (first < 1 || first > atomCount || second < 1 || second > atomCount || first == second) {
+    problem = which() + " joins atoms " + std::to_string(first) + " and " + std::to_string(second) +
+              " of " + std::to_string(atomCount);
+    return false;
+  }
+  if (code < 1 || code > 4) {
+    problem =
+        which() + " has bond type " + std::to_string(code) + ", not a bond order (1, 2, 3 or 4)";
+    return false;
+  }
+  if (mol.getBondBetweenAtoms(first - 1, second - 1)) {
+    problem = which() + " joins atoms " + std::to_string(first) + " and " + std::to_string(second) +
+              " a second time";
+    return false;
+  }
+  static constexpr RDKit::Bond::BondType kTypes[] = {RDKit::Bond::SINGLE, RDKit::Bond::DOUBLE,
+                                                     RDKit::Bond::TRIPLE, RDKit::Bond::AROMATIC};
+  const unsigned index = mol.addBond(first - 1, second - 1, kTypes[code - 1]) - 1;
+  if (code == 4) {
+    mol.getBondWithIdx(index)->setIsAromatic(true);
+    mol.getAtomWithIdx(first - 1)->setIsAromatic(true);
+    mol.getAtomWithIdx(second - 1)->setIsAromatic(true);
+  }
+  return true;
+}
+
 // The molecule as written, built for the toolkit straight from the V2000
 // lines: elements, charges, isotopes, radicals, bond orders. Coordinates,
 // stereo and query features are not needed to rank the atoms. Returns
@@ -167,25 +226,8 @@ std::unique_ptr<RDKit::RWMol> BuildMolecule(std::span<const std::string> lines, 
           "atom " + std::to_string(a + 1) + " has a charge or mass field that is not a number";
       return nullptr;
     }
-    int element = -1;
-    int isotope = 0;
-    if (symbol == "D" || symbol == "T") {
-      element = 1;
-      isotope = symbol == "D" ? 2 : 3;
-    } else if (!symbol.empty() && symbol != "*") {
-      try {
-        element = table->getAtomicNumber(symbol);
-      } catch (...) {
-        element = -1;
-      }
-    }
-    if (element <= 0) {
-      problem = "atom " + std::to_string(a + 1) + " is '" + symbol + "', not an element";
+    if (!AddAtom(*mol, a, symbol, problem))
       return nullptr;
-    }
-    auto atom = std::make_unique<RDKit::Atom>(element);
-    atom->setIsotope(isotope);
-    mol->addAtom(atom.release(), false, true);
     written[a] = {*chargeCode, *massDifference};
   }
 
@@ -196,35 +238,12 @@ std::unique_ptr<RDKit::RWMol> BuildMolecule(std::span<const std::string> lines, 
     const std::optional<int> first = IntField(line, 1, 3);
     const std::optional<int> second = IntField(line, 4, 6);
     const std::optional<int> code = IntField(line, 7, 9);
-    auto which = [b] { return "bond " + std::to_string(b + 1); };
     if (!first || !second || !code) {
-      problem = which() + " does not hold integers";
+      problem = "bond " + std::to_string(b + 1) + " does not hold integers";
       return nullptr;
     }
-    if (*first < 1 || *first > atomCount || *second < 1 || *second > atomCount ||
-        *first == *second) {
-      problem = which() + " joins atoms " + std::to_string(*first) + " and " +
-                std::to_string(*second) + " of " + std::to_string(atomCount);
+    if (!AddBond(*mol, b, *first, *second, *code, atomCount, problem))
       return nullptr;
-    }
-    if (*code < 1 || *code > 4) {
-      problem =
-          which() + " has bond type " + std::to_string(*code) + ", not a bond order (1, 2, 3 or 4)";
-      return nullptr;
-    }
-    if (mol->getBondBetweenAtoms(*first - 1, *second - 1)) {
-      problem = which() + " joins atoms " + std::to_string(*first) + " and " +
-                std::to_string(*second) + " a second time";
-      return nullptr;
-    }
-    static constexpr RDKit::Bond::BondType kTypes[] = {RDKit::Bond::SINGLE, RDKit::Bond::DOUBLE,
-                                                       RDKit::Bond::TRIPLE, RDKit::Bond::AROMATIC};
-    const unsigned index = mol->addBond(*first - 1, *second - 1, kTypes[*code - 1]) - 1;
-    if (*code == 4) {
-      mol->getBondWithIdx(index)->setIsAromatic(true);
-      mol->getAtomWithIdx(*first - 1)->setIsAromatic(true);
-      mol->getAtomWithIdx(*second - 1)->setIsAromatic(true);
-    }
     bonds[b] = {*first, *second, *code};
   }
 
@@ -294,6 +313,121 @@ std::unique_ptr<RDKit::RWMol> BuildMolecule(std::span<const std::string> lines, 
   return mol;
 }
 
+// The molecule of a V3000 CTAB, as BuildMolecule builds that of a V2000
+// block: CHG, RAD and MASS hold what the property lines would.
+std::unique_ptr<RDKit::RWMol> BuildMolecule(const V3000Ctab& ctab, std::vector<WrittenBond>& bonds,
+                                            std::string& problem) {
+  auto mol = std::make_unique<RDKit::RWMol>();
+  const int atomCount = static_cast<int>(ctab.Atoms.size());
+  for (int a = 0; a < atomCount; ++a) {
+    const V3000Ctab::Atom& written = ctab.Atoms[static_cast<size_t>(a)];
+    if (!AddAtom(*mol, a, written.Symbol, problem))
+      return nullptr;
+    RDKit::Atom* atom = mol->getAtomWithIdx(a);
+    atom->setFormalCharge(written.Charge);
+    if (written.Radical >= 1 && written.Radical <= 3)
+      atom->setNumRadicalElectrons(written.Radical == 2 ? 1 : 2);
+    if (written.Mass > 0)
+      atom->setIsotope(written.Mass);
+  }
+  bonds.assign(ctab.Bonds.size(), {});
+  for (size_t b = 0; b < ctab.Bonds.size(); ++b) {
+    const V3000Ctab::Bond& bond = ctab.Bonds[b];
+    if (!AddBond(*mol, static_cast<int>(b), bond.Atom1, bond.Atom2, bond.Type, atomCount, problem))
+      return nullptr;
+    bonds[b] = {bond.Atom1, bond.Atom2, bond.Type};
+  }
+  return mol;
+}
+
+// Builds the molecule with build(), sanitizes it and ranks its atoms
+// canonically: ranks[atom as read] = its position in the block written,
+// oldAt[position] = the atom as read. False, with the problem, when the
+// structure cannot be read or ranked.
+template <class Build>
+bool BuildAndRank(const Build& build, int atomCount, int bondCount,
+                  std::unique_ptr<RDKit::RWMol>& mol, std::vector<unsigned int>& ranks,
+                  std::vector<int>& oldAt, std::string& problem) {
+  try {
+    mol = build();
+    if (!mol)
+      return false;
+    unsigned int failedOp = 0;
+    RDKit::MolOps::sanitizeMol(*mol, failedOp, kSanitizeOps);
+    // Stereo marks do not enter the fragments, so they must not steer the
+    // order either: two stereoisomers get the same numbering.
+    RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
+                               /*includeIsotopes=*/true);
+  } catch (const std::exception& e) {
+    problem = std::string(Trimmed(e.what()));
+    if (problem.empty())
+      problem = "the structure could not be read";
+    return false;
+  } catch (...) {
+    problem = "the structure could not be read";
+    return false;
+  }
+  if (ranks.size() != static_cast<size_t>(atomCount) ||
+      mol->getNumBonds() != static_cast<unsigned>(bondCount)) {
+    problem = "the toolkit changed the number of atoms or bonds";
+    return false;
+  }
+  oldAt.assign(static_cast<size_t>(atomCount), -1);
+  for (int a = 0; a < atomCount; ++a) {
+    if (ranks[a] >= static_cast<unsigned>(atomCount) || oldAt[ranks[a]] != -1) {
+      problem = "the canonical ranking is not a numbering";
+      return false;
+    }
+    oldAt[ranks[a]] = a;
+  }
+  return true;
+}
+
+// The bonds with their atoms renumbered by rank, the lower number first,
+// sorted by those numbers; every aromatic bond gets bond code 4.
+void RankedBonds(const RDKit::RWMol& mol, const std::vector<unsigned int>& ranks,
+                 std::vector<WrittenBond>& bonds) {
+  for (size_t b = 0; b < bonds.size(); ++b) {
+    const RDKit::Bond* bond = mol.getBondWithIdx(static_cast<unsigned>(b));
+    WrittenBond& w = bonds[b];
+    w.first = static_cast<int>(ranks[bond->getBeginAtomIdx()]) + 1;
+    w.second = static_cast<int>(ranks[bond->getEndAtomIdx()]) + 1;
+    if (w.first > w.second)
+      std::swap(w.first, w.second);
+    if (bond->getIsAromatic()) {
+      w.code = 4;
+    } else if (bond->getBondType() == RDKit::Bond::SINGLE) {
+      w.code = 1;
+    } else if (bond->getBondType() == RDKit::Bond::DOUBLE) {
+      w.code = 2;
+    } else if (bond->getBondType() == RDKit::Bond::TRIPLE) {
+      w.code = 3;
+    }
+  }
+  std::sort(bonds.begin(), bonds.end(), [](const WrittenBond& x, const WrittenBond& y) {
+    return x.first != y.first ? x.first < y.first : x.second < y.second;
+  });
+}
+
+// Writes lines into the caller's list, reusing its strings; Finish drops
+// the lines of an earlier, longer block.
+class LineOutput {
+ public:
+  explicit LineOutput(std::vector<std::string>& lines) : lines_(lines) {}
+  std::string& Next() {
+    if (used_ == lines_.size())
+      lines_.emplace_back();
+    std::string& line = lines_[used_++];
+    line.clear();
+    return line;
+  }
+  void Finish() { lines_.resize(used_); }
+
+ private:
+  std::vector<std::string>& lines_;
+  size_t used_ = 0;
+};
+
 }  // namespace
 
 struct RdkitNormalizer::QuietLogs {
@@ -311,6 +445,8 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     normalized.assign(molLines.begin(), molLines.end());
     return true;
   }
+  if (V3000Ctab::IsV3000(molLines))
+    return NormalizeV3000(molLines, normalized, problem);
   const std::string_view counts = WithoutLineEnd(molLines[3]);
   // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
   const std::optional<int> atoms = IntField(counts, 1, 3);
@@ -338,57 +474,19 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
   std::vector<WrittenBond> bonds;
   std::unique_ptr<RDKit::RWMol> mol;
   std::vector<unsigned int> ranks;
-  try {
-    mol = BuildMolecule(molLines, atomCount, bondCount, bonds, problem);
-    if (!mol)
-      return false;
-    unsigned int failedOp = 0;
-    RDKit::MolOps::sanitizeMol(*mol, failedOp, kSanitizeOps);
-    // Stereo marks do not enter the fragments, so they must not steer the
-    // order either: two stereoisomers get the same numbering.
-    RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
-                               /*includeIsotopes=*/true);
-  } catch (const std::exception& e) {
-    problem = std::string(Trimmed(e.what()));
-    if (problem.empty())
-      problem = "the structure could not be read";
+  std::vector<int> oldAt;
+  const auto build = [&] { return BuildMolecule(molLines, atomCount, bondCount, bonds, problem); };
+  if (!BuildAndRank(build, atomCount, bondCount, mol, ranks, oldAt, problem))
     return false;
-  } catch (...) {
-    problem = "the structure could not be read";
-    return false;
-  }
-  if (ranks.size() != static_cast<size_t>(atomCount) ||
-      mol->getNumBonds() != static_cast<unsigned>(bondCount)) {
-    problem = "the toolkit changed the number of atoms or bonds";
-    return false;
-  }
-
-  // oldAt[position in the written block] = atom index as read.
-  std::vector<int> oldAt(atomCount, -1);
-  for (int a = 0; a < atomCount; ++a) {
-    if (ranks[a] >= static_cast<unsigned>(atomCount) || oldAt[ranks[a]] != -1) {
-      problem = "the canonical ranking is not a numbering";
-      return false;
-    }
-    oldAt[ranks[a]] = a;
-  }
 
   // From here on nothing fails: the block is written straight into the
   // caller's lines, whose strings keep their storage from record to record.
-  std::vector<std::string>& out = normalized;
-  size_t used = 0;
-  auto next = [&]() -> std::string& {
-    if (used == out.size())
-      out.emplace_back();
-    std::string& line = out[used++];
-    line.clear();
-    return line;
-  };
+  LineOutput out(normalized);
   for (int i = 0; i < 3; ++i)
-    next().assign(WithoutLineEnd(molLines[i]));
+    out.Next().assign(WithoutLineEnd(molLines[i]));
   {
     // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
-    std::string& line = next();
+    std::string& line = out.Next();
     AppendInt(line, atomCount, 3);
     AppendInt(line, bondCount, 3);
     line.append("  0  0  0  0  0  0  0  0999 V2000");
@@ -404,7 +502,7 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     // The coordinates and the symbol are copied as written, so the fragment
     // reader codes each atom exactly as it would in the original block; the
     // mark field travels with its atom for the same reason.
-    std::string& line = next();
+    std::string& line = out.Next();
     line.assign(Field(written, 1, 31));
     line.resize(31, ' ');
     const std::string_view symbol = Trimmed(Field(written, 32, 34));
@@ -430,39 +528,92 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
       radicals.emplace_back(pos + 1, 3);
   }
 
-  for (int b = 0; b < bondCount; ++b) {
-    const RDKit::Bond* bond = mol->getBondWithIdx(b);
-    WrittenBond& w = bonds[b];
-    w.first = static_cast<int>(ranks[bond->getBeginAtomIdx()]) + 1;
-    w.second = static_cast<int>(ranks[bond->getEndAtomIdx()]) + 1;
-    if (w.first > w.second)
-      std::swap(w.first, w.second);
-    if (bond->getIsAromatic()) {
-      w.code = 4;
-    } else if (bond->getBondType() == RDKit::Bond::SINGLE) {
-      w.code = 1;
-    } else if (bond->getBondType() == RDKit::Bond::DOUBLE) {
-      w.code = 2;
-    } else if (bond->getBondType() == RDKit::Bond::TRIPLE) {
-      w.code = 3;
-    }
-  }
-  std::sort(bonds.begin(), bonds.end(), [](const WrittenBond& x, const WrittenBond& y) {
-    return x.first != y.first ? x.first < y.first : x.second < y.second;
-  });
+  RankedBonds(*mol, ranks, bonds);
   for (const WrittenBond& b : bonds) {
     // 111222tttsssxxxrrrccc
-    std::string& line = next();
+    std::string& line = out.Next();
     AppendInt(line, b.first, 3);
     AppendInt(line, b.second, 3);
     AppendInt(line, b.code, 3);
     line.append("  0");
   }
-  out.resize(used);
-  AppendPropertyLines("CHG", charges, out);
-  AppendPropertyLines("RAD", radicals, out);
-  AppendPropertyLines("ISO", isotopes, out);
-  out.emplace_back("M  END");
+  out.Finish();
+  AppendPropertyLines("CHG", charges, normalized);
+  AppendPropertyLines("RAD", radicals, normalized);
+  AppendPropertyLines("ISO", isotopes, normalized);
+  normalized.emplace_back("M  END");
+  return true;
+}
+
+bool RdkitNormalizer::NormalizeV3000(std::span<const std::string> molLines,
+                                     std::vector<std::string>& normalized,
+                                     std::string& problem) const {
+  V3000Ctab ctab;
+  try {
+    ctab.Read(molLines);
+  } catch (const ECtabError& e) {
+    problem = e.what();
+    return false;
+  }
+  const int atomCount = static_cast<int>(ctab.Atoms.size());
+  const int bondCount = static_cast<int>(ctab.Bonds.size());
+  if (atomCount == 0) {
+    normalized.assign(molLines.begin(), molLines.end());
+    return true;
+  }
+
+  std::vector<WrittenBond> bonds;
+  std::unique_ptr<RDKit::RWMol> mol;
+  std::vector<unsigned int> ranks;
+  std::vector<int> oldAt;
+  const auto build = [&] { return BuildMolecule(ctab, bonds, problem); };
+  if (!BuildAndRank(build, atomCount, bondCount, mol, ranks, oldAt, problem))
+    return false;
+
+  // A V3000 block again, which holds a molecule of any size; the symbol and
+  // the parity (the fragment reader's mark) travel with their atom.
+  LineOutput out(normalized);
+  for (int i = 0; i < 3; ++i)
+    out.Next().assign(WithoutLineEnd(molLines[i]));
+  out.Next() = "  0  0  0     0  0            999 V3000";
+  out.Next() = "M  V30 BEGIN CTAB";
+  out.Next() =
+      "M  V30 COUNTS " + std::to_string(atomCount) + " " + std::to_string(bondCount) + " 0 0 0";
+  out.Next() = "M  V30 BEGIN ATOM";
+  for (int pos = 0; pos < atomCount; ++pos) {
+    const int old = oldAt[pos];
+    const V3000Ctab::Atom& written = ctab.Atoms[static_cast<size_t>(old)];
+    const RDKit::Atom* atom = mol->getAtomWithIdx(old);
+    // index type x y z aamap [CHG=c] [RAD=r] [CFG=p] [MASS=m]
+    std::string& line = out.Next();
+    line = "M  V30 " + std::to_string(pos + 1) + " " + written.Symbol + " " +
+           FloatToStr(written.X) + " " + FloatToStr(written.Y) + " " + FloatToStr(written.Z) + " 0";
+    if (atom->getFormalCharge() != 0)
+      line += " CHG=" + std::to_string(atom->getFormalCharge());
+    if (atom->getNumRadicalElectrons() == 1)
+      line += " RAD=2";
+    if (atom->getNumRadicalElectrons() == 2)
+      line += " RAD=3";
+    if (written.Parity != 0)
+      line += " CFG=" + std::to_string(written.Parity);
+    if (atom->getIsotope() != 0)
+      line += " MASS=" + std::to_string(atom->getIsotope());
+  }
+  out.Next() = "M  V30 END ATOM";
+  RankedBonds(*mol, ranks, bonds);
+  if (bondCount > 0) {
+    out.Next() = "M  V30 BEGIN BOND";
+    int k = 0;
+    for (const WrittenBond& b : bonds) {
+      // index type atom1 atom2
+      out.Next() = "M  V30 " + std::to_string(++k) + " " + std::to_string(b.code) + " " +
+                   std::to_string(b.first) + " " + std::to_string(b.second);
+    }
+    out.Next() = "M  V30 END BOND";
+  }
+  out.Next() = "M  V30 END CTAB";
+  out.Next() = "M  END";
+  out.Finish();
   return true;
 }
 

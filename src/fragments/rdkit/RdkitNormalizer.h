@@ -19,12 +19,16 @@ namespace korvane {
 //
 // What the fragment reader sees of each atom is kept as written: its symbol
 // text and its mark field. Charges, isotopes and radicals go to the property
-// lines; explicit hydrogens stay atoms; stereo marks are dropped. A block
-// whose counts line announces no atoms (an empty or V3000 record) gives no
-// fragments in any order and is passed through unchanged. Refused, with the
-// reason: symbols that are no element (D and T are hydrogen isotopes), bond
-// types other than 1 to 4 (query bonds), bonds to missing atoms or given
-// twice, and whatever RDKit cannot sanitize (valence, kekulization).
+// lines; explicit hydrogens stay atoms; stereo marks are dropped. A V3000
+// block (counts line stamped V3000) is read through its CTAB, from CHG=,
+// RAD= and MASS=, and written back as a V3000 block the same way, with the
+// atoms in rank order and CFG= as the mark; so it gives the fragments of the
+// same molecule written in V2000, at any size. A block that announces no
+// atoms gives no fragments in any order and is passed through unchanged.
+// Refused, with the reason: symbols that are no element (D and T are
+// hydrogen isotopes), bond types other than 1 to 4 (query bonds), bonds to
+// missing atoms or given twice, a V3000 CTAB its reader refuses, and
+// whatever RDKit cannot sanitize (valence, kekulization).
 //
 // Calls may come from several threads. While the object lives, the toolkit's
 // own log output is switched off: its complaints come back as the problem
@@ -40,6 +44,9 @@ class RdkitNormalizer : public MolBlockNormalizer {
                  std::string& problem) const override;
 
  private:
+  bool NormalizeV3000(std::span<const std::string> molLines, std::vector<std::string>& normalized,
+                      std::string& problem) const;
+
   struct QuietLogs;
   std::unique_ptr<QuietLogs> quietLogs_;
 };

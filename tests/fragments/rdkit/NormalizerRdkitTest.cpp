@@ -290,8 +290,7 @@ TEST(RdkitNormalizer, PassesBlocksWithoutAtomsThroughUnchanged) {
       {"a", "b"},
       {"name", "", "", "  0  0  0  0  0  0  0  0  0  0999 V2000", "M  END"},
       {"name", "", "", "  0  0  0     0  0            999 V3000", "M  V30 BEGIN CTAB",
-       "M  V30 COUNTS 1 0 0 0 0", "M  V30 BEGIN ATOM", "M  V30 1 C 0 0 0 0", "M  V30 END ATOM",
-       "M  V30 END CTAB", "M  END"},
+       "M  V30 COUNTS 0 0 0 0 0", "M  V30 END CTAB", "M  END"},
   };
   for (const Lines& in : cases)
     EXPECT_EQ(Normalized(in), in);
