@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -49,6 +50,13 @@ QByteArray Picture(const std::vector<std::string>& lines, int width, int height,
   buffer.open(QIODevice::WriteOnly);
   drawing.Buffer().save(&buffer, "PNG");
   return png;
+}
+
+// Two decimals are what a reader compares; the tables keep every digit.
+std::string DistanceText(double distance) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", distance);
+  return text;
 }
 
 }  // namespace
@@ -100,8 +108,8 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroup
             HtmlText("Duplicates in " + options.title) + "</title>\n" + style +
             "</head>\n<body>\n<h1>" + HtmlText("Duplicates in " + options.title) +
             "</h1>\n<p class=\"summary\">" +
-            HtmlText(std::to_string(groups.CompoundCount()) + " records, " + options.rule +
-                     ": " + std::to_string(groups.PairCount()) + " pairs in " +
+            HtmlText(std::to_string(groups.CompoundCount()) + " records, " + options.rule + ": " +
+                     std::to_string(groups.PairCount()) + " pairs in " +
                      std::to_string(groups.GroupCount()) + " groups. The first compound of " +
                      "each group (framed) is the one clean --keep-first keeps.") +
             "</p>\n");
@@ -130,7 +138,7 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroup
       if (source.property)
         html += "<br>" + HtmlText(options.propertyName + ": " + source.property(k));
       html += k == group ? "<br><span class=\"kept\">kept</span>"
-                         : "<br>distance " + HtmlText(FloatToStr(source.distance(group, k)));
+                         : "<br>distance " + DistanceText(source.distance(group, k));
       html += "</figcaption></figure>\n";
     }
     html += "</div>\n</section>\n";

@@ -87,8 +87,46 @@ TEST_F(ResultTables, DepictLaysOutA3dRecordIn2d) {
   EXPECT_EQ(Run({"depict", sdf, "1", "--layout", "3d"}).status, 2);
 }
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(ResultTables, ReviewPageShowsEveryGroupSelfContained) {
+  // A title that would be markup if written as it stands.
+  std::string text = ReadBytes(kExample);
+  text.replace(0,
+               text.find('\r') != std::string::npos && text.find('\r') < text.find('\n')
+                   ? text.find('\r')
+                   : text.find('\n'),
+               "<b>nitrile</b> & co");
+  std::ofstream(Path("marked.sdf"), std::ios::binary) << text;
+  const CliResult r = Run({"report", "marked.sdf", "--out", "page.html", "--property", "MW"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string page = ReadBytes(Path("page.html"));
+  // Five pairs in three groups of 3, 2 and 2 compounds, each drawn.
+  EXPECT_EQ(Count(page, "<section id=\"group-"), 3);
+  EXPECT_EQ(Count(page, "<figure"), 7);
+  EXPECT_EQ(Count(page, "src=\"data:image/png;base64,"), 7);
+  EXPECT_EQ(Count(page, "src=\""), 7);  // nothing fetched from elsewhere
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("&lt;b&gt;nitrile&lt;/b&gt; &amp; co"), std::string::npos);
+  EXPECT_NE(page.find("MW: 117.15"), std::string::npos);
+
+  const CliResult one = Run({"report", "marked.sdf", "--out", "-", "--max-groups", "1"});
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(Count(one.out, "<section id=\"group-"), 1);
+  EXPECT_NE(one.out.find("2 more groups not shown (--max-groups 1)."), std::string::npos);
+
+  EXPECT_EQ(Run({"report", "marked.sdf"}).status, 2);  // no --out
+  EXPECT_TRUE(TmpEmpty());
+}
+
 TEST_F(ResultTables, EveryCommandHasHelpAndTheToolItsVersion) {
-  for (const char* command : {"find", "clean", "smf", "fragments", "depict"}) {
+  for (const char* command : {"find", "clean", "smf", "fragments", "depict", "report"}) {
     const CliResult r = Run({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("usage: korvane-dupes ") + command, 0), 0u) << r.out;
