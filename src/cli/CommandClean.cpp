@@ -244,7 +244,7 @@ int RunClean(const std::vector<std::string>& args) {
     std::fprintf(stderr, "korvane-dupes clean: %s\n%s", e.what(), kCleanUsage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korvane-dupes clean: %s\n", files.Shown(FlatText(e.what())).c_str());

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/CommandFiles.h"
-#include "cli/GuiApplication.h"
 #include "cli/Commands.h"
+#include "cli/GuiApplication.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -166,7 +166,7 @@ int RunDepict(const std::vector<std::string>& args) {
                  out.c_str(), *n, drawing.Mol().AtomCount, drawing.Mol().BondCount, width, height);
     return 0;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(e.Located()).c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(e.LocatedWithDetail()).c_str());
   } catch (const EConvertError& e) {
     std::fprintf(stderr, "%s: compound %d: %s\n", files.Shown(sdfPath).c_str(), *n, e.what());
   }

@@ -12,8 +12,8 @@
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
 #include "cli/Commands.h"
-#include "cli/NormalizeOption.h"
 #include "cli/GuiApplication.h"
+#include "cli/NormalizeOption.h"
 #include "cli/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
@@ -314,8 +314,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
 
 // find, or report when `page` is given: its --out, --max-groups and --layout
 // are taken out of the arguments already.
-int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* page,
-                    const char* name, const char* usage) {
+int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* page, const char* name,
+                    const char* usage) {
   // Outlives the analysis, whose SMF writer may still use the work folder.
   CommandFiles files;
   try {
@@ -346,7 +346,7 @@ int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* pag
     std::fprintf(stderr, "korvane-dupes %s: %s\n%s", name, e.what(), usage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korvane-dupes %s: %s\n", name, files.Shown(FlatText(e.what())).c_str());

@@ -135,7 +135,7 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
     } catch (const CliUsageError&) {
       throw;
     } catch (const EInputError& e) {
-      std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.Located())).c_str());
+      std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s%s\n", prefix.c_str(), files.Shown(FlatText(e.what())).c_str());
     }

@@ -11,11 +11,17 @@ namespace korvane {
 // the window shows the bare message.
 class EInputError : public std::runtime_error {
  public:
-  EInputError(std::string file, long long line, const std::string& message)
-      : std::runtime_error(message), file_(std::move(file)), line_(line) {}
+  EInputError(std::string file, long long line, const std::string& message, std::string detail = {})
+      : std::runtime_error(message),
+        file_(std::move(file)),
+        line_(line),
+        detail_(std::move(detail)) {}
 
   const std::string& File() const { return file_; }
   long long Line() const { return line_; }
+  // What was wrong in plain words, when the message is a fixed text that
+  // does not say it ("" otherwise); the command line adds it.
+  const std::string& Detail() const { return detail_; }
 
   // "<file>:<line>: <message>", or "<file>: <message>" without a line.
   std::string Located() const {
@@ -25,10 +31,15 @@ class EInputError : public std::runtime_error {
       return file_ + ":" + std::to_string(line_) + ": " + what();
     return file_ + ": " + what();
   }
+  // Located(), then the detail: "<file>:<line>: <message>: <detail>".
+  std::string LocatedWithDetail() const {
+    return detail_.empty() ? Located() : Located() + ": " + detail_;
+  }
 
  private:
   std::string file_;
   long long line_;
+  std::string detail_;
 };
 
 }  // namespace korvane

@@ -216,7 +216,7 @@ class BlockMaker {
       const bool asWritten = mol.data() == record.Lines.data();
       const std::int64_t line =
           e.LineIndex() >= 0 && asWritten ? record.FirstLine + e.LineIndex() : record.FirstLine;
-      throw EInputError(sdf, line, e.what());
+      throw EInputError(sdf, line, e.what(), e.Reason());
     }
   }
 
@@ -328,8 +328,8 @@ void MakeEmptyBlock(std::string& block, std::vector<Distinct>& distinct) {
 
 void AddSkipped(std::vector<FragmentDescriptorRun::SkippedRecord>& skipped, std::int32_t compound,
                 const MolRecord& record, const EInputError& error) {
-  skipped.push_back(
-      {compound, error.Line(), record.Count > 0 ? record.Lines[0] : std::string(), error.what()});
+  skipped.push_back({compound, error.Line(), record.Count > 0 ? record.Lines[0] : std::string(),
+                     error.Detail().empty() ? error.what() : error.Detail()});
 }
 
 }  // namespace

@@ -246,11 +246,12 @@ std::string_view TFragment::BondSymbol(int code) const {
   return BondSymbols_[static_cast<std::size_t>(code)];
 }
 
-void TFragment::ThrowFileError(int lineIndex) const {
-  throw TFragmentException(kFileErrorText, lineIndex);
+void TFragment::ThrowFileError(int lineIndex, const std::string& reason) const {
+  throw TFragmentException(kFileErrorText, lineIndex, reason);
 }
 
-void TFragment::ReportLineError(int Mode, int LineNumber, std::string_view Context) {
+void TFragment::ReportLineError(int Mode, int LineNumber, std::string_view Context,
+                                const std::string& reason) {
   if (Mode != 1) {
     ErrorFlag_ = 1;
     return;
@@ -260,7 +261,7 @@ void TFragment::ReportLineError(int Mode, int LineNumber, std::string_view Conte
   message += ": \n\r";
   message += Context;
   message += "...";
-  throw TFragmentException(message, FailingLineIndex_);
+  throw TFragmentException(message, FailingLineIndex_, reason);
 }
 
 void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
@@ -283,18 +284,23 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
   std::optional<std::int32_t> atoms = IntField(counts, 1, 3, ErrorFlag_);
   if (!atoms || *atoms < 0) {
     Messages_.Show(MessageSink::Kind::Plain, "", "Erreur");
-    ThrowFileError(3);
+    ThrowFileError(3, "counts line: '" + std::string(Field(counts, 1, 3)) +
+                          "' in columns 1-3 is not a number of atoms");
   }
   std::optional<std::int32_t> bonds = IntField(counts, 4, 6, ErrorFlag_);
   if (!bonds || *bonds < 0) {
     Messages_.Show(MessageSink::Kind::Plain, "", "Erreur");
-    ThrowFileError(3);
+    ThrowFileError(3, "counts line: '" + std::string(Field(counts, 4, 6)) +
+                          "' in columns 4-6 is not a number of bonds");
   }
   const int n = *atoms;
   const int m = *bonds;
   if (MolLines.size() < static_cast<std::size_t>(n) + static_cast<std::size_t>(m) + 4) {
     Messages_.Show(MessageSink::Kind::Plain, "", "Input file error");
-    ThrowFileError(3);
+    ThrowFileError(3, "the counts line announces " + std::to_string(n) + " atoms and " +
+                          std::to_string(m) + " bonds, but the block ends after " +
+                          std::to_string(MolLines.size() > 4 ? MolLines.size() - 4 : 0) +
+                          " lines of them");
   }
 
   SizeGraph(n);
@@ -307,18 +313,24 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     const std::size_t index = 3 + static_cast<std::size_t>(j);
     FailingLineIndex_ = static_cast<int>(index);
     if (index >= MolLines.size())
-      ThrowFileError(static_cast<int>(index));
+      ThrowFileError(static_cast<int>(index), "the block ends before atom " + std::to_string(j));
     const std::string_view line = std::string_view(MolLines[index]).substr(0, 80);
     ++LinesRead_;
     const std::string_view context = line.substr(0, 32);
     const std::string_view symbol = Field(line, 32, 34).substr(0, 2);
     std::optional<std::int32_t> mark = IntField(line, 40, 42, ErrorFlag_);
-    if (!mark)
-      ReportLineError(1, LinesRead_, context);
+    if (!mark) {
+      ReportLineError(1, LinesRead_, context,
+                      "atom " + std::to_string(j) + ": '" + std::string(Field(line, 40, 42)) +
+                          "' in columns 40-42 is not a number");
+    }
     AtomMark_[static_cast<std::size_t>(j)] = *mark;
     const int code = symbols.Find(symbol);
-    if (code == 0)
-      ReportLineError(1, LinesRead_, context);
+    if (code == 0) {
+      ReportLineError(1, LinesRead_, context,
+                      "atom " + std::to_string(j) + ": '" + std::string(Field(line, 32, 34)) +
+                          "' in columns 32-34 is not an element symbol");
+    }
     Bonds_[Index(j, j)] = code;
   }
 
@@ -329,19 +341,28 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     const std::size_t index = 4 + static_cast<std::size_t>(n) + static_cast<std::size_t>(b);
     FailingLineIndex_ = static_cast<int>(index);
     if (index >= MolLines.size())
-      ThrowFileError(static_cast<int>(index));
+      ThrowFileError(static_cast<int>(index),
+                     "the block ends before bond " + std::to_string(b + 1));
     const std::string_view line = std::string_view(MolLines[index]).substr(0, 80);
     ++LinesRead_;
     const std::string_view context = line.substr(0, 32);
     std::optional<std::int32_t> a1 = IntField(line, 1, 3, ErrorFlag_);
     std::optional<std::int32_t> a2 = IntField(line, 4, 6, ErrorFlag_);
     std::optional<std::int32_t> type = IntField(line, 7, 9, ErrorFlag_);
-    if (!a1 || !a2 || !type)
-      ReportLineError(1, LinesRead_, context);
+    if (!a1 || !a2 || !type) {
+      ReportLineError(1, LinesRead_, context,
+                      "bond " + std::to_string(b + 1) +
+                          ": columns 1-9 do not hold two atom numbers and a bond type");
+    }
     // A bond must join two different atoms of this molecule; anything else
     // would write outside the graph or over an atom's own code.
     if (*a1 < 1 || *a1 > n || *a2 < 1 || *a2 > n || *a1 == *a2) {
-      ReportLineError(1, LinesRead_, context);
+      ReportLineError(
+          1, LinesRead_, context,
+          "bond " + std::to_string(b + 1) +
+              (*a1 == *a2 ? ": joins atom " + std::to_string(*a1) + " to itself"
+                          : ": joins atoms " + std::to_string(*a1) + " and " + std::to_string(*a2) +
+                                ", but the molecule has atoms 1 to " + std::to_string(n)));
     }
     StoreBond(*a1, *a2, *type);
   }
@@ -404,7 +425,9 @@ void TFragment::ReadV3000(std::span<const std::string> MolLines) {
     const int code = symbols.Find(std::string_view(atom.Symbol).substr(0, 2));
     if (code == 0) {
       const std::string_view line = MolLines[static_cast<std::size_t>(atom.LineIndex)];
-      ReportLineError(1, LinesRead_, line.substr(0, 32));
+      ReportLineError(
+          1, LinesRead_, line.substr(0, 32),
+          "atom " + std::to_string(j) + ": '" + atom.Symbol + "' is not an element symbol");
     }
     Bonds_[Index(static_cast<int>(j), static_cast<int>(j))] = code;
   }

@@ -64,7 +64,8 @@ class TFragment {
   // Mode 1 throws the reading-error exception for line LineNumber (the count
   // of atom and bond lines read so far) with the failing line's first 32
   // characters as Context; any other mode only sets ErrorFlag.
-  void ReportLineError(int Mode, int LineNumber, std::string_view Context);
+  void ReportLineError(int Mode, int LineNumber, std::string_view Context,
+                       const std::string& reason = {});
 
   // Reads the molecule, then replaces Output by its fragments of one type
   // (1..7). Another type code reads the molecule and leaves Output alone.
@@ -106,7 +107,7 @@ class TFragment {
   std::size_t Index(int i, int j) const {
     return static_cast<std::size_t>(i) * Stride_ + static_cast<std::size_t>(j);
   }
-  [[noreturn]] void ThrowFileError(int lineIndex) const;
+  [[noreturn]] void ThrowFileError(int lineIndex, const std::string& reason) const;
   // Sizes the graph for n atoms: no bonds, every pair unconnected.
   void SizeGraph(int n);
   void StoreBond(int i, int k, std::int32_t type);

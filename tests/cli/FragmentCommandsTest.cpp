@@ -121,10 +121,12 @@ TEST_F(FragmentCommandsTest, ReadingErrorNamesTheLineAndKeepsTheOldSmf) {
   std::ofstream(dir_ / "broken.SMF", std::ios::binary) << "earlier\r\n";
   Outcome o = Run("smf broken.sdf");
   EXPECT_EQ(o.status, 1);
-  // The third atom of the first record is line 7.
+  // The third atom of the first record is line 7; the window's message, then
+  // what was wrong in plain words.
   EXPECT_EQ(o.err,
             "broken.sdf:7: Reading Error in SD File. Look *.SDF file: line 3: "
-            "    2.4000    0.0000    0.0000 Q...\n");
+            "    2.4000    0.0000    0.0000 Q...: atom 3: 'Q' in columns 32-34 is not an "
+            "element symbol\n");
   EXPECT_EQ(Slurp(dir_ / "broken.SMF"), "earlier\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "Mols_Frags.tmp"));
   // Nothing else is left behind (no temporary files).

@@ -11,9 +11,12 @@ namespace {
 using SkipBad = ScratchFolder;
 
 const std::vector<std::string> kSkippedLines{
-    "skip_bad_47.sdf:263: skipped compound 11 (BAD-COUNTS): ",
-    "skip_bad_47.sdf:698: skipped compound 27 (BAD-BOND): ",
-    "skip_bad_47.sdf:1101: skipped compound 43 (BAD-SHORT): ",
+    "skip_bad_47.sdf:263: skipped compound 11 (BAD-COUNTS): counts line: 'x 9' in columns 4-6 "
+    "is not a number of bonds",
+    "skip_bad_47.sdf:698: skipped compound 27 (BAD-BOND): bond 1: joins atoms 1 and 99, but the "
+    "molecule has atoms 1 to 5",
+    "skip_bad_47.sdf:1101: skipped compound 43 (BAD-SHORT): the counts line announces 6 atoms "
+    "and 5 bonds, but the block ends after 3 lines of them",
     "skip_bad_47.sdf: 3 of 47 records skipped: they could not be read and take part in no pair"};
 
 // The skipped records come first on stderr; a summary may follow.
