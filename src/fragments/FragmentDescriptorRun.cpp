@@ -285,6 +285,26 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
 
 namespace {
 
+// Feeds the block's lines from `at` on (a line's start; the distinct lines
+// before distinct[next] are done) to the names one by one, and keeps the
+// numbers of the distinct ones.
+void CollectLines(std::string_view block, std::size_t at, const std::vector<Distinct>& distinct,
+                  std::size_t next, FragmentNameCollector& names,
+                  std::vector<IoSMFReader::TextCount>& pairs) {
+  // Every line ends with CR LF and holds no LF; the block's "$$$$" line is
+  // not a fragment.
+  const std::size_t end = block.size() - (kEndOfRecord.size() + 2);
+  while (at < end) {
+    const std::size_t lineEnd = block.find('\n', at);
+    if (lineEnd == std::string_view::npos)
+      break;
+    const std::int32_t text = names.Add(block.substr(at, lineEnd - 1 - at));
+    if (next < distinct.size() && distinct[next].Offset == at)
+      pairs.push_back({text, distinct[next++].Count});
+    at = lineEnd + 1;
+  }
+}
+
 // Feeds the distinct lines of one block to the names and keeps the block's
 // counts as a row.
 void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
@@ -299,8 +319,17 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
     if (i + kAhead < distinct.size())
       names.Prefetch(distinct[i + kAhead].Hash);
     const Distinct& d = distinct[i];
-    const std::int32_t text = names.AddHashed(d.Hash, block.substr(d.Offset, d.Length));
-    pairs.push_back({text, d.Count});
+    const FragmentNameCollector::Added added =
+        names.AddHashed(d.Hash, block.substr(d.Offset, d.Length));
+    pairs.push_back({added.Number, d.Count});
+    // A text that a case variant stands in for is asked again at each of its
+    // lines, and when the table grows between two of them the later one may
+    // become a name there, amid the block: then the rest of the block goes
+    // line by line. Only the names still to come can grow the table.
+    if (added.Absorbed && d.Count > 1 && names.MayGrowWithin(distinct.size() - i - 1)) {
+      CollectLines(block, d.Offset + d.Length + 2, distinct, i + 1, names, pairs);
+      break;
+    }
   }
   rowEnds.push_back(pairs.size());
 }

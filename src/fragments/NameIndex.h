@@ -13,8 +13,8 @@ namespace korvane {
 //
 // The fragment files repeat a few ten thousand distinct names a few million
 // times. The string hash that decides the column order must see each name,
-// but asking it again for a text it has already answered gives the same
-// answer (nothing is ever removed), so the run remembers the answers here,
+// but its answer for a text it has already answered changes only in rare
+// cases (see FragmentNameCollector), so the run remembers the answers here,
 // keyed by the exact characters, where a lookup is one probe in a flat table.
 // Texts of up to 16 characters (most fragment names) sit in the slot itself,
 // so a lookup usually touches one cache line.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "MolText.h"
+#include "VocabularyByTheRules.h"
 #include "core/EInputError.h"
 #include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
+#include "fragments/IoSMFReader.h"
 
 namespace korvane {
 namespace {
@@ -298,8 +301,8 @@ TEST_F(FragmentRunTest, ParallelRunWritesTheSameFilesInRecordOrder) {
 
 // Everything LoadFromFile sets, as one comparable text.
 std::string Loaded(const TSMFv2_object& m) {
-  std::string text = m.Title + "|" + m.SdfFileName + "|" + std::to_string(m.CompoundCount()) +
-                     " " + std::to_string(m.DescriptorCount()) + "|";
+  std::string text = m.Title + "|" + m.SdfFileName + "|" + std::to_string(m.CompoundCount()) + " " +
+                     std::to_string(m.DescriptorCount()) + "|";
   for (const std::string& name : m.DescriptorNames)
     text += name + ";";
   for (std::int32_t r = 1; r <= m.CompoundCount(); ++r) {
@@ -384,6 +387,81 @@ TEST_F(FragmentRunTest, ParallelRunReportsTheFirstBadRecord) {
   }
   EXPECT_NE(expected.find("Reading Error in SD File."), std::string::npos);
   EXPECT_NE(expected.find("line 2:"), std::string::npos);
+}
+
+// Calcium hydroxide drawn with Ca-O bonds lists "Ca(O'O')", carbon dioxide
+// "CA(O'O')". While the vocabulary's hash has ten buckets the two meet in
+// one and it takes the second for the first; once it has grown they lie
+// apart, and the next record with carbon dioxide makes "CA(O'O')" a column
+// that holds its counts.
+TEST_F(FragmentRunTest, CaseVariantsGetTheColumnsAndCountsOfTheRules) {
+  const std::string calciumHydroxide =
+      Record(MolLines(Atoms({"Ca", "O", "O"}), {{1, 2, 1}, {1, 3, 1}}));
+  const std::string carbonDioxide =
+      Record(MolLines(Atoms({"C", "O", "O"}), {{1, 2, 2}, {1, 3, 2}}));
+  const std::string toluene = Record(
+      MolLines(Atoms({"C", "C", "C", "C", "C", "C", "C"}),
+               {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}, {1, 7, 1}}));
+  const std::string benzene =
+      Record(MolLines(Atoms({"C", "C", "C", "C", "C", "C"}),
+                      {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}}));
+  // Carbon dioxide, ethanol and carbon dioxide again in one record: the
+  // ethanol's new names grow the table between the two "CA(O'O')" lines.
+  const std::string mixture =
+      Record(MolLines(Atoms({"C", "O", "O", "C", "C", "O", "C", "O", "O"}),
+                      {{1, 2, 2}, {1, 3, 2}, {4, 5, 1}, {5, 6, 1}, {7, 8, 2}, {7, 9, 2}}));
+  const struct {
+    const char* what;
+    Strings records;
+    std::int32_t columns;
+    // Per compound, its count in the column of "CA(O'O')"; none: no such
+    // column.
+    std::vector<int> variantCounts;
+  } cases[] = {
+      {"asked again in a later record",
+       {calciumHydroxide, carbonDioxide, toluene, carbonDioxide},
+       18,
+       {0, 1, 0, 1}},
+      {"asked again later in the same record", {calciumHydroxide, mixture, benzene}, 18, {0, 2, 0}},
+      {"not asked again after growth",
+       {calciumHydroxide, carbonDioxide, carbonDioxide, toluene},
+       17,
+       {}},
+  };
+  for (const auto& c : cases) {
+    const auto compounds = static_cast<std::int32_t>(c.records.size());
+    const std::string sdf = WriteSdf(Join(c.records));
+    FragmentDescriptorRun run(sdf, compounds);
+    Place(run);
+    EXPECT_EQ(run.Run(progress_, quiet_), c.columns) << c.what;
+
+    // The same fragment list through the file route, and its names as the
+    // rules make them.
+    const std::vector<std::string> names = CollectFragmentNames(run.FragmentListPath, nullptr);
+    EXPECT_EQ(names, testing::VocabularyByTheRules(Blocks(run.FragmentListPath))) << c.what;
+    IoSMFReader writer;
+    writer.BuildSmfFile(run.FragmentListPath, Path("rules.SMF"), names, compounds, true, nullptr,
+                        "All fragments");
+    writer.CloseSmf();
+    EXPECT_EQ(Slurp(run.SmfPath), Slurp(Path("rules.SMF"))) << c.what;
+
+    const auto column = std::find(names.begin(), names.end(), "CA(O'O')") - names.begin() + 1;
+    if (c.variantCounts.empty()) {
+      EXPECT_EQ(column, static_cast<std::ptrdiff_t>(names.size()) + 1) << c.what;
+      continue;
+    }
+    const Strings rows = MatrixRows(run.SmfPath);
+    ASSERT_EQ(rows.size(), c.variantCounts.size()) << c.what;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::istringstream cells(rows[k]);
+      int count = 0;
+      for (std::ptrdiff_t at, n; cells >> at >> n;) {
+        if (at == column)
+          count = static_cast<int>(n);
+      }
+      EXPECT_EQ(count, c.variantCounts[k]) << c.what << ", compound " << k + 1;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/TempFolderTest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "VocabularyByTheRules.h"
 #include "core/EInputError.h"
 #include "fragments/FragmentDescriptorRun.h"
 #include "fragments/IoSMFReader.h"
@@ -194,6 +196,45 @@ TEST_F(SmfWriterTest, CollectedNamesFollowTheHashOrder) {
             (std::vector<std::string>{"Ab", "A", "a"}));
   EXPECT_TRUE(CollectFragmentNames(WriteList({}), nullptr).empty());
   EXPECT_TRUE(CollectFragmentNames(WriteList({{}, {}}), nullptr).empty());
+}
+
+// A line that the hash took for a case variant is asked again at each later
+// line of the same text: once the table has grown the two may lie in
+// different buckets, and then the text becomes a name of its own.
+TEST_F(SmfWriterTest, CollectedNamesAskAgainForCaseVariantsOnceTheTableHasGrown) {
+  // Names without letters have no case variants; nine of them after one
+  // name grow the table from 10 to 21 buckets, eight more to 43.
+  std::vector<std::string> grow1, grow2;
+  for (int k = 10; k < 19; ++k)
+    grow1.push_back(std::to_string(k));
+  for (int k = 19; k < 27; ++k)
+    grow2.push_back(std::to_string(k));
+  std::vector<std::string> amid = {"aB"};
+  amid.insert(amid.end(), grow1.begin(), grow1.end());
+  amid.push_back("aB");
+  // "Ab" and "aB" meet in a bucket of 10 only; "cNnaN" and "CnnAn" of 10 and
+  // of 21, not of 43.
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> blocks;
+    const char* variant;
+    bool ownName;
+  } cases[] = {
+      {"asked again after growth", {{"Ab", "aB"}, grow1, {"aB"}}, "aB", true},
+      {"grown amid a block", {{"Ab"}, amid}, "aB", true},
+      {"asked again before growth only", {{"Ab", "aB"}, {"aB"}, grow1}, "aB", false},
+      {"still in one bucket after growth", {{"cNnaN", "CnnAn"}, grow1, {"CnnAn"}}, "CnnAn", false},
+      {"parted by the second growth",
+       {{"cNnaN", "CnnAn"}, grow1, {"CnnAn"}, grow2, {"CnnAn"}},
+       "CnnAn",
+       true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> names = CollectFragmentNames(WriteList(c.blocks), nullptr);
+    // Also the order: the names come as the hash iterates them.
+    EXPECT_EQ(names, testing::VocabularyByTheRules(c.blocks)) << c.what;
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.variant), c.ownName ? 1 : 0) << c.what;
+  }
 }
 
 }  // namespace
