@@ -14,41 +14,64 @@ constexpr int kBarWidth = 30;
 CliProgress::CliProgress(std::string label)
     : label_(std::move(label)), active_(::isatty(STDERR_FILENO) == 1) {}
 
+CliProgress::CliProgress(std::string label, std::FILE* out)
+    : label_(std::move(label)), out_(out), active_(true) {}
+
 CliProgress::~CliProgress() {
   Clear();
 }
 
 void CliProgress::SetPercent(int percent) {
-  percent_ = std::clamp(percent, 0, 100);
+  const int overall = from_ + std::clamp(percent, 0, 100) * (to_ - from_) / 100;
+  if (overall == overall_ && shown_)
+    return;
+  overall_ = std::max(overall_, overall);
   Draw();
 }
 
 void CliProgress::SetStatus(const std::string& text) {
-  status_ = FlatText(text);
+  // The statuses are the window's texts; on one line the phase says more.
+  if (text.rfind("Calculations in progress", 0) == 0) {
+    if (phase_ != "comparing")
+      SetPhase("comparing", std::max(overall_, from_), std::max(to_, 90));
+  } else if (text.rfind("Writing SMF file", 0) == 0) {
+    phase_ = "writing the SMF file";
+    Draw();
+  } else if (text.rfind("SMF File loaded", 0) != 0 && !text.empty()) {
+    phase_ = FlatText(text);
+    Draw();
+  }
+}
+
+void CliProgress::SetPhase(const std::string& name, int from, int to) {
+  phase_ = name;
+  from_ = std::clamp(from, overall_, 100);
+  to_ = std::clamp(to, from_, 100);
+  overall_ = from_;
   Draw();
 }
 
 void CliProgress::Draw() {
   if (!active_)
     return;
-  const int filled = percent_ * kBarWidth / 100;
+  const int filled = overall_ * kBarWidth / 100;
   std::string line = "\r\033[K" + label_;
-  if (!status_.empty())
-    line += ": " + status_;
+  if (!phase_.empty())
+    line += ": " + phase_;
   line += " [";
   line.append(static_cast<std::size_t>(filled), '#');
   line.append(static_cast<std::size_t>(kBarWidth - filled), '.');
-  line += "] " + std::to_string(percent_) + " %";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  line += "] " + std::to_string(overall_) + " %";
+  std::fputs(line.c_str(), out_);
+  std::fflush(out_);
   shown_ = true;
 }
 
 void CliProgress::Clear() {
   if (!shown_)
     return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  std::fputs("\r\033[K", out_);
+  std::fflush(out_);
   shown_ = false;
 }
 

@@ -7,23 +7,32 @@
 
 namespace korvane::cli {
 
-// Progress of a long command on stderr: one line with the status and a bar,
-// redrawn in place, only when stderr is a terminal (pipes and logs get
-// nothing). Clear() takes the line away before anything else is printed; the
-// destructor does it too.
+// Progress of a long command on stderr: one line with the phase and one bar
+// for the whole run, redrawn in place, only when stderr is a terminal (pipes
+// and logs get nothing). Each phase fills its own stretch of the bar, so the
+// bar never runs backwards; the core's statuses ("Calculations in progress
+// ...", "Writing SMF file ...") name the phase they start. Clear() takes the
+// line away before anything else is printed; the destructor does it too.
 //
-//   CliProgress progress("fragments");
+//   CliProgress progress("find");
+//   progress.SetPhase("fragments", 0, 55);
 //   run.Run(progress, messages);   // calls SetPercent / SetStatus
 //   progress.Clear();
 class CliProgress : public ProgressSink {
  public:
   explicit CliProgress(std::string label);
+  // For tests: draw to `out` whether or not it is a terminal.
+  CliProgress(std::string label, std::FILE* out);
   ~CliProgress() override;
   CliProgress(const CliProgress&) = delete;
   CliProgress& operator=(const CliProgress&) = delete;
 
   void SetPercent(int percent) override;
   void SetStatus(const std::string& text) override;
+  // The work from now on, named, filling the bar from `from` to `to` %.
+  void SetPhase(const std::string& name, int from, int to);
+  // The whole run's percentage as drawn.
+  int Overall() const { return overall_; }
   void Clear();
   bool Active() const { return active_; }
 
@@ -31,8 +40,11 @@ class CliProgress : public ProgressSink {
   void Draw();
 
   std::string label_;
-  std::string status_;
-  int percent_ = 0;
+  std::string phase_;
+  int from_ = 0;
+  int to_ = 100;
+  int overall_ = 0;
+  std::FILE* out_ = stderr;
   bool active_;
   bool shown_ = false;
 };

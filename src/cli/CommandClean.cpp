@@ -174,6 +174,10 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     if (!o.descriptors.empty()) {
       LoadAnalysisDescriptors(o.kind, descriptorPath, request, messages);
     }
+    if (o.descriptors.empty())
+      progress.SetPhase("fragments", 0, 50);
+    else
+      progress.SetPhase("comparing", 0, 90);
     AnalysisResult analysis = RunAnalysis(request, progress, messages);
     progress.Clear();
     ReportSkipped(files, sdfPath, analysis.skipped, records);
@@ -197,6 +201,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     if (!o.quiet)
       groups.emplace(*analysis.store, &progress);
   }
+  progress.SetPhase("writing the cleaned file", o.keepFirst ? 90 : 0, 100);
   WriteCleanedSdf(sdfPath, out, present, count, progress);
   progress.Clear();
   // The cleaned file may be standard output itself.

@@ -217,9 +217,14 @@ int Find(const FindOptions& o, CommandFiles& files) {
                    o.descriptors.c_str(), request.compounds, o.sdf.c_str(), records);
     }
   }
+  if (o.descriptors.empty())
+    progress.SetPhase("fragments", 0, 50);
+  else
+    progress.SetPhase("comparing", 0, 90);
   AnalysisResult analysis = RunAnalysis(request, progress, messages);
   progress.Clear();
   ReportSkipped(files, sdfPath, analysis.skipped, records);
+  progress.SetPhase("pairs", 90, 97);
 
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
@@ -233,8 +238,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
     text = search.RunAsText(state, progress);
   analysis.FinishFiles(&progress);
   std::optional<DuplicateGroups> groups;
+  progress.SetPhase("groups", 97, 98);
   if (!o.quiet || !o.table.empty() || !o.groups.empty() || !o.report.empty())
     groups.emplace(*analysis.store, &progress);
+  progress.SetPhase("writing", 98, 100);
   progress.Clear();
   if (!analysis.normalizationSummary.empty())
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());

@@ -80,6 +80,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, 
   std::FILE* report = (shape.writeSmf ? smfOut : run.FragmentListPath) == "-" ? stderr : stdout;
   CliProgress progress(shape.name);
   RunMessages messages(run, progress, files);
+  progress.SetPhase("fragments", 0, shape.writeSmf ? 70 : 100);
   run.WriteFragmentList(progress, messages);
   progress.Clear();
   ReportSkipped(files, sdf, run.Skipped(), records);
@@ -93,6 +94,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, 
                  records, run.FragmentListPath.c_str());
     return 0;
   }
+  progress.SetPhase("writing the SMF file", 70, 100);
   // The matrix is reported as the analysis would load it from the file.
   std::shared_ptr<TSMFv2_object> smf = run.BuildMatrix(progress);
   if (smf) {
