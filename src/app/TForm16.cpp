@@ -223,7 +223,8 @@ void TForm16::BuildControls() {
   CheckBox2 = new QCheckBox("2D layout", Panel2);
   CheckBox2->setObjectName("CheckBox2");
   CheckBox2->setPalette(CheckBox1->palette());
-  CheckBox2->move(505, 52);
+  // Right after "Order-independent", before the "Analyze" button.
+  CheckBox2->move(CheckBox1->x() + CheckBox1->width() + 6, 52);
   CheckBox2->adjustSize();
   CheckBox2->setChecked(false);
   RadioButton1->setChecked(true);
