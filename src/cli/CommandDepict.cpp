@@ -131,10 +131,7 @@ int RunDepict(const std::vector<std::string>& args) {
     StderrMessageSink messages;
     TMolDrawing drawing;
     drawing.SetMessageSink(&messages);
-    drawing.SetColorAtoms(true);
-    drawing.SetTerminalGroups(true);
-    drawing.SetDoubleBoundSpace(5);
-    drawing.SetStereoBoundWidth(3);
+    drawing.UseWindowSettings();
     try {
       drawing.LoadFromLines(lines);
     } catch (const ECtabError& e) {

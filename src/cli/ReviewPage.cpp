@@ -39,10 +39,7 @@ QByteArray Picture(const std::vector<std::string>& lines, int width, int height,
                    MessageSink& messages) {
   TMolDrawing drawing;
   drawing.SetMessageSink(&messages);
-  drawing.SetColorAtoms(true);
-  drawing.SetTerminalGroups(true);
-  drawing.SetDoubleBoundSpace(5);
-  drawing.SetStereoBoundWidth(3);
+  drawing.UseWindowSettings();
   drawing.LoadFromLines(lines);
   drawing.RebuildBuffer(width, height);
   QByteArray png;

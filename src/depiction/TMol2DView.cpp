@@ -8,10 +8,7 @@ TMol2DView::TMol2DView(QWidget* parent) : QWidget(parent) {
   // Numbers are read through core/NumberText, always with "." as the decimal
   // separator, so the view leaves the process locale alone.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  drawing_.SetColorAtoms(true);
-  drawing_.SetTerminalGroups(true);
-  drawing_.SetDoubleBoundSpace(5);
-  drawing_.SetStereoBoundWidth(3);
+  drawing_.UseWindowSettings();
   drawing_.RebuildBuffer(width(), height());
 }
 

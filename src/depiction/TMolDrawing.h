@@ -44,6 +44,14 @@ class TMolDrawing {
   void SetDoubleBoundSpace(std::uint8_t pixels) { doubleBoundSpace_ = pixels; }
   std::uint8_t StereoBoundWidth() const { return stereoBoundWidth_; }
   void SetStereoBoundWidth(std::uint8_t pixels) { stereoBoundWidth_ = pixels; }
+  // The look of the window's two views (coloured atoms, terminal groups,
+  // 5-pixel double bonds, 3-pixel wedges), for pictures drawn elsewhere.
+  void UseWindowSettings() {
+    SetColorAtoms(true);
+    SetTerminalGroups(true);
+    SetDoubleBoundSpace(5);
+    SetStereoBoundWidth(3);
+  }
 
   // Where messages go ("Erreur", "Input file error", "Error", the
   // coincident-atoms warning, "ERREUR CHANGE DRAW"); nullptr restores the
