@@ -29,6 +29,7 @@
 #include "app/ChevronPicture.h"
 #include "app/LongTask.h"
 #include "app/QtDialogService.h"
+#include "app/RelationLabel.h"
 #include "app/ShapedButton.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
@@ -285,6 +286,9 @@ void TForm16::BuildControls() {
   Label9 = MakeLabel(central_, "Label9", "ID :", kWhite, 450, 515);
   Label11 = MakeLabel(central_, "Label11", "XXX", kRed, 478, 515, 98);
   Label7 = MakeLabel(central_, "Label7", "DELETED", kYellow, 579, 515);
+  // Right of "Delete Compound", under the ID: what the pair really is.
+  LabelRelation = MakeLabel(central_, "LabelRelation", "", kYellow, 583, 546);
+  relation_ = std::make_unique<RelationLabel>(LabelRelation);
   Label4 = MakeLabel(central_, "Label4", "Property value :", kWhite, 646, 515);
   Edit3 = MakeEdit(central_, "Edit3", 761, 512, 106, 24);
   SpeedButton2 = MakePushButton(central_, "SpeedButton2", "Delete Compound", 440, 544, 137, 22);
@@ -560,6 +564,7 @@ void TForm16::TakeSdFile(const std::string& path) {
   // data.sdf.gz gets data.SMF, as data.sdf does.
   SmfPath = ChangeFileExt(WithoutGzipExt(SdfPath), ".SMF");
   SdfText_.reset();
+  relation_->Forget();
 
   std::unique_ptr<SdfFile> file;
   std::int32_t count = 0;
@@ -731,7 +736,16 @@ void TForm16::ShowDuplicateState(std::int32_t m) {
   Label7->setVisible(!present);
 }
 
+void TForm16::ShowRelation(std::int32_t m) {
+  if (!SdfChosen) {
+    relation_->Hide();
+    return;
+  }
+  relation_->Show(CpdIndex, m, [this](std::int32_t n) { return SdfText().ReadMolBlock(n); });
+}
+
 void TForm16::ShowNoDuplicate() {
+  relation_->Hide();
   Mol2DView2->Clear();
   Label6->setVisible(true);
   Label11->clear();
@@ -771,6 +785,7 @@ void TForm16::DISPLAY_FUNC() {
   if (PropChosen)
     Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
   ShowDuplicateState(m);
+  ShowRelation(m);
   if (!Label11->text().isEmpty())
     LogLine(PairLogLine());
   DuppFound = true;
@@ -867,6 +882,7 @@ void TForm16::IAeverButton4Click() {
     Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
   }
   ShowDuplicateState(m);
+  ShowRelation(m);
 }
 
 void TForm16::IAeverButton3Click() {
@@ -884,6 +900,7 @@ void TForm16::IAeverButton3Click() {
     Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
   }
   ShowDuplicateState(m);
+  ShowRelation(m);
 }
 
 void TForm16::ApplyRule(bool thresholdMode, double threshold) {
@@ -1064,6 +1081,7 @@ void TForm16::IAeverButton7Click() {
       Label12->setText(QString("%1 / %2").arg(lastPosition).arg(lastCount));
       Label11->setText(QString::number(lastDuplicate));
       ShowDuplicateState(lastDuplicate);
+      ShowRelation(lastDuplicate);
     } else {
       ShowNoDuplicate();
     }
@@ -1120,6 +1138,7 @@ void TForm16::IAeverButton6Click() {
 }
 
 void TForm16::FinishAnalysis() {
+  relation_->Forget();
   Label15->clear();
   ProgressBar1->setValue(0);
   Panel1->setEnabled(true);

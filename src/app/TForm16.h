@@ -12,6 +12,7 @@
 #include "app/DialogMessageSink.h"
 #include "app/DialogService.h"
 #include "app/DrawingLayout.h"
+#include "app/RelationLabel.h"
 #include "app/WindowProgressSink.h"
 #include "core/WorkFolder.h"
 #include "descriptors/DescriptorData.h"
@@ -135,6 +136,8 @@ class TForm16 : public QMainWindow {
   void ToggleCompound(std::int32_t n, QPushButton* button, QLabel* deletedLabel);
   void ShowCompoundState(std::int32_t n);
   void ShowDuplicateState(std::int32_t m);
+  // The relation label of the pair CpdIndex, m.
+  void ShowRelation(std::int32_t m);
   void ShowNoDuplicate();
   std::string PairLogLine() const;
   void ApplyRule(bool thresholdMode, double threshold);
@@ -151,6 +154,7 @@ class TForm16 : public QMainWindow {
   std::unique_ptr<WindowProgressSink> progress_;
   std::unique_ptr<BusyInputFilter> inputFilter_;
   std::unique_ptr<DrawingLayout> layout_;
+  std::unique_ptr<RelationLabel> relation_;
   // The compounds the two views show (0: none yet), to draw them again.
   std::int32_t shownCompound_ = 0;
   std::int32_t shownDuplicate_ = 0;
@@ -211,6 +215,7 @@ class TForm16 : public QMainWindow {
   QLabel* Label9 = nullptr;
   QLabel* Label11 = nullptr;
   QLabel* Label7 = nullptr;
+  QLabel* LabelRelation = nullptr;
   QLabel* Label4 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QPushButton* SpeedButton2 = nullptr;

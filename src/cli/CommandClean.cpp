@@ -12,6 +12,7 @@
 #include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
+#include "cli/PairRelations.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
 #include "core/EConvertError.h"
@@ -31,9 +32,19 @@ constexpr const char* kCleanUsage =
     "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
     "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n"
     "                           [--smf <file>] [--frags <file>] [--skip-bad] [--quiet]\n"
+    "                           [--merge-stereo] [--merge-isotopes] [--by-descriptors]\n"
     "  Writes the SD file without the given compounds and prints the list of\n"
-    "  deleted compounds. --keep-first removes every compound that duplicates one\n"
-    "  with a smaller number, so of each set of duplicates the first stays.\n"
+    "  deleted compounds. --keep-first removes a compound that duplicates one with\n"
+    "  a smaller number and is the same structure as that one (stereo and\n"
+    "  isotopes included, compared with RDKit from the MOL blocks as written), so\n"
+    "  of each structure the first stays; stereoisomers, isotopologues, other\n"
+    "  structures with equal descriptors and records RDKit cannot read all stay.\n"
+    "  --merge-stereo    also remove stereoisomers of a smaller duplicate\n"
+    "                    (enantiomers, diastereomers, E/Z, stereo undefined)\n"
+    "  --merge-isotopes  also remove isotopologues of a smaller duplicate\n"
+    "  --by-descriptors  remove every compound that duplicates one with a smaller\n"
+    "                    number, whatever its structure (the descriptors alone,\n"
+    "                    as the window's duplicate list; no RDKit pass)\n"
     "  <sdf>           the SD file; - reads standard input (then --out is needed)\n"
     "  --out           the cleaned SD file (default: <sdf>_cleaned.SDF beside it;\n"
     "                  - writes it to standard output, the deleted list to stderr)\n"
@@ -56,6 +67,8 @@ struct CleanOptions {
   bool normalize = false;
   bool skipBad = false;
   bool quiet = false;
+  MergeChoice merge;
+  bool byDescriptors = false;
 };
 
 // A damaged SD file is refused before anything is written: a record the file
@@ -69,6 +82,9 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   o.normalize = TakeNormalizeOption(unparsed);
   o.skipBad = TakeFlag(unparsed, "--skip-bad");
   o.quiet = TakeFlag(unparsed, "--quiet");
+  o.merge.stereo = TakeFlag(unparsed, "--merge-stereo");
+  o.merge.isotopes = TakeFlag(unparsed, "--merge-isotopes");
+  o.byDescriptors = TakeFlag(unparsed, "--by-descriptors");
   for (const std::string& arg : unparsed) {
     if (arg == "--keep-first") {
       if (o.keepFirst)
@@ -112,6 +128,12 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   if ((!o.smf.empty() || !o.frags.empty() || o.skipBad) && (!o.keepFirst || !o.descriptors.empty()))
     throw CliUsageError(
         "--smf, --frags and --skip-bad go with --keep-first on generated fragments only");
+  if ((o.merge.stereo || o.merge.isotopes || o.byDescriptors) && !o.keepFirst)
+    throw CliUsageError(
+        "--merge-stereo, --merge-isotopes and --by-descriptors go with --keep-first");
+  if (o.byDescriptors && (o.merge.stereo || o.merge.isotopes))
+    throw CliUsageError(
+        "--by-descriptors removes every later duplicate; it takes no --merge option");
   if (o.normalize && (!o.keepFirst || !o.descriptors.empty()))
     throw CliUsageError("--normalize goes with --keep-first on generated fragments only");
   return o;
@@ -193,13 +215,40 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
                             " compounds, but the SD file has " + std::to_string(records) +
                             " records; nothing was written");
     }
-    for (std::int32_t n = 1; n <= count; ++n) {
-      const std::vector<std::int32_t> duplicates = analysis.store->DuplicatesOf(n);
-      if (!duplicates.empty() && duplicates.front() < n)
-        present[n] = false;
-    }
-    if (!o.quiet)
+    if (!o.quiet || !o.byDescriptors)
       groups.emplace(*analysis.store, &progress);
+    if (o.byDescriptors) {
+      for (std::int32_t n = 1; n <= count; ++n) {
+        const std::vector<std::int32_t> duplicates = analysis.store->DuplicatesOf(n);
+        if (!duplicates.empty() && duplicates.front() < n)
+          present[n] = false;
+      }
+    } else {
+      // Compared with every smaller duplicate, not only the smallest: of L, D
+      // and another D, the second D goes although the smallest, L, is no
+      // match. Equal forms chain, so the first of each structure stays.
+      const PairRelations relations(sdfPath, *groups, 0, &progress);
+      for (std::int32_t n = 1; n <= count; ++n) {
+        if (groups->GroupOf(n) == 0)
+          continue;
+        for (std::int32_t j : analysis.store->DuplicatesOf(n)) {
+          if (j >= n)
+            break;
+          if (SameUnder(relations.KeysOf(n), relations.KeysOf(j), o.merge)) {
+            present[n] = false;
+            break;
+          }
+        }
+      }
+      progress.Clear();
+      for (const PairRelations::Unreadable& u : relations.UnreadableRecords()) {
+        std::fprintf(stderr,
+                     "korvane-dupes clean: warning: %s, compound %d (line %lld): RDKit cannot "
+                     "read the structure (%s); it is kept\n",
+                     files.Shown(sdfPath).c_str(), u.compound, static_cast<long long>(u.line),
+                     FlatText(u.problem).c_str());
+      }
+    }
   }
   progress.SetPhase("writing the cleaned file", o.keepFirst ? 90 : 0, 100);
   WriteCleanedSdf(sdfPath, out, present, count, progress);

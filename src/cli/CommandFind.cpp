@@ -14,6 +14,7 @@
 #include "cli/Commands.h"
 #include "cli/GuiApplication.h"
 #include "cli/NormalizeOption.h"
+#include "cli/PairRelations.h"
 #include "cli/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
@@ -39,8 +40,25 @@ constexpr const char* kFindUsage =
     "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n"
     "                          [--smf <file>] [--frags <file>] [--skip-bad]\n"
     "                          [--table <file>] [--groups <file>] [--quiet]\n"
+    "                          [--relation | --no-relation]\n"
     "  Prints every duplicate pair as the window's automatic search logs it (each\n"
     "  pair from both sides): exact duplicates, or pairs at distance <= t.\n"
+    "  Each pair's relation is computed with RDKit from the two MOL blocks as\n"
+    "  written (stereo from 3D coordinates, wedges or parities; isotopes and\n"
+    "  charges kept): same, stereoisomers (one constitution, the stereo differs),\n"
+    "  isotopologues (isotopes differ), other (another constitution: equal counts\n"
+    "  by chance, or a near duplicate) or unknown (RDKit cannot read a record;\n"
+    "  a warning says why). They cost an RDKit reading of every record in a pair\n"
+    "  (several times the search on large sets), so only --relation makes them.\n"
+    "  --relation      print instead one line per pair, each pair once:\n"
+    "                  cpd1 cpd2 relation [detail], tab-separated; the detail says\n"
+    "                  \"stereo undefined in <cpd>\" when that record fixes fewer\n"
+    "                  stereo centres or double bonds than the other, \"isotopes\n"
+    "                  differ too\" for stereoisomers with other isotopes; --table\n"
+    "                  then has a last column relation, and the summary counts\n"
+    "                  the pairs by relation\n"
+    "  --no-relation   no RDKit pass (the default): the summary counts what clean\n"
+    "                  --keep-first --by-descriptors would remove\n"
     "  <sdf>           the SD file; - reads standard input\n"
     "  --property      the data item shown after PROP=, from each compound's own\n"
     "                  record (199999999 where it has none; numbers in the general\n"
@@ -73,6 +91,8 @@ struct FindOptions {
   std::string report;
   std::int32_t maxGroups = 200;
   bool layout2d = true;
+  bool relation = false;
+  bool noRelation = false;
   std::string smf;
   std::string frags;
   bool normalize = false;
@@ -146,22 +166,109 @@ PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
   return source;
 }
 
-// "<sdf>: 47 records read, 12 pairs in 5 groups; 7 compounds that clean
-// --keep-first would remove (0.41 s)", or "no duplicates among ...".
+// The pairs by relation, each pair once, and the compounds that clean
+// --keep-first removes by default: those that are the same structure as a
+// compound with a smaller number that they duplicate.
+struct RelationCounts {
+  std::int64_t pairs[5] = {};
+  std::int32_t removable = 0;
+};
+
+RelationCounts CountRelations(const PairStore& store, const DuplicateGroups& groups,
+                              const PairRelations& relations) {
+  RelationCounts counts;
+  for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
+    if (groups.GroupOf(n) == 0)
+      continue;
+    bool removable = false;
+    for (std::int32_t j : store.DuplicatesOf(n)) {
+      if (j > n)
+        ++counts.pairs[static_cast<int>(relations.Of(n, j).kind)];
+      else if (!removable)
+        removable = SameUnder(relations.KeysOf(n), relations.KeysOf(j), MergeChoice{});
+    }
+    if (removable)
+      ++counts.removable;
+  }
+  return counts;
+}
+
+// "(10 same, 2 stereoisomers)": the relations that occur, in a fixed order.
+std::string RelationBreakdown(const RelationCounts& counts) {
+  std::string text;
+  for (int k = 0; k < 5; ++k) {
+    if (counts.pairs[k] == 0)
+      continue;
+    text += (text.empty() ? " (" : ", ") + std::to_string(counts.pairs[k]) + " " +
+            RelationWord(static_cast<RelationKind>(k));
+  }
+  return text.empty() ? text : text + ")";
+}
+
+// "<sdf>: 47 records read, 12 pairs in 5 groups (10 same, 2 stereoisomers);
+// 7 compounds that clean --keep-first would remove (0.41 s)", or "no
+// duplicates among ...". Without relations the count is that of the
+// descriptor rule.
 std::string FindSummary(const std::string& sdf, std::int32_t records, const DuplicateGroups& groups,
-                        double seconds) {
+                        const std::optional<RelationCounts>& relations, double seconds) {
   char time[32];
   std::snprintf(time, sizeof time, "%.2f s", seconds);
+  const std::int32_t removable = relations ? relations->removable : groups.LaterDuplicateCount();
   if (groups.PairCount() == 0) {
     return sdf + ": no duplicates among " + std::to_string(records) + " records (" + time + ")";
   }
   return sdf + ": " + std::to_string(records) + " records read, " +
          std::to_string(groups.PairCount()) + (groups.PairCount() == 1 ? " pair" : " pairs") +
          " in " + std::to_string(groups.GroupCount()) +
-         (groups.GroupCount() == 1 ? " group; " : " groups; ") +
-         std::to_string(groups.LaterDuplicateCount()) +
-         (groups.LaterDuplicateCount() == 1 ? " compound" : " compounds") +
-         " that clean --keep-first would remove (" + time + ")";
+         (groups.GroupCount() == 1 ? " group" : " groups") +
+         (relations ? RelationBreakdown(*relations) : std::string()) + "; " +
+         std::to_string(removable) + (removable == 1 ? " compound" : " compounds") +
+         " that clean --keep-first" + (relations ? "" : " --by-descriptors") + " would remove (" +
+         time + ")";
+}
+
+// One warning per record RDKit cannot read, up to a limit: a file of
+// unreadable structures should not bury the results.
+void WarnUnreadable(const std::string& sdf,
+                    const std::vector<PairRelations::Unreadable>& unreadable) {
+  constexpr std::size_t kShown = 20;
+  for (std::size_t i = 0; i < unreadable.size() && i < kShown; ++i) {
+    const PairRelations::Unreadable& u = unreadable[i];
+    std::fprintf(stderr,
+                 "korvane-dupes find: warning: %s, compound %d (line %lld): RDKit cannot read the "
+                 "structure (%s); its pairs are reported with relation unknown\n",
+                 sdf.c_str(), u.compound, static_cast<long long>(u.line),
+                 FlatText(u.problem).c_str());
+  }
+  if (unreadable.size() > kShown) {
+    std::fprintf(stderr, "korvane-dupes find: warning: %s: %zu more records RDKit cannot read\n",
+                 sdf.c_str(), unreadable.size() - kShown);
+  }
+}
+
+// "cpd1<TAB>cpd2<TAB>relation[<TAB>detail]", each pair once, smaller number
+// first, in pieces of about a megabyte.
+std::vector<std::string> RelationLines(const PairStore& store, const DuplicateGroups& groups,
+                                       const PairRelations& relations) {
+  std::vector<std::string> pieces(1);
+  for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
+    if (groups.GroupOf(n) == 0)
+      continue;
+    for (std::int32_t j : store.DuplicatesOf(n)) {
+      if (j <= n)
+        continue;
+      const PairRelation relation = relations.Of(n, j);
+      std::string& out = pieces.back();
+      out += std::to_string(n) + '\t' + std::to_string(j) + '\t' + RelationWord(relation.kind);
+      const std::string detail = RelationDetail(relation, n, j);
+      if (!detail.empty())
+        out += '\t' + detail;
+      out += '\n';
+      if (out.size() >= (1u << 20))
+        pieces.emplace_back();
+    }
+  }
+  return pieces;
 }
 
 int Find(const FindOptions& o, CommandFiles& files) {
@@ -237,12 +344,24 @@ int Find(const FindOptions& o, CommandFiles& files) {
   else
     text = search.RunAsText(state, progress);
   analysis.FinishFiles(&progress);
+  // Relations cost an RDKit reading of every record in a pair, several
+  // times the search itself on large sets: they are made when asked for.
+  const bool relationsAsked = o.relation;
   std::optional<DuplicateGroups> groups;
   progress.SetPhase("groups", 97, 98);
-  if (!o.quiet || !o.table.empty() || !o.groups.empty() || !o.report.empty())
+  if (!o.quiet || !o.table.empty() || !o.groups.empty() || !o.report.empty() || relationsAsked)
     groups.emplace(*analysis.store, &progress);
-  progress.SetPhase("writing", 98, 100);
+  std::optional<PairRelations> relations;
+  std::optional<RelationCounts> relationCounts;
+  if (relationsAsked) {
+    progress.SetPhase("relations", 98, 99);
+    relations.emplace(sdfPath, *groups, 0, &progress);
+    relationCounts = CountRelations(*analysis.store, *groups, *relations);
+  }
+  progress.SetPhase("writing", 99, 100);
   progress.Clear();
+  if (relations)
+    WarnUnreadable(files.Shown(sdfPath), relations->UnreadableRecords());
   if (!analysis.normalizationSummary.empty())
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
 
@@ -262,7 +381,12 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (!o.table.empty() || !o.groups.empty() || !o.report.empty()) {
     if (!sdf)
       sdf = std::make_unique<SdfFile>(sdfPath);
-    const PairTableSource source = TableSource(*sdf, request, analysis, search);
+    PairTableSource source = TableSource(*sdf, request, analysis, search);
+    if (o.relation) {
+      source.relation = [&relations](std::int32_t a, std::int32_t b) {
+        return std::string(RelationWord(relations->Of(a, b).kind));
+      };
+    }
     if (!o.table.empty())
       WritePairTable(o.table, *analysis.store, *groups, source, &progress);
     if (!o.groups.empty())
@@ -286,10 +410,12 @@ int Find(const FindOptions& o, CommandFiles& files) {
     if (*out == "-")
       printLines = false;
   }
-  if (!printLines) {
+  if (!printLines || o.relation) {
     text.clear();
     lines.clear();
   }
+  if (printLines && o.relation)
+    text = RelationLines(*analysis.store, *groups, *relations);
   auto print = [](std::string_view bytes) {
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
       throw std::runtime_error("cannot write to standard output");
@@ -313,8 +439,9 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (!o.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "%s\n",
-                 FindSummary(files.Shown(sdfPath), records, *groups, seconds).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        FindSummary(files.Shown(sdfPath), records, *groups, relationCounts, seconds).c_str());
   }
   return 0;
 }
@@ -330,6 +457,8 @@ int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* pag
     const bool normalize = TakeNormalizeOption(rest);
     const bool skipBad = TakeFlag(rest, "--skip-bad");
     const bool quiet = TakeFlag(rest, "--quiet");
+    const bool relation = TakeFlag(rest, "--relation");
+    const bool noRelation = TakeFlag(rest, "--no-relation");
     const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
                            "--cleaned-list", "--smf", "--frags", "--table", "--groups"});
     if (a.Help()) {
@@ -344,6 +473,10 @@ int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* pag
     }
     o.skipBad = skipBad;
     o.quiet = quiet;
+    o.relation = relation;
+    o.noRelation = noRelation;
+    if (relation && noRelation)
+      throw CliUsageError("--relation and --no-relation exclude each other");
     o = ParseFind(a, o);
     o.normalize = normalize;
     if (normalize && !o.descriptors.empty())

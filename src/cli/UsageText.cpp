@@ -22,9 +22,15 @@ Usage:
                      [--threshold <t>] [--property <name>]
                      [--list <file>] [--cleaned-list <file>] [--normalize]
                      [--smf <file>] [--frags <file>] [--skip-bad]
+                     [--relation | --no-relation]
       Print every duplicate pair as the window's automatic search logs it:
       exact duplicates, or pairs at distance <= t. Without --descriptors the
       fragments are generated; --smf and --frags keep their files.
+      The summary on stderr counts the pairs by relation, computed with RDKit
+      from the MOL blocks as written: same, stereoisomers, isotopologues,
+      other (another constitution) or unknown (RDKit cannot read a record).
+      --relation prints instead "cpd1 cpd2 relation [detail]" per pair,
+      tab-separated, each pair once; --no-relation skips the RDKit pass.
       --list writes the "Dupplicates_List.txt" format, --cleaned-list the
       "Cleaned_List.txt" one (each pair once; not written when none is found).
       --property: the data item shown after PROP=, from each compound's own
@@ -34,9 +40,15 @@ Usage:
   korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]
                       [--descriptors <file> --kind txt|dragon|smf] [--normalize]
                       [--smf <file>] [--frags <file>] [--skip-bad]
+                      [--merge-stereo] [--merge-isotopes] [--by-descriptors]
       Write the SD file without the given compounds (default: the SD path with
       its extension replaced by "_cleaned.SDF"); --keep-first removes every
-      compound that duplicates one with a smaller number. Prints the list of
+      compound that duplicates one with a smaller number and is the same
+      structure as it, stereo and isotopes included (RDKit); stereoisomers,
+      isotopologues, other structures and unreadable records stay.
+      --merge-stereo also removes stereoisomers, --merge-isotopes also
+      isotopologues; --by-descriptors removes every compound that duplicates
+      one with a smaller number, whatever its structure. Prints the list of
       deleted compounds.
       --normalize (fragments, smf, find, clean --keep-first): order-independent
       mode: each structure is renumbered canonically and its aromatic bonds

@@ -45,7 +45,9 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
   TextFileWriter out(path);
   const bool property = static_cast<bool>(source.property);
   std::string text = "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup";
-  text += property ? "\tproperty1\tproperty2\n" : "\n";
+  const bool relation = static_cast<bool>(source.relation);
+  text += property ? "\tproperty1\tproperty2" : "";
+  text += relation ? "\trelation\n" : "\n";
   const std::int32_t n = store.CompoundCount();
   for (std::int32_t a = 1; a <= n; ++a) {
     if (groups.GroupOf(a) == 0)
@@ -61,6 +63,8 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
               std::to_string(groups.GroupOf(a));
       if (property)
         text += '\t' + propertyA + '\t' + TableField(source.property(b));
+      if (relation)
+        text += '\t' + source.relation(a, b);
       text += '\n';
       if (text.size() >= kFlushAt) {
         out.Write(text);

@@ -16,6 +16,8 @@ struct PairTableSource {
   std::function<double(std::int32_t, std::int32_t)> distance;  // the search's distance
   // The chosen property's value as text; no property column when empty.
   std::function<std::string(std::int32_t)> property;
+  // What the pair is (same, stereoisomers, ...); no relation column when empty.
+  std::function<std::string(std::int32_t, std::int32_t)> relation;
 };
 
 // The tab-separated tables of `find`, for pandas, R and spreadsheets: a
@@ -25,7 +27,7 @@ struct PairTableSource {
 //
 // Pair table: each pair once, smaller number first, in order of the first
 // then the second compound:
-//   cpd1  cpd2  title1  title2  distance  group  [property1  property2]
+//   cpd1  cpd2  title1  title2  distance  group  [property1  property2]  [relation]
 // Group table: each compound of a group, by group then compound; kept is 1
 // for the group's first compound, which "keep the first" keeps:
 //   group  cpd  title  kept

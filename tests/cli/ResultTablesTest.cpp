@@ -51,7 +51,7 @@ TEST_F(ResultTables, PropertyColumnsAndStandardOutput) {
 
 TEST_F(ResultTables, SummaryWithAndWithoutDuplicates) {
   const std::regex found(
-      R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds that clean --keep-first would remove \([0-9.]+ s\)\n)");
+      R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds that clean --keep-first --by-descriptors would remove \([0-9.]+ s\)\n)");
   const CliResult r = Run({"find", kExample});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(std::regex_match(r.err, found)) << r.err;

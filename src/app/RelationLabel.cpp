@@ -1,0 +1,70 @@
+#include "app/RelationLabel.h"
+
+#include <QLabel>
+
+#include "fragments/rdkit/PairRelation.h"
+#include "fragments/rdkit/RdkitStructureKeys.h"
+
+namespace korvane {
+
+RelationLabel::RelationLabel(QLabel* label)
+    : label_(label), rdkit_(std::make_unique<RdkitStructureKeys>()) {
+  label_->setVisible(false);
+}
+
+RelationLabel::~RelationLabel() = default;
+
+void RelationLabel::Show(std::int32_t compound, std::int32_t duplicate, const BlockReader& read) {
+  const PairRelation relation = RelationOf(KeysOf(compound, read), KeysOf(duplicate, read));
+  QString text;
+  QString colour;
+  QString tip;
+  switch (relation.kind) {
+    case RelationKind::Stereoisomers:
+      text = "STEREOISOMER";
+      colour = "#ff9f1c";
+      if (relation.undefinedIn != 0) {
+        tip =
+            QString("Stereo undefined in %1").arg(relation.undefinedIn == 1 ? compound : duplicate);
+      }
+      break;
+    case RelationKind::Isotopologues:
+      text = "ISOTOPOLOGUE";
+      colour = "#2ec4f0";
+      break;
+    case RelationKind::Other:
+      text = "OTHER STRUCTURE";
+      colour = "#ff4d6d";
+      break;
+    case RelationKind::Same:
+    case RelationKind::Unknown:
+      Hide();
+      return;
+  }
+  label_->setText(text);
+  label_->setToolTip(tip);
+  label_->setStyleSheet("QLabel { color: black; background: " + colour +
+                        "; padding: 1px 4px; font-weight: bold; }");
+  label_->adjustSize();
+  label_->setVisible(true);
+}
+
+void RelationLabel::Hide() {
+  label_->setVisible(false);
+  label_->clear();
+  label_->setToolTip(QString());
+}
+
+void RelationLabel::Forget() {
+  keys_.clear();
+  Hide();
+}
+
+const StructureKeys& RelationLabel::KeysOf(std::int32_t n, const BlockReader& read) {
+  auto found = keys_.find(n);
+  if (found == keys_.end())
+    found = keys_.emplace(n, rdkit_->Compute(read(n))).first;
+  return found->second;
+}
+
+}  // namespace korvane

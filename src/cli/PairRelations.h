@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ProgressSink.h"
+#include "descriptors/DuplicateGroups.h"
+#include "descriptors/PairStore.h"
+#include "fragments/rdkit/PairRelation.h"
+#include "fragments/rdkit/StructureKeys.h"
+
+namespace korvane::cli {
+
+// The relation of every reported pair. The canonical forms are computed once
+// per compound that is in some pair (in a group), on all cores, from the MOL
+// blocks read in one pass over the SD file; each pair then only compares
+// strings.
+class PairRelations {
+ public:
+  // A compound RDKit could not read: its pairs are reported as unknown.
+  struct Unreadable {
+    std::int32_t compound = 0;
+    std::int64_t line = 0;  // the record's first line
+    std::string problem;
+  };
+
+  // threads: 0 takes one per core.
+  PairRelations(const std::string& sdfPath, const DuplicateGroups& groups, int threads,
+                ProgressSink* progress = nullptr);
+
+  // Keys of a compound in no pair are empty and not readable.
+  const StructureKeys& KeysOf(std::int32_t n) const;
+  PairRelation Of(std::int32_t a, std::int32_t b) const { return RelationOf(KeysOf(a), KeysOf(b)); }
+  const std::vector<Unreadable>& UnreadableRecords() const { return unreadable_; }
+
+ private:
+  std::vector<StructureKeys> keys_;
+  std::vector<Unreadable> unreadable_;
+  StructureKeys none_;
+};
+
+// "stereo undefined in 12", "isotopes differ too", both joined by "; ", or
+// nothing: what a relation word alone does not say, for the pair a, b.
+std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b);
+
+}  // namespace korvane::cli

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "WindowDriver.h"
+
+namespace korvane::testing {
+namespace {
+
+// relation_pairs.sdf (tests/data/make/relation_pairs.py): pairs with known
+// relations, found by the window's exact search.
+class RelationLabelDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sdf = w.WriteFile("pairs.sdf", WindowDriver::ReadFile(std::string(KORVANE_TEST_DATA) +
+                                                          "/relation_pairs.sdf"));
+    w.OpenSd(sdf);
+    w.Click("IAeverButton6");
+    ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+  }
+  void GoTo(const std::string& text) {
+    w.Edit("Edit6")->setText(QString::fromStdString(text));
+    w.Click("IAeverButton5");
+  }
+  // The label as the user sees it: nothing when hidden.
+  std::string Relation() {
+    return w.Shown("LabelRelation") ? w.Text("LabelRelation") : std::string();
+  }
+
+  WindowDriver w;
+  std::string sdf;
+};
+
+TEST_F(RelationLabelDisplay, EachPairOnShowCarriesItsRelation) {
+  struct Step {
+    const char* compound;  // GO TO this compound, else "Next" duplicate
+    const char* duplicate;
+    const char* label;
+    const char* tip;
+  };
+  const Step steps[] = {
+      {"1", "2", "STEREOISOMER", ""},                           // enantiomers
+      {nullptr, "3", "STEREOISOMER", "Stereo undefined in 3"},  // rac
+      {nullptr, "4", "", ""},                                   // renumbered: same
+      {"8", "9", "STEREOISOMER", ""},                           // 3D diastereomers
+      {nullptr, "10", "", ""},                                  // another pose
+      {"11", "12", "ISOTOPOLOGUE", ""},
+      {"13", "14", "OTHER STRUCTURE", ""},
+      {"15", "16", "", ""},  // RDKit cannot read them: no claim either way
+      {"17", "", "", ""},    // no duplicate at all
+  };
+  for (const Step& step : steps) {
+    if (step.compound)
+      GoTo(step.compound);
+    else
+      w.Click("IAeverButton4");
+    SCOPED_TRACE(w.Text("Label10") + " / " + w.Text("Label11"));
+    EXPECT_EQ(w.Text("Label11"), step.duplicate);
+    EXPECT_EQ(Relation(), step.label);
+    EXPECT_EQ(w.Get<QLabel>("LabelRelation")->toolTip().toStdString(), step.tip);
+  }
+}
+
+TEST_F(RelationLabelDisplay, LogLinesAndAutoSearchKeepTheirFormat) {
+  GoTo("1");
+  EXPECT_EQ(w.Log().back(), "CPD=1  PROP=  CPD=2  PROP=");
+  w.Click("IAeverButton7");
+  const std::vector<std::string> log = w.Log();
+  ASSERT_EQ(log.size(), 30u);
+  EXPECT_EQ(log.front(), "CPD=1  PROP=  CPD=2  PROP=");
+  EXPECT_EQ(log.back(), "CPD=16  PROP=  CPD=15  PROP=");
+  // The search ends on compound 20, which has no duplicate: no label.
+  EXPECT_EQ(w.Text("Label11"), "");
+  EXPECT_EQ(Relation(), "");
+  GoTo("12");
+  EXPECT_EQ(Relation(), "ISOTOPOLOGUE");
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,115 @@
+#include "FindCliHarness.h"
+
+namespace korvane::clitest {
+namespace {
+
+// relation_pairs.sdf: tests/data/make/relation_pairs.py says what each
+// record is. Its 2D records pair up by fragment counts as below; the 3D ones
+// (explicit hydrogens) and the labelled chloroform pair with nothing here.
+using PairRelationCommands = ScratchFolder;
+
+TEST_F(PairRelationCommands, FindRelationPrintsEachPairOnceWithWhatItIs) {
+  const CliResult r = Run({"find", Fixture("relation_pairs.sdf"), "--relation"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                              "1\t2\tstereoisomers",
+                              "1\t3\tstereoisomers\tstereo undefined in 3",
+                              "1\t4\tsame",
+                              "2\t3\tstereoisomers\tstereo undefined in 3",
+                              "2\t4\tstereoisomers",
+                              "3\t4\tstereoisomers\tstereo undefined in 3",
+                              "5\t6\tstereoisomers",
+                              "5\t7\tstereoisomers\tstereo undefined in 7",
+                              "6\t7\tstereoisomers\tstereo undefined in 7",
+                              "8\t9\tstereoisomers",
+                              "8\t10\tsame",
+                              "9\t10\tstereoisomers",
+                              "11\t12\tisotopologues",
+                              "13\t14\tother",
+                              "15\t16\tunknown",
+                          }));
+  // Each record RDKit refuses is named with its line and the reason.
+  EXPECT_NE(r.err.find("relation_pairs.sdf, compound 15 (line 356): RDKit cannot read the "
+                       "structure (Explicit valence"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("compound 16 (line 376)"), std::string::npos) << r.err;
+}
+
+TEST_F(PairRelationCommands, FindKeepsItsPairLinesAndCountsRelationsInTheSummary) {
+  const std::string sdf = Fixture("relation_pairs.sdf");
+  const CliResult r = Run({"find", sdf, "--relation"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out).size(), 15u);  // each pair once, with its relation
+  EXPECT_NE(r.err.find("relation_pairs.sdf: 20 records read, 15 pairs in 6 groups (2 same, 10 "
+                       "stereoisomers, 1 isotopologues, 1 other, 1 unknown); 2 compounds that "
+                       "clean --keep-first would remove ("),
+            std::string::npos)
+      << r.err;
+  // Without --relation (or with --no-relation) no RDKit pass: the pair lines
+  // as the window logs them.
+  const CliResult plain = Run({"find", sdf});
+  const std::vector<std::string> lines = Lines(plain.out);
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "CPD=1  PROP=  CPD=2  PROP=");
+  EXPECT_EQ(Run({"find", sdf, "--no-relation"}).out, plain.out);
+  EXPECT_EQ(plain.err.find("RDKit"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("15 pairs in 6 groups; 10 compounds that clean --keep-first "
+                           "--by-descriptors would remove ("),
+            std::string::npos)
+      << plain.err;
+}
+
+TEST_F(PairRelationCommands, TableHasARelationColumnWithRelation) {
+  const CliResult r =
+      Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--table", "-", "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 16u) << r.out;
+  EXPECT_EQ(rows[0], "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\trelation");
+  EXPECT_EQ(rows[13], "11\t12\tphenol\tphenol-1-13C\t0\t11\tisotopologues");
+}
+
+TEST_F(PairRelationCommands, CleanKeepFirstDeletesOnlyWhatTheChoiceMerges) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> deleted;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"4", "10"}},
+      {{"--merge-stereo"}, {"2", "3", "4", "6", "7", "9", "10"}},
+      {{"--merge-isotopes"}, {"4", "10", "12"}},
+      {{"--merge-stereo", "--merge-isotopes"}, {"2", "3", "4", "6", "7", "9", "10", "12"}},
+      {{"--by-descriptors"}, {"2", "3", "4", "6", "7", "9", "10", "12", "14", "16"}},
+  };
+  const std::string sdf = Fixture("relation_pairs.sdf");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"clean", sdf, "--keep-first", "--out", "out.SDF", "--quiet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliResult r = Run(args);
+    SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected = {"List of deleted compounds:"};
+    for (const std::string& n : c.deleted)
+      expected.push_back("Compound " + n);
+    EXPECT_EQ(Lines(r.out), expected);
+    const std::string cleaned = ReadBytes(Path("out.SDF"));
+    EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), '$'),
+              static_cast<long>(4 * (20 - c.deleted.size())));
+  }
+}
+
+TEST_F(PairRelationCommands, ChoicesThatContradictAreUsageErrors) {
+  const std::string sdf = Fixture("relation_pairs.sdf");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"clean", sdf, "--delete", "2", "--merge-stereo"},
+        {"clean", sdf, "--keep-first", "--by-descriptors", "--merge-isotopes"},
+        {"find", sdf, "--relation", "--no-relation"}}) {
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, 2) << args.back() << r.err;
+    EXPECT_NE(r.err.find("usage: korvane-dupes " + args[0]), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::clitest
