@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/TForm16.h"
+#include "core/TemporaryPaths.h"
 #include "core/WorkFolder.h"
 
 // korvane-duplicates [file.sdf]: the window; an SD file given on the command
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
   // under $TMPDIR, keeps it quiet and goes away with the window; declared
   // before the application so that it outlives it.
   korvane::WorkFolder runtime;
+  // Ended by Ctrl-C or a kill, the window leaves neither that folder nor a
+  // half-written file behind.
+  korvane::TemporaryPaths::InstallSignalHandlers();
   const char* xdgRuntime = std::getenv("XDG_RUNTIME_DIR");
   if (xdgRuntime == nullptr || *xdgRuntime == '\0')
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
