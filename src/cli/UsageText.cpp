@@ -1,10 +1,16 @@
 #include "cli/Commands.h"
 
+#include <QtGlobal>
+
+#include "fragments/rdkit/RdkitVersion.h"
+
 namespace korvane::cli {
 
 std::string VersionText() {
+  // The libraries as loaded, not as built against: a bug report then names
+  // what actually ran.
   return std::string("korvane-dupes ") + KORVANE_VERSION + " (KORVANE/Duplicates v" +
-         KORVANE_VERSION + ")";
+         KORVANE_VERSION + ")\nQt " + qVersion() + ", RDKit " + korvane::RdkitVersion();
 }
 
 const char* UsageText() {
@@ -68,7 +74,7 @@ Usage:
   korvane-dupes --help, korvane-dupes <command> --help
       This text, or the options of one command.
   korvane-dupes --version (-V)
-      The version.
+      The version, and those of Qt and RDKit it runs with.
 
 Files: "-" as the SD file reads standard input, and as any output file
 writes standard output. An output is never written over an input; it is

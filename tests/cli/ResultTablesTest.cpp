@@ -136,7 +136,9 @@ TEST_F(ResultTables, EveryCommandHasHelpAndTheToolItsVersion) {
     const CliResult r = Run({flag});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(std::regex_match(
-        r.out, std::regex(R"(korvane-dupes [0-9.]+ \(KORVANE/Duplicates v[0-9.]+\)\n)")))
+        r.out,
+        std::regex(R"(korvane-dupes [0-9.]+ \(KORVANE/Duplicates v[0-9.]+\)\n)"
+                   R"(Qt [0-9]+\.[0-9]+\.[0-9]+, RDKit [0-9]{4}\.[0-9]{2}\.[0-9]+[a-z0-9.]*\n)")))
         << r.out;
   }
 }
