@@ -136,6 +136,8 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroup
         html += "<br>" + HtmlText(options.propertyName + ": " + source.property(k));
       html += k == group ? "<br><span class=\"kept\">kept</span>"
                          : "<br>distance " + DistanceText(source.distance(group, k));
+      if (source.relation && k != group)
+        html += "<br>" + HtmlText(source.relation(group, k));
       html += "</figcaption></figure>\n";
     }
     html += "</div>\n</section>\n";

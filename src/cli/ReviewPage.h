@@ -23,8 +23,9 @@ struct ReviewPageOptions {
 
 // `korvane-dupes report`: one self-contained HTML page (pictures embedded as
 // PNG data, no script, no network) that shows each group of duplicates as a
-// row of drawings with the compound number, title, property and distance to
-// the group's first compound, groups in order. Written as every output is
+// row of drawings with the compound number, title, property, distance to the
+// group's first compound and, when relations were made, what it is to that
+// compound (same, stereoisomers, ...), groups in order. Written as every output is
 // (temporary name, rename; "-": standard output).
 void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,

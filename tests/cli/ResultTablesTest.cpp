@@ -121,6 +121,11 @@ TEST_F(ResultTables, ReviewPageShowsEveryGroupSelfContained) {
   EXPECT_EQ(Count(one.out, "<section id=\"group-"), 1);
   EXPECT_NE(one.out.find("2 more groups not shown (--max-groups 1)."), std::string::npos);
 
+  // With --relation each member says what it is to the group's first.
+  const CliResult related = Run({"report", "marked.sdf", "--out", "-", "--relation"});
+  EXPECT_EQ(related.status, 0) << related.err;
+  EXPECT_EQ(Count(related.out, "<br>same"), 4);  // the members other than the first
+
   EXPECT_EQ(Run({"report", "marked.sdf"}).status, 2);  // no --out
   EXPECT_TRUE(TmpEmpty());
 }
