@@ -75,6 +75,13 @@ void CliProgress::Clear() {
   shown_ = false;
 }
 
+std::string ElapsedText(std::chrono::steady_clock::time_point started) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  return text;
+}
+
 std::string FlatText(std::string_view text) {
   std::string flat;
   flat.reserve(text.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,9 @@ class CliProgress : public ProgressSink {
   bool active_;
   bool shown_ = false;
 };
+
+// The time since `started` as the summaries show it: "0.41 s".
+std::string ElapsedText(std::chrono::steady_clock::time_point started);
 
 // A message as one terminal line: the system's texts carry line breaks
 // (LF CR in the reading error); they become blanks.

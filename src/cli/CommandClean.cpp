@@ -263,10 +263,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   if (!o.quiet) {
     const std::int32_t removed =
         static_cast<std::int32_t>(std::count(present.begin() + 1, present.end(), false));
-    char time[32];
-    std::snprintf(
-        time, sizeof time, "%.2f s",
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    const std::string time = ElapsedText(started);
     std::string summary = files.Shown(sdfPath) + ": " + std::to_string(records) + " records read, ";
     if (groups) {
       summary += std::to_string(groups->PairCount()) +

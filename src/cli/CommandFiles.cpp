@@ -34,12 +34,4 @@ std::string CommandFiles::Shown(std::string text) const {
   return text;
 }
 
-bool CommandFiles::Copied(const std::string& given) const {
-  for (const auto& [copy, shown] : copies_) {
-    if (shown == (given == "-" ? "<stdin>" : given))
-      return true;
-  }
-  return false;
-}
-
 }  // namespace korvane::cli

@@ -35,8 +35,6 @@ class CommandFiles {
   // A message with every copied input's path replaced by the name the user
   // gave ("<stdin>" for "-").
   std::string Shown(std::string text) const;
-  // True when `given` was read from a copy.
-  bool Copied(const std::string& given) const;
 
  private:
   WorkFolder work_;

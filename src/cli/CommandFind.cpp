@@ -210,9 +210,7 @@ std::string RelationBreakdown(const RelationCounts& counts) {
 // duplicates among ...". Without relations the count is that of the
 // descriptor rule.
 std::string FindSummary(const std::string& sdf, std::int32_t records, const DuplicateGroups& groups,
-                        const std::optional<RelationCounts>& relations, double seconds) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%.2f s", seconds);
+                        const std::optional<RelationCounts>& relations, const std::string& time) {
   const std::int32_t removable = relations ? relations->removable : groups.LaterDuplicateCount();
   if (groups.PairCount() == 0) {
     return sdf + ": no duplicates among " + std::to_string(records) + " records (" + time + ")";
@@ -437,11 +435,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (std::fflush(stdout) != 0)
     throw std::runtime_error("cannot write to standard output");
   if (!o.quiet) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(
         stderr, "%s\n",
-        FindSummary(files.Shown(sdfPath), records, *groups, relationCounts, seconds).c_str());
+        FindSummary(files.Shown(sdfPath), records, *groups, relationCounts, ElapsedText(started))
+            .c_str());
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "descriptors/PairTable.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/NumberText.h"
@@ -49,18 +50,25 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
   text += property ? "\tproperty1\tproperty2" : "";
   text += relation ? "\trelation\n" : "\n";
   const std::int32_t n = store.CompoundCount();
+  // A compound of a group of k is in k - 1 rows: its title is read once.
+  std::unordered_map<std::int32_t, std::string> titles;
+  auto title = [&](std::int32_t k) -> const std::string& {
+    auto [at, added] = titles.try_emplace(k);
+    if (added)
+      at->second = TableField(source.title(k));
+    return at->second;
+  };
   for (std::int32_t a = 1; a <= n; ++a) {
     if (groups.GroupOf(a) == 0)
       continue;
     const std::vector<std::int32_t> duplicates = store.DuplicatesOf(a);
-    const std::string titleA = TableField(source.title(a));
+    const std::string& titleA = title(a);
     const std::string propertyA = property ? TableField(source.property(a)) : std::string();
     for (std::int32_t b : duplicates) {
       if (b <= a)
         continue;
-      text += std::to_string(a) + '\t' + std::to_string(b) + '\t' + titleA + '\t' +
-              TableField(source.title(b)) + '\t' + FloatToStr(source.distance(a, b)) + '\t' +
-              std::to_string(groups.GroupOf(a));
+      text += std::to_string(a) + '\t' + std::to_string(b) + '\t' + titleA + '\t' + title(b) +
+              '\t' + FloatToStr(source.distance(a, b)) + '\t' + std::to_string(groups.GroupOf(a));
       if (property)
         text += '\t' + propertyA + '\t' + TableField(source.property(b));
       if (relation)

@@ -1,5 +1,7 @@
 #include "fragments/rdkit/RdkitLayout.h"
 
+#include "fragments/rdkit/RdkitMolBlock.h"
+
 #include <GraphMol/Depictor/RDDepictor.h>
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/MolOps.h>
@@ -21,13 +23,8 @@ RdkitLayout::~RdkitLayout() = default;
 
 bool RdkitLayout::Layout(std::span<const std::string> molLines, std::vector<std::string>& laidOut,
                          std::string& problem) const {
-  std::string block;
-  for (const std::string& line : molLines) {
-    block += line;
-    block += '\n';
-  }
   try {
-    std::unique_ptr<RDKit::RWMol> mol(RDKit::MolBlockToMol(block, true, false));
+    std::unique_ptr<RDKit::RWMol> mol = MolFromLines(molLines, false);
     if (!mol) {
       problem = "RDKit could not read the structure";
       return false;

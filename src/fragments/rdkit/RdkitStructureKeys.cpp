@@ -1,5 +1,7 @@
 #include "fragments/rdkit/RdkitStructureKeys.h"
 
+#include "fragments/rdkit/RdkitMolBlock.h"
+
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/MolOps.h>
 #include <GraphMol/RWMol.h>
@@ -65,13 +67,8 @@ RdkitStructureKeys::~RdkitStructureKeys() = default;
 
 StructureKeys RdkitStructureKeys::Compute(std::span<const std::string> molLines) const {
   StructureKeys keys;
-  std::string block;
-  for (const std::string& line : molLines) {
-    block += line;
-    block += '\n';
-  }
   try {
-    std::unique_ptr<RDKit::RWMol> mol(RDKit::MolBlockToMol(block, true, true));
+    std::unique_ptr<RDKit::RWMol> mol = MolFromLines(molLines, true);
     if (!mol) {
       keys.problem = "RDKit could not read the structure";
       return keys;
