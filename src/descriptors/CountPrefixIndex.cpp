@@ -1,0 +1,175 @@
+#include "descriptors/CountPrefixIndex.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace korvane {
+
+namespace {
+
+// Token ids are 32-bit and column tables dense: wider data is left to the
+// sweep.
+constexpr std::int64_t kMaxColumn = std::int64_t{1} << 28;
+constexpr std::int64_t kMaxTokens = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+CountPrefixIndex::CountPrefixIndex(std::vector<std::span<const SparseCell>> rows,
+                                   std::vector<bool> countRow, ProgressSink& progress)
+    : rows_(std::move(rows)), countRow_(std::move(countRow)) {
+  const std::size_t n = rows_.size();
+  countRow_.resize(n, false);
+  positionOf_.assign(n, -1);
+  std::int64_t maxColumn = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!countRow_[r])
+      continue;
+    for (const SparseCell& c : rows_[r]) {
+      if (c.Column < 1 || c.Column > kMaxColumn || c.Count < 1) {
+        countRow_[r] = false;
+        break;
+      }
+      maxColumn = std::max<std::int64_t>(maxColumn, c.Column);
+    }
+    if ((r & 4095) == 0)
+      progress.CheckCancel();
+  }
+
+  capOf_.assign(static_cast<std::size_t>(maxColumn) + 1, 0);
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!countRow_[r])
+      continue;
+    for (const SparseCell& c : rows_[r])
+      capOf_[c.Column] = std::max(capOf_[c.Column], std::min(c.Count, kCountCap));
+  }
+  base_.assign(capOf_.size(), 0);
+  std::int64_t tokens = 0;
+  for (std::size_t c = 0; c < capOf_.size(); ++c) {
+    base_[c] = static_cast<std::uint32_t>(tokens);
+    tokens += capOf_[c];
+    if (tokens > kMaxTokens)
+      return;
+  }
+
+  // frequency_ first counts the rows whose cut count is exactly m, then,
+  // summed from the top count down, those holding at least m.
+  frequency_.assign(static_cast<std::size_t>(tokens), 0);
+  cutSum_.assign(n, 0);
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!countRow_[r])
+      continue;
+    std::int64_t sum = 0;
+    for (const SparseCell& c : rows_[r]) {
+      const std::int32_t m = std::min(c.Count, kCountCap);
+      ++frequency_[TokenId(c.Column, m)];
+      sum += m;
+    }
+    cutSum_[r] = sum;
+  }
+  for (std::size_t c = 0; c < capOf_.size(); ++c) {
+    for (std::int32_t x = 1; x < capOf_[c]; ++x)
+      frequency_[base_[c] + x] += frequency_[base_[c] + x - 1];
+  }
+  usable_ = true;
+}
+
+std::int64_t CountPrefixIndex::Prepare(std::int64_t k, ProgressSink& progress) {
+  k_ = k;
+  for (std::int32_t row : rowAt_)
+    positionOf_[row] = -1;
+  rowAt_.clear();
+  sizeAt_.clear();
+  prefixStart_.assign(1, 0);
+  prefix_.clear();
+  listStart_.clear();
+  list_.clear();
+  if (!usable_ || k < 0)
+    return 0;
+
+  std::vector<std::pair<std::int64_t, std::int32_t>> order;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (countRow_[r] && cutSum_[r] > k)
+      order.emplace_back(cutSum_[r], static_cast<std::int32_t>(r));
+  }
+  std::sort(order.begin(), order.end());
+  rowAt_.reserve(order.size());
+  sizeAt_.reserve(order.size());
+  for (const auto& [size, row] : order) {
+    positionOf_[row] = static_cast<std::int32_t>(rowAt_.size());
+    rowAt_.push_back(row);
+    sizeAt_.push_back(size);
+  }
+  order.clear();
+  order.shrink_to_fit();
+
+  // Each position's K + 1 rarest tokens (rarest first: fewest rows, then
+  // lowest id), of which the first K / 2 + 1 go into the lists. Within a
+  // column a higher count is never more frequent than a lower one and has the
+  // lower id, so only the top K + 1 counts of a column can be among them.
+  const std::int64_t probeLength = k + 1;
+  const std::int64_t indexLength = k / 2 + 1;
+  const std::int64_t positions = static_cast<std::int64_t>(rowAt_.size());
+  listStart_.assign(frequency_.size() + 1, 0);
+  std::vector<std::int32_t> indexedHere(static_cast<std::size_t>(positions), 0);
+  std::vector<std::uint64_t> keys;
+  for (std::int64_t p = 0; p < positions; ++p) {
+    keys.clear();
+    for (const SparseCell& c : rows_[rowAt_[p]]) {
+      const std::int64_t m = std::min(c.Count, kCountCap);
+      const std::int64_t lowest = std::max<std::int64_t>(1, m - k);
+      for (std::int64_t count = m; count >= lowest; --count) {
+        const std::uint32_t id = TokenId(c.Column, static_cast<std::int32_t>(count));
+        keys.push_back((static_cast<std::uint64_t>(frequency_[id]) << 32) | id);
+      }
+    }
+    if (static_cast<std::int64_t>(keys.size()) > probeLength) {
+      std::nth_element(keys.begin(), keys.begin() + probeLength, keys.end());
+      keys.resize(static_cast<std::size_t>(probeLength));
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t x = 0; x < keys.size(); ++x) {
+      // A token of one row alone leads to no other row.
+      if ((keys[x] >> 32) < 2)
+        continue;
+      const std::uint32_t id = static_cast<std::uint32_t>(keys[x]);
+      prefix_.push_back(id);
+      if (static_cast<std::int64_t>(x) < indexLength) {
+        ++listStart_[id + 1];
+        ++indexedHere[p];
+      }
+    }
+    prefixStart_.push_back(static_cast<std::int64_t>(prefix_.size()));
+    if ((p & 1023) == 0)
+      progress.CheckCancel();
+  }
+
+  for (std::size_t t = 0; t + 1 < listStart_.size(); ++t)
+    listStart_[t + 1] += listStart_[t];
+  list_.resize(static_cast<std::size_t>(listStart_.back()));
+  std::vector<std::int64_t> fill(listStart_.begin(), listStart_.end() - 1);
+  for (std::int64_t p = 0; p < positions; ++p) {
+    for (std::int64_t x = prefixStart_[p]; x < prefixStart_[p] + indexedHere[p]; ++x)
+      list_[fill[prefix_[x]]++] = static_cast<std::int32_t>(p);
+  }
+
+  // Every list entry before a probing position is visited once per probing
+  // token: about half of all entries met.
+  std::int64_t visits = 0;
+  for (std::uint32_t id : prefix_)
+    visits += listStart_[id + 1] - listStart_[id];
+  return visits / 2;
+}
+
+std::int32_t CountPrefixIndex::FirstWithin(std::int32_t p) const {
+  const std::int64_t smallest = sizeAt_[p] - k_;
+  return static_cast<std::int32_t>(
+      std::lower_bound(sizeAt_.begin(), sizeAt_.begin() + p, smallest) - sizeAt_.begin());
+}
+
+const std::int32_t* CountPrefixIndex::LowerBound(const std::int32_t* begin, const std::int32_t* end,
+                                                 std::int32_t value) {
+  return std::lower_bound(begin, end, value);
+}
+
+}  // namespace korvane
