@@ -1,7 +1,10 @@
 #include "descriptors/CountPrefixIndex.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace korvane {
@@ -74,7 +77,7 @@ CountPrefixIndex::CountPrefixIndex(std::vector<std::span<const SparseCell>> rows
   usable_ = true;
 }
 
-std::int64_t CountPrefixIndex::Prepare(std::int64_t k, ProgressSink& progress) {
+std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink& progress) {
   k_ = k;
   for (std::int32_t row : rowAt_)
     positionOf_[row] = -1;
@@ -82,8 +85,10 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, ProgressSink& progress) {
   sizeAt_.clear();
   prefixStart_.assign(1, 0);
   prefix_.clear();
+  prefixRank_.clear();
   listStart_.clear();
   list_.clear();
+  listRank_.clear();
   if (!usable_ || k < 0)
     return 0;
 
@@ -110,47 +115,96 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, ProgressSink& progress) {
   const std::int64_t probeLength = k + 1;
   const std::int64_t indexLength = k / 2 + 1;
   const std::int64_t positions = static_cast<std::int64_t>(rowAt_.size());
+  struct Block {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::int32_t> ranks;
+    std::vector<std::int64_t> ends;  // per position, into ids
+  };
+  std::atomic<bool> stop{false};
+  auto makePrefixes = [&](std::int64_t from, std::int64_t to, Block& out, bool reports) {
+    std::vector<std::uint64_t> keys;
+    for (std::int64_t p = from; p < to; ++p) {
+      keys.clear();
+      for (const SparseCell& c : rows_[rowAt_[p]]) {
+        const std::int64_t m = std::min(c.Count, kCountCap);
+        const std::int64_t lowest = std::max<std::int64_t>(1, m - k);
+        for (std::int64_t count = m; count >= lowest; --count) {
+          const std::uint32_t id = TokenId(c.Column, static_cast<std::int32_t>(count));
+          keys.push_back((static_cast<std::uint64_t>(frequency_[id]) << 32) | id);
+        }
+      }
+      if (static_cast<std::int64_t>(keys.size()) > probeLength) {
+        std::nth_element(keys.begin(), keys.begin() + probeLength, keys.end());
+        keys.resize(static_cast<std::size_t>(probeLength));
+      }
+      std::sort(keys.begin(), keys.end());
+      for (std::size_t x = 0; x < keys.size(); ++x) {
+        // A token of one row alone leads to no other row.
+        if ((keys[x] >> 32) < 2)
+          continue;
+        out.ids.push_back(static_cast<std::uint32_t>(keys[x]));
+        out.ranks.push_back(static_cast<std::int32_t>(x));
+      }
+      out.ends.push_back(static_cast<std::int64_t>(out.ids.size()));
+      if ((p & 255) == 0) {
+        if (stop.load(std::memory_order_relaxed))
+          return;
+        if (reports)
+          progress.CheckCancel();
+      }
+    }
+  };
+
+  const int blocks = positions < 4096 ? 1 : std::max(1, workers);
+  std::vector<Block> made(static_cast<std::size_t>(blocks));
+  std::vector<std::exception_ptr> failures(made.size());
+  auto run = [&](int b) {
+    try {
+      makePrefixes(positions * b / blocks, positions * (b + 1) / blocks, made[b], b == 0);
+    } catch (...) {
+      failures[b] = std::current_exception();
+      stop = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int b = 1; b < blocks; ++b)
+    threads.emplace_back(run, b);
+  run(0);
+  for (std::thread& th : threads)
+    th.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure)
+      std::rethrow_exception(failure);
+  }
+
+  // The first K / 2 + 1 tokens of each prefix go into the lists.
   listStart_.assign(frequency_.size() + 1, 0);
-  std::vector<std::int32_t> indexedHere(static_cast<std::size_t>(positions), 0);
-  std::vector<std::uint64_t> keys;
-  for (std::int64_t p = 0; p < positions; ++p) {
-    keys.clear();
-    for (const SparseCell& c : rows_[rowAt_[p]]) {
-      const std::int64_t m = std::min(c.Count, kCountCap);
-      const std::int64_t lowest = std::max<std::int64_t>(1, m - k);
-      for (std::int64_t count = m; count >= lowest; --count) {
-        const std::uint32_t id = TokenId(c.Column, static_cast<std::int32_t>(count));
-        keys.push_back((static_cast<std::uint64_t>(frequency_[id]) << 32) | id);
-      }
+  prefixStart_.reserve(static_cast<std::size_t>(positions) + 1);
+  for (Block& block : made) {
+    const std::int64_t offset = static_cast<std::int64_t>(prefix_.size());
+    for (std::int64_t e : block.ends)
+      prefixStart_.push_back(offset + e);
+    for (std::size_t x = 0; x < block.ids.size(); ++x) {
+      if (block.ranks[x] < indexLength)
+        ++listStart_[block.ids[x] + 1];
     }
-    if (static_cast<std::int64_t>(keys.size()) > probeLength) {
-      std::nth_element(keys.begin(), keys.begin() + probeLength, keys.end());
-      keys.resize(static_cast<std::size_t>(probeLength));
-    }
-    std::sort(keys.begin(), keys.end());
-    for (std::size_t x = 0; x < keys.size(); ++x) {
-      // A token of one row alone leads to no other row.
-      if ((keys[x] >> 32) < 2)
-        continue;
-      const std::uint32_t id = static_cast<std::uint32_t>(keys[x]);
-      prefix_.push_back(id);
-      if (static_cast<std::int64_t>(x) < indexLength) {
-        ++listStart_[id + 1];
-        ++indexedHere[p];
-      }
-    }
-    prefixStart_.push_back(static_cast<std::int64_t>(prefix_.size()));
-    if ((p & 1023) == 0)
-      progress.CheckCancel();
+    prefix_.insert(prefix_.end(), block.ids.begin(), block.ids.end());
+    prefixRank_.insert(prefixRank_.end(), block.ranks.begin(), block.ranks.end());
+    block = Block();
   }
 
   for (std::size_t t = 0; t + 1 < listStart_.size(); ++t)
     listStart_[t + 1] += listStart_[t];
   list_.resize(static_cast<std::size_t>(listStart_.back()));
+  listRank_.resize(list_.size());
   std::vector<std::int64_t> fill(listStart_.begin(), listStart_.end() - 1);
   for (std::int64_t p = 0; p < positions; ++p) {
-    for (std::int64_t x = prefixStart_[p]; x < prefixStart_[p] + indexedHere[p]; ++x)
-      list_[fill[prefix_[x]]++] = static_cast<std::int32_t>(p);
+    for (std::int64_t x = prefixStart_[p]; x < prefixStart_[p + 1] && prefixRank_[x] < indexLength;
+         ++x) {
+      const std::int64_t at = fill[prefix_[x]]++;
+      list_[at] = static_cast<std::int32_t>(p);
+      listRank_[at] = prefixRank_[x];
+    }
   }
 
   // Every list entry before a probing position is visited once per probing

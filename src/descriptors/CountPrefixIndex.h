@@ -43,9 +43,10 @@ class CountPrefixIndex {
   // ever indexed).
   bool Usable() const { return usable_; }
 
-  // Builds the prefixes and token lists for differences of at most k. Returns
-  // an estimate of the candidate visits the probes will make.
-  std::int64_t Prepare(std::int64_t k, ProgressSink& progress);
+  // Builds the prefixes and token lists for differences of at most k on up to
+  // `workers` threads (the calling one reports to `progress`). Returns an
+  // estimate of the candidate visits the probes will make.
+  std::int64_t Prepare(std::int64_t k, int workers, ProgressSink& progress);
 
   bool Indexed(std::int32_t row) const { return positionOf_[row] >= 0; }
   std::int64_t IndexedCount() const { return static_cast<std::int64_t>(rowAt_.size()); }
@@ -60,6 +61,7 @@ class CountPrefixIndex {
     if (p < 0)
       return;
     const std::int32_t low = FirstWithin(p);
+    const std::int64_t sizeA = sizeAt_[p];
     for (std::int64_t x = prefixStart_[p]; x < prefixStart_[p + 1]; ++x) {
       const std::uint32_t token = prefix_[x];
       const std::int32_t* begin = list_.data() + listStart_[token];
@@ -69,11 +71,20 @@ class CountPrefixIndex {
       const std::int32_t* it = begin;
       if (*it < low)
         it = LowerBound(begin, end, low);
+      const std::int64_t rankA = prefixRank_[x];
       for (; it != end && *it < p; ++it) {
-        if (seen[*it] == p)
+        const std::int32_t q = *it;
+        if (seen[q] == p)
           continue;
-        seen[*it] = p;
-        visit(rowAt_[*it]);
+        // The shared token the bound promises lies within the first
+        // size - shared + 1 tokens of both rows: a meeting further back in
+        // either is not it (and that one is met through its own token).
+        const std::int64_t sizeB = sizeAt_[q];
+        const std::int64_t shared = (sizeA + sizeB - k_ + 1) / 2;
+        if (rankA > sizeA - shared || listRank_[it - list_.data()] > sizeB - shared)
+          continue;
+        seen[q] = p;
+        visit(rowAt_[q]);
       }
     }
   }
@@ -108,10 +119,12 @@ class CountPrefixIndex {
   // rarest first, without the tokens no other row holds.
   std::vector<std::int64_t> prefixStart_;
   std::vector<std::uint32_t> prefix_;
+  std::vector<std::int32_t> prefixRank_;  // place among all the row's tokens, 0 first
   // Positions whose index prefix holds token t, ascending:
   // list_[listStart_[t] .. listStart_[t + 1]).
   std::vector<std::int64_t> listStart_;
   std::vector<std::int32_t> list_;
+  std::vector<std::int32_t> listRank_;  // the token's place in that position's prefix
 };
 
 }  // namespace korvane

@@ -225,7 +225,7 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
     if (!countIndex_)
       BuildCountIndex(progress);
     const std::int64_t k = static_cast<std::int64_t>(std::floor(squaredBound));
-    const std::int64_t indexVisits = countIndex_->Prepare(k, progress);
+    const std::int64_t indexVisits = countIndex_->Prepare(k, WorkerCount(total), progress);
     if (countIndex_->IndexedCount() > 0) {
       std::int64_t sweepVisits = 0, mixedVisits = indexVisits;
       std::int64_t end = 0, begin = 0;
