@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -15,6 +16,7 @@ namespace {
 // sweep.
 constexpr std::int64_t kMaxColumn = std::int64_t{1} << 28;
 constexpr std::int64_t kMaxTokens = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxDenseColumn = std::int64_t{1} << 22;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ CountPrefixIndex::CountPrefixIndex(std::vector<std::span<const SparseCell>> rows
       progress.CheckCancel();
   }
 
+  maxColumn_ = maxColumn;
   capOf_.assign(static_cast<std::size_t>(maxColumn) + 1, 0);
   for (std::size_t r = 0; r < n; ++r) {
     if (!countRow_[r])
@@ -77,19 +80,22 @@ CountPrefixIndex::CountPrefixIndex(std::vector<std::span<const SparseCell>> rows
   usable_ = true;
 }
 
-std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink& progress) {
+std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink& progress,
+                                       const std::vector<double>* lengths, double width) {
   k_ = k;
   for (std::int32_t row : rowAt_)
     positionOf_[row] = -1;
   rowAt_.clear();
   sizeAt_.clear();
+  lengthAt_.clear();
+  lengthWidth_ = std::numeric_limits<double>::infinity();
   prefixStart_.assign(1, 0);
   prefix_.clear();
   prefixRank_.clear();
   listStart_.clear();
   list_.clear();
-  listRank_.clear();
-  if (!usable_ || k < 0)
+  // Two rows of more than K tokens share two tokens only from K = 1 up.
+  if (!usable_ || k < 1)
     return 0;
 
   std::vector<std::pair<std::int64_t, std::int32_t>> order;
@@ -107,13 +113,36 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink
   }
   order.clear();
   order.shrink_to_fit();
+  // Sizes are kept in 32 bits in the lists.
+  if (!sizeAt_.empty() && sizeAt_.back() > std::numeric_limits<std::int32_t>::max()) {
+    for (std::int32_t row : rowAt_)
+      positionOf_[row] = -1;
+    rowAt_.clear();
+    sizeAt_.clear();
+    return 0;
+  }
 
-  // Each position's K + 1 rarest tokens (rarest first: fewest rows, then
-  // lowest id), of which the first K / 2 + 1 go into the lists. Within a
+  // Lengths rounded to float differ from the true ones by at most 2^-24 of
+  // the largest, and their difference (exact in double) by twice that: the
+  // width grows by a generous multiple of it.
+  lengthAt_.assign(rowAt_.size(), 0.0f);
+  if (lengths && lengths->size() == rows_.size() && std::isfinite(width)) {
+    double largest = 0.0;
+    for (std::size_t p = 0; p < rowAt_.size(); ++p) {
+      const double length = (*lengths)[rowAt_[p]];
+      largest = std::max(largest, std::fabs(length));
+      lengthAt_[p] = static_cast<float>(length);
+    }
+    if (std::isfinite(largest) && largest < 1e30)
+      lengthWidth_ = (width + largest * std::ldexp(1.0, -20)) * (1.0 + std::ldexp(1.0, -20));
+  }
+
+  // Each position's K + 2 rarest tokens (rarest first: fewest rows, then
+  // lowest id), of which the first K / 2 + 2 go into the lists. Within a
   // column a higher count is never more frequent than a lower one and has the
-  // lower id, so only the top K + 1 counts of a column can be among them.
-  const std::int64_t probeLength = k + 1;
-  const std::int64_t indexLength = k / 2 + 1;
+  // lower id, so only the top K + 2 counts of a column can be among them.
+  const std::int64_t probeLength = k + 2;
+  const std::int64_t indexLength = k / 2 + 2;
   const std::int64_t positions = static_cast<std::int64_t>(rowAt_.size());
   struct Block {
     std::vector<std::uint32_t> ids;
@@ -127,7 +156,7 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink
       keys.clear();
       for (const SparseCell& c : rows_[rowAt_[p]]) {
         const std::int64_t m = std::min(c.Count, kCountCap);
-        const std::int64_t lowest = std::max<std::int64_t>(1, m - k);
+        const std::int64_t lowest = std::max<std::int64_t>(1, m - k - 1);
         for (std::int64_t count = m; count >= lowest; --count) {
           const std::uint32_t id = TokenId(c.Column, static_cast<std::int32_t>(count));
           keys.push_back((static_cast<std::uint64_t>(frequency_[id]) << 32) | id);
@@ -177,7 +206,7 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink
       std::rethrow_exception(failure);
   }
 
-  // The first K / 2 + 1 tokens of each prefix go into the lists.
+  // The first K / 2 + 2 tokens of each prefix go into the lists.
   listStart_.assign(frequency_.size() + 1, 0);
   prefixStart_.reserve(static_cast<std::size_t>(positions) + 1);
   for (Block& block : made) {
@@ -196,14 +225,12 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink
   for (std::size_t t = 0; t + 1 < listStart_.size(); ++t)
     listStart_[t + 1] += listStart_[t];
   list_.resize(static_cast<std::size_t>(listStart_.back()));
-  listRank_.resize(list_.size());
   std::vector<std::int64_t> fill(listStart_.begin(), listStart_.end() - 1);
   for (std::int64_t p = 0; p < positions; ++p) {
     for (std::int64_t x = prefixStart_[p]; x < prefixStart_[p + 1] && prefixRank_[x] < indexLength;
          ++x) {
-      const std::int64_t at = fill[prefix_[x]]++;
-      list_[at] = static_cast<std::int32_t>(p);
-      listRank_[at] = prefixRank_[x];
+      list_[fill[prefix_[x]]++] = Entry{static_cast<std::int32_t>(p), prefixRank_[x],
+                                        static_cast<std::int32_t>(sizeAt_[p]), lengthAt_[p]};
     }
   }
 
@@ -221,9 +248,20 @@ std::int32_t CountPrefixIndex::FirstWithin(std::int32_t p) const {
       std::lower_bound(sizeAt_.begin(), sizeAt_.begin() + p, smallest) - sizeAt_.begin());
 }
 
-const std::int32_t* CountPrefixIndex::LowerBound(const std::int32_t* begin, const std::int32_t* end,
-                                                 std::int32_t value) {
-  return std::lower_bound(begin, end, value);
+const CountPrefixIndex::Entry* CountPrefixIndex::LowerBound(const Entry* begin, const Entry* end,
+                                                            std::int32_t position) {
+  return std::lower_bound(begin, end, position,
+                          [](const Entry& e, std::int32_t value) { return e.position < value; });
+}
+
+CountPrefixIndex::Scratch CountPrefixIndex::MakeScratch() const {
+  Scratch scratch;
+  scratch.seen.assign(rowAt_.size(), -1);
+  scratch.hits.assign(rowAt_.size(), 0);
+  // A dense row per thread only while it stays small.
+  if (maxColumn_ <= kMaxDenseColumn)
+    scratch.dense.assign(static_cast<std::size_t>(maxColumn_) + 1, 0);
+  return scratch;
 }
 
 }  // namespace korvane

@@ -225,7 +225,19 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
     if (!countIndex_)
       BuildCountIndex(progress);
     const std::int64_t k = static_cast<std::int64_t>(std::floor(squaredBound));
-    const std::int64_t indexVisits = countIndex_->Prepare(k, WorkerCount(total), progress);
+    // Lengths of two rows that the window takes differ by at most
+    // windowEnd(n) - n for the longer n, which grows with n; the margin
+    // covers the rounding of that difference.
+    std::vector<double> lengths(sweep_.size(), 0.0);
+    double longest = 0.0;
+    for (std::int64_t p = 0; p < finiteEnd; ++p) {
+      lengths[p] = sweep_[p].norm;
+      longest = std::max(longest, std::fabs(sweep_[p].norm));
+    }
+    const double width =
+        (windowEnd(longest) - longest) * (1.0 + 1e-6) + longest * std::ldexp(1.0, -40);
+    const std::int64_t indexVisits =
+        countIndex_->Prepare(k, WorkerCount(total), progress, &lengths, width);
     if (countIndex_->IndexedCount() > 0) {
       std::int64_t sweepVisits = 0, mixedVisits = indexVisits;
       std::int64_t end = 0, begin = 0;
@@ -286,9 +298,9 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
   // side), and a finite row it does not hold also sweeps backwards over the
   // rows it holds, so every pair is still met exactly once.
   auto work = [&](std::int64_t p, std::vector<std::pair<std::int32_t, std::int32_t>>& found,
-                  std::vector<std::int32_t>& seen) {
+                  CountPrefixIndex::Scratch& scratch) {
     if (index && index->Indexed(static_cast<std::int32_t>(p))) {
-      index->ForEachCandidate(static_cast<std::int32_t>(p), seen, [&](std::int32_t q) {
+      index->ForEachCandidate(static_cast<std::int32_t>(p), scratch, [&](std::int32_t q) {
         const std::int64_t a = std::min<std::int64_t>(p, q), b = std::max<std::int64_t>(p, q);
         if (rows[b].norm <= windowEnd(rows[a].norm) && decide(p, q))
           found.emplace_back(rows[p].group, rows[q].group);
@@ -324,9 +336,9 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
 
   auto run = [&](int w, bool reports) {
     try {
-      std::vector<std::int32_t> seen;
+      CountPrefixIndex::Scratch scratch;
       if (index)
-        seen.assign(static_cast<std::size_t>(index->IndexedCount()), -1);
+        scratch = index->MakeScratch();
       for (;;) {
         if (stop.load(std::memory_order_relaxed))
           return;
@@ -335,7 +347,7 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
           return;
         const std::int64_t end = std::min(total, (c + 1) * kChunk);
         for (std::int64_t p = c * kChunk; p < end; ++p)
-          work(p, found[w], seen);
+          work(p, found[w], scratch);
         const std::int64_t done = doneChunks.fetch_add(1) + 1;
         if (reports)
           progress.Step(50 + ProgressPercent(done, chunks) / 2);
