@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "descriptors/SparseCell.h"
 
 namespace korvane {
 
@@ -25,6 +28,10 @@ struct PairIndexRow {
   // Vector row: its distance to another vector row is the Euclidean distance
   // of the two vectors, so a difference in one coordinate bounds it below.
   bool vectorRow = false;
+  // Count row: an integer row of positive counts, given by CountCells() in
+  // ascending column order, whose distance to another count row is the
+  // Euclidean distance of the two count vectors.
+  bool countRow = false;
 };
 
 // The rows of one descriptor set as the pair index sees them: compounds
@@ -54,6 +61,10 @@ class PairIndexSource {
   // coordinate in a vector row (for the one-coordinate lower bound).
   virtual std::vector<std::int32_t> ProbeCoordinates(int wanted) const = 0;
   virtual double CoordinateValue(std::int32_t i, std::int32_t coordinate) const = 0;
+
+  // The cells of a count row (see PairIndexRow::countRow), valid as long as
+  // the source; empty for other rows.
+  virtual std::span<const SparseCell> CountCells(std::int32_t) const { return {}; }
 };
 
 }  // namespace korvane

@@ -108,14 +108,19 @@ void PairIndexStore::BuildSweepOrder() {
   sweep_.clear();
   sweep_.reserve(static_cast<std::size_t>(groups));
   hasNonIntegerRow_ = false;
+  hasCountRow_ = false;
+  countIndex_.reset();
   bool anyVectorRow = false;
   for (std::int32_t g = 0; g < groups; ++g) {
     const std::int32_t compound = members_[groupStart_[g]];
     const PairIndexRow row = source_->Describe(compound);
-    sweep_.push_back(
-        SweepRow{row.norm, row.sum, row.nonZero, g, compound, row.integerRow, row.vectorRow});
+    const bool countRow = row.countRow && row.integerRow && std::isfinite(row.norm);
+    sweep_.push_back(SweepRow{row.norm, row.sum, row.nonZero, g, compound, row.integerRow,
+                              row.vectorRow, countRow});
     if (!row.integerRow)
       hasNonIntegerRow_ = true;
+    if (countRow)
+      hasCountRow_ = true;
     if (row.vectorRow)
       anyVectorRow = true;
   }
@@ -159,6 +164,18 @@ void PairIndexStore::BuildProbes() {
   probesReady_ = true;
 }
 
+void PairIndexStore::BuildCountIndex(ProgressSink& progress) {
+  std::vector<std::span<const SparseCell>> cells(sweep_.size());
+  std::vector<bool> countRow(sweep_.size(), false);
+  for (std::size_t s = 0; s < sweep_.size(); ++s) {
+    if (sweep_[s].countRow) {
+      cells[s] = source_->CountCells(sweep_[s].compound);
+      countRow[s] = true;
+    }
+  }
+  countIndex_ = std::make_unique<CountPrefixIndex>(std::move(cells), std::move(countRow), progress);
+}
+
 void PairIndexStore::SetRule(const DuplicateRule& rule, ProgressSink& progress) {
   rule_ = rule;
   FindLinks(progress);
@@ -167,6 +184,7 @@ void PairIndexStore::SetRule(const DuplicateRule& rule, ProgressSink& progress) 
 
 void PairIndexStore::FindLinks(ProgressSink& progress) {
   links_.clear();
+  usedCountIndex_ = false;
   const std::int32_t groups = GroupCount();
   linkStart_.assign(static_cast<std::size_t>(groups) + 1, 0);
   sameGroupMatches_ = rule_.Matches(0.0);
@@ -190,6 +208,55 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
   std::int64_t finiteEnd = 0;
   while (finiteEnd < total && std::isfinite(sweep_[finiteEnd].norm))
     ++finiteEnd;
+
+  // Upper end of the length window of a row: a row of length at most
+  // hi(norm) may be within t of it.
+  auto windowEnd = [&](double np) {
+    return (np + g * np + t + g * t + absoluteSlack_) / (1.0 - g) * (1.0 + 8 * kUnitRoundoff);
+  };
+
+  // Which search: the index needs integer rows (t >= 1 here) and a bound K
+  // small enough to count in; it runs when the comparisons it leads to (its
+  // candidates, plus the rows it cannot take, swept both ways) are fewer
+  // than those of the sweep.
+  bool useIndex = false;
+  if (searchChoice_ != ThresholdSearch::Sweep && !skipDistinctIntegers && hasCountRow_ &&
+      squaredBound < 2147483647.0) {
+    if (!countIndex_)
+      BuildCountIndex(progress);
+    const std::int64_t k = static_cast<std::int64_t>(std::floor(squaredBound));
+    // Lengths of two rows that the window takes differ by at most
+    // windowEnd(n) - n for the longer n, which grows with n; the margin
+    // covers the rounding of that difference.
+    std::vector<double> lengths(sweep_.size(), 0.0);
+    double longest = 0.0;
+    for (std::int64_t p = 0; p < finiteEnd; ++p) {
+      lengths[p] = sweep_[p].norm;
+      longest = std::max(longest, std::fabs(sweep_[p].norm));
+    }
+    const double width =
+        (windowEnd(longest) - longest) * (1.0 + 1e-6) + longest * std::ldexp(1.0, -40);
+    const std::int64_t indexVisits =
+        countIndex_->Prepare(k, WorkerCount(total), progress, &lengths, width);
+    if (countIndex_->IndexedCount() > 0) {
+      std::int64_t sweepVisits = 0, mixedVisits = indexVisits;
+      std::int64_t end = 0, begin = 0;
+      for (std::int64_t p = 0; p < finiteEnd; ++p) {
+        const double hi = windowEnd(sweep_[p].norm);
+        end = std::max(end, p + 1);
+        while (end < finiteEnd && sweep_[end].norm <= hi)
+          ++end;
+        while (begin < p && sweep_[p].norm > windowEnd(sweep_[begin].norm))
+          ++begin;
+        sweepVisits += end - p - 1;
+        if (!countIndex_->Indexed(static_cast<std::int32_t>(p)))
+          mixedVisits += (end - p - 1) + (p - begin);
+      }
+      useIndex = searchChoice_ == ThresholdSearch::CountIndex || mixedVisits < sweepVisits;
+    }
+  }
+  usedCountIndex_ = useIndex;
+  const CountPrefixIndex* index = useIndex ? countIndex_.get() : nullptr;
 
   const SweepRow* rows = sweep_.data();
   const double* probes = probes_.data();
@@ -226,15 +293,29 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
   };
 
   // Rows [0, finiteEnd) sweep forward within their window; every row after
-  // finiteEnd is compared with all rows before it.
-  auto work = [&](std::int64_t p, std::vector<std::pair<std::int32_t, std::int32_t>>& found) {
-    if (p < finiteEnd) {
-      const double np = rows[p].norm;
-      const double hi =
-          (np + g * np + t + g * t + absoluteSlack_) / (1.0 - g) * (1.0 + 8 * kUnitRoundoff);
+  // finiteEnd is compared with all rows before it. With the index, a row it
+  // holds meets the other rows it holds through it alone (each pair from one
+  // side), and a finite row it does not hold also sweeps backwards over the
+  // rows it holds, so every pair is still met exactly once.
+  auto work = [&](std::int64_t p, std::vector<std::pair<std::int32_t, std::int32_t>>& found,
+                  CountPrefixIndex::Scratch& scratch) {
+    if (index && index->Indexed(static_cast<std::int32_t>(p))) {
+      index->ForEachCandidate(static_cast<std::int32_t>(p), scratch, [&](std::int32_t q) {
+        const std::int64_t a = std::min<std::int64_t>(p, q), b = std::max<std::int64_t>(p, q);
+        if (rows[b].norm <= windowEnd(rows[a].norm) && decide(p, q))
+          found.emplace_back(rows[p].group, rows[q].group);
+      });
+    } else if (p < finiteEnd) {
+      const double hi = windowEnd(rows[p].norm);
       for (std::int64_t q = p + 1; q < finiteEnd && rows[q].norm <= hi; ++q) {
         if (decide(p, q))
           found.emplace_back(rows[p].group, rows[q].group);
+      }
+      if (index) {
+        for (std::int64_t q = p - 1; q >= 0 && rows[p].norm <= windowEnd(rows[q].norm); --q) {
+          if (index->Indexed(static_cast<std::int32_t>(q)) && decide(p, q))
+            found.emplace_back(rows[p].group, rows[q].group);
+        }
       }
     } else {
       for (std::int64_t q = 0; q < p; ++q) {
@@ -255,6 +336,9 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
 
   auto run = [&](int w, bool reports) {
     try {
+      CountPrefixIndex::Scratch scratch;
+      if (index)
+        scratch = index->MakeScratch();
       for (;;) {
         if (stop.load(std::memory_order_relaxed))
           return;
@@ -263,7 +347,7 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
           return;
         const std::int64_t end = std::min(total, (c + 1) * kChunk);
         for (std::int64_t p = c * kChunk; p < end; ++p)
-          work(p, found[w]);
+          work(p, found[w], scratch);
         const std::int64_t done = doneChunks.fetch_add(1) + 1;
         if (reports)
           progress.Step(50 + ProgressPercent(done, chunks) / 2);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "descriptors/CountPrefixIndex.h"
 #include "descriptors/PairIndexSource.h"
 #include "descriptors/PairStore.h"
 
@@ -24,8 +25,27 @@ namespace korvane {
 // Every pair that survives is decided by the exact distance of the loop, so
 // the pairs found are the loop's, rounding included. The sweep runs on every
 // core; the thread that calls reports progress and honours cancellation.
+//
+// Under a threshold of 1 or more, pairs of count rows (SMF counts) can come
+// from a CountPrefixIndex instead: the computed distance of two integer
+// vectors passes only when their exact squared distance is at most the
+// squared threshold plus the rounding allowance, and that squared distance is
+// at least their L1 difference, so they differ in at most K = floor(that
+// bound) occurrences, which the index finds without comparing every pair of
+// close lengths. Rows the index cannot take (real values, negative counts,
+// rows of at most K occurrences, lengths that are not finite) are swept as
+// before, against every row within their length window. Which search runs is
+// decided per rule from counts of the comparisons each would make: the sweep
+// wins for large thresholds (K near the size of the rows), for tables of
+// reals and for scaled data (which never reach this store as count rows).
 class PairIndexStore : public PairStore {
  public:
+  enum class ThresholdSearch {
+    Cheapest,    // the one estimated to compare fewer pairs
+    Sweep,       // always the length sweep
+    CountIndex,  // the index wherever it applies (tests and measurements)
+  };
+
   // Groups the rows and finds the pairs under `rule`.
   PairIndexStore(std::shared_ptr<const PairIndexSource> source, const DuplicateRule& rule,
                  ProgressSink& progress);
@@ -39,11 +59,17 @@ class PairIndexStore : public PairStore {
   // Number of pairs of distinct groups that satisfy the rule.
   std::int64_t GroupLinkCount() const { return static_cast<std::int64_t>(links_.size()) / 2; }
 
+  // Takes effect from the next SetRule.
+  void ChooseThresholdSearch(ThresholdSearch choice) { searchChoice_ = choice; }
+  // True when the last rule's pairs of count rows came from the index.
+  bool UsedCountIndex() const { return usedCountIndex_; }
+
  private:
   void BuildGroups(ProgressSink& progress);
   void BuildSweepOrder();
   void BuildProbes();
   void FindLinks(ProgressSink& progress);
+  void BuildCountIndex(ProgressSink& progress);
 
   std::shared_ptr<const PairIndexSource> source_;
   std::int32_t count_ = 0;
@@ -63,6 +89,7 @@ class PairIndexStore : public PairStore {
     std::int32_t compound;  // smallest member of the group
     bool integerRow;
     bool vectorRow;
+    bool countRow;
   };
   std::vector<SweepRow> sweep_;
   bool probesReady_ = false;
@@ -71,6 +98,12 @@ class PairIndexStore : public PairStore {
   double relativeSlack_ = 0.0;
   double absoluteSlack_ = 0.0;
   bool hasNonIntegerRow_ = false;
+  bool hasCountRow_ = false;
+
+  // Over sweep rows; made on first need.
+  std::unique_ptr<CountPrefixIndex> countIndex_;
+  ThresholdSearch searchChoice_ = ThresholdSearch::Cheapest;
+  bool usedCountIndex_ = false;
 
   // Links between groups under the current rule, both directions: the groups
   // linked to g are links_[linkStart_[g] .. linkStart_[g + 1]), ascending.

@@ -47,7 +47,9 @@ PairIndexRow SmfPairIndexSource::Describe(std::int32_t i) const {
   std::uint64_t hash = PairIndexMix(cells.size());
   double squares = 0.0;
   std::int64_t sum = 0;
+  bool positive = true;
   for (const SparseCell& c : cells) {
+    positive = positive && c.Count > 0;
     hash = PairIndexCombine(
         hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.Column)) << 32) |
                   static_cast<std::uint32_t>(c.Count));
@@ -60,6 +62,7 @@ PairIndexRow SmfPairIndexSource::Describe(std::int32_t i) const {
   const bool canonical = Canonical(cells);
   row.integerRow = canonical;
   row.vectorRow = canonical;
+  row.countRow = canonical && positive;
   row.sum = sum;
   row.nonZero = static_cast<std::int32_t>(cells.size());
   return row;

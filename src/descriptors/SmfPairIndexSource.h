@@ -12,11 +12,10 @@ namespace korvane {
 // distance of the count vectors.
 //
 // A row as the writer makes it (columns strictly ascending, no zero count) is
-// an integer row. A row of a user-given file that is not (a zero count,
-// columns out of order or repeated) still gets the loop's distance, which
-// then is not the vector distance, so it is only compared by its length,
-// which bounds every merge; it is never taken for equal to another row unless
-// its cells are the very same.
+// an integer row, and a count row when no count is negative. A row of a user-given file that is not
+// (a zero count, columns out of order or repeated) still gets the loop's distance, which then is
+// not the vector distance, so it is only compared by its length, which bounds every merge; it is
+// never taken for equal to another row unless its cells are the very same.
 class SmfPairIndexSource : public PairIndexSource {
  public:
   // Compounds 1..n of the matrix (n at most its compound count), which must be
@@ -32,6 +31,9 @@ class SmfPairIndexSource : public PairIndexSource {
   std::int64_t TermCount() const override { return termCount_; }
   std::vector<std::int32_t> ProbeCoordinates(int wanted) const override;
   double CoordinateValue(std::int32_t i, std::int32_t coordinate) const override;
+  std::span<const SparseCell> CountCells(std::int32_t i) const override {
+    return smf_->RowCells(i);
+  }
 
   const TSMFv2_object& Matrix() const { return *smf_; }
 
