@@ -24,15 +24,15 @@ struct PendingBlock {
   std::int64_t line = 0;
   std::int32_t sort = 0;  // the class its keys go to
   std::vector<std::string> lines;
+  StructureKeys keys;
 };
 
 // Computes the keys of every block of the batch on up to `threads` threads.
-void ComputeKeys(const RdkitStructureKeys& rdkit, const std::vector<PendingBlock>& batch,
-                 int threads, std::vector<StructureKeys>& classKeys) {
+void ComputeKeys(const RdkitStructureKeys& rdkit, std::vector<PendingBlock>& batch, int threads) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < batch.size(); i = next++)
-      classKeys[static_cast<std::size_t>(batch[i].sort)] = rdkit.Compute(batch[i].lines);
+      batch[i].keys = rdkit.Compute(batch[i].lines);
   };
   std::vector<std::jthread> helpers;
   const int extra = std::min<int>(threads, static_cast<int>(batch.size())) - 1;
@@ -40,6 +40,39 @@ void ComputeKeys(const RdkitStructureKeys& rdkit, const std::vector<PendingBlock
     helpers.emplace_back(work);
   work();
 }
+
+// RDKit reads one batch while the file is read on into the next: the
+// reading and sorting of records then costs no time of its own.
+class BatchPipeline {
+ public:
+  BatchPipeline(const RdkitStructureKeys& rdkit, int threads, std::vector<StructureKeys>& out)
+      : rdkit_(rdkit), threads_(threads), out_(out) {}
+  ~BatchPipeline() { Finish(); }
+
+  // Starts on the batch (left empty), once the one before is done.
+  void Start(std::vector<PendingBlock>& batch) {
+    Finish();
+    running_.swap(batch);
+    worker_ = std::jthread([this] { ComputeKeys(rdkit_, running_, threads_); });
+  }
+
+  // Waits for the batch under way and files its keys.
+  void Finish() {
+    if (!worker_.joinable())
+      return;
+    worker_.join();
+    for (PendingBlock& block : running_)
+      out_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
+    running_.clear();
+  }
+
+ private:
+  const RdkitStructureKeys& rdkit_;
+  const int threads_;
+  std::vector<StructureKeys>& out_;
+  std::vector<PendingBlock> running_;
+  std::jthread worker_;
+};
 
 // The lines of the MOL block at the reader's position: from the record's
 // first line through its first "M  END", or all the record has without one.
@@ -80,6 +113,7 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
   }
   const RdkitStructureKeys rdkit;
   std::vector<PendingBlock> batch;
+  BatchPipeline pipeline(rdkit, threads, classKeys_);
   std::unordered_map<std::string, std::int32_t> sorts;
   std::vector<std::int32_t> firstOf;  // per class, the compound read for it
   // Where each record starts, to read again the members of a class whose
@@ -109,16 +143,15 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
       continue;
     classKeys_.emplace_back();
     firstOf.push_back(n);
-    batch.push_back({n, lineBefore + 1, it->second, {block.begin(), block.end()}});
+    batch.push_back({n, lineBefore + 1, it->second, {block.begin(), block.end()}, {}});
     if (batch.size() >= kBatch) {
-      ComputeKeys(rdkit, batch, threads, classKeys_);
-      batch.clear();
+      pipeline.Start(batch);
       if (progress)
         progress->Step(static_cast<int>(100LL * n / count));
     }
   }
-  ComputeKeys(rdkit, batch, threads, classKeys_);
-  batch.clear();
+  pipeline.Start(batch);
+  pipeline.Finish();
   sorts.clear();
 
   for (std::int32_t n = 1; n <= count; ++n) {
@@ -138,13 +171,14 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
     batch.push_back({n,
                      before[static_cast<std::size_t>(n)] + 1,
                      own,
-                     {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(used)}});
+                     {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(used)},
+                     {}});
   }
-  ComputeKeys(rdkit, batch, threads, classKeys_);
-  for (const PendingBlock& block : batch) {
-    const StructureKeys& keys = classKeys_[static_cast<std::size_t>(block.sort)];
-    if (!keys.readable)
-      unreadable_.push_back({block.compound, block.line, keys.problem});
+  ComputeKeys(rdkit, batch, threads);
+  for (PendingBlock& block : batch) {
+    if (!block.keys.readable)
+      unreadable_.push_back({block.compound, block.line, block.keys.problem});
+    classKeys_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
   }
   std::sort(unreadable_.begin(), unreadable_.end(),
             [](const Unreadable& a, const Unreadable& b) { return a.compound < b.compound; });

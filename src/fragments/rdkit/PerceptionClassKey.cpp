@@ -274,20 +274,23 @@ std::string PerceptionClassKey(std::span<const std::string> lines) {
     // An end with no other neighbour leaves RDKit nothing to measure.
     if (nb.size() < 2 || nc.size() < 2)
       continue;
-    // Both ends, and the mixed test RDKit makes for a second substituent.
+    // Both ends; where an end has a second substituent, RDKit may turn to
+    // it and then measures it from the other end of the bond as well.
     for (const int a : nb) {
       if (a == c)
         continue;
       const Point& pa = atoms[static_cast<std::size_t>(a)];
       p.InLine(Minus(pa, pb), Minus(pc, pb));
-      p.InLine(Minus(pa, pc), Minus(pc, pb));
+      if (nb.size() > 2)
+        p.InLine(Minus(pa, pc), Minus(pc, pb));
     }
     for (const int d : nc) {
       if (d == b)
         continue;
       const Point& pd = atoms[static_cast<std::size_t>(d)];
       p.InLine(Minus(pd, pc), Minus(pb, pc));
-      p.InLine(Minus(pd, pb), Minus(pb, pc));
+      if (nc.size() > 2)
+        p.InLine(Minus(pd, pb), Minus(pb, pc));
     }
     for (const int a : nb) {
       if (a == c)
