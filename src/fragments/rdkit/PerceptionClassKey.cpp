@@ -8,7 +8,10 @@
 #include <vector>
 
 // Why an equal key means an equal reading. RDKit 2022.09 builds the molecule
-// from the table's text; coordinates enter in three places only:
+// from the table's text; the name, comment and program line (bar its
+// dimension code) do not enter it, and coordinates enter in three places only
+// (its MolFileParser, assignChiralTypesFrom3D and DetectBondStereoChemistry;
+// the dimension rule tried on 2022.09 itself):
 //  - the conformer is 3D as soon as one z coordinate is not zero, whatever
 //    the program line says; the key holds the dimension code and whether some
 //    z is not zero (a z below 0.001 but not zero is too close to call);
@@ -16,15 +19,25 @@
 //    first three neighbour vectors, with volumes under 0.1 counting as flat;
 //    the key holds, for every atom and every triple of its neighbours, "+",
 //    "-" or "0" with a band around 0.1 that no rounding can cross;
-//  - a double bond's configuration is the torsion of one substituent per end
-//    over the bond (below 90 degrees: cis), unless a substituent lies within
-//    0.035 rad of the bond's line, when RDKit takes the other one or gives
-//    up; the key holds, for every non-single bond and every substituent pair,
-//    the torsion's sign and every in-line test RDKit may make, each with a
-//    band around its threshold.
+//  - a double bond whose ends both have another neighbour gets its
+//    configuration from the torsion of one substituent per end over the bond
+//    (below 90 degrees: cis), unless a substituent lies within 0.035 rad of
+//    the bond's line, when RDKit turns to the end's other substituent or
+//    gives up; the key holds, for every non-single bond and every
+//    substituent pair, the torsion's side of 90 degrees and every in-line
+//    test RDKit may make, each with a band around its threshold. An end with
+//    no other neighbour stops RDKit before it measures anything.
 // 2D wedges (stereo 1 or 6) fix a centre from the angles around it; such a
-// block keeps its coordinates in the key. Hydrogen removal, sanitizing and
-// canonical SMILES read only the graph and the tags, which the key fixes.
+// block keeps its coordinates in the key, as does any block whose geometry
+// falls in a band or whose table is not a plain V2000 one. Sanitizing,
+// hydrogen removal and canonical SMILES read only the graph and the tags,
+// which the key fixes. The bands are far wider than any difference between
+// this arithmetic and RDKit's on the same numbers.
+//
+// One caveat, outside the key: where RDKit finds conflicting single bond
+// directions between two double bonds, what it then keeps can differ from
+// one reading of the same block to the next within a process; such records
+// get whatever their class's reading gave.
 
 namespace korvane {
 
