@@ -12,10 +12,12 @@
 
 namespace korvane::cli {
 
-// The relation of every reported pair. The canonical forms are computed once
-// per compound that is in some pair (in a group), on all cores, from the MOL
-// blocks read in one pass over the SD file; each pair then only compares
-// strings.
+// The relation of every reported pair. The MOL blocks of the compounds in
+// some pair (in a group) are read in one pass over the SD file and sorted
+// into classes that RDKit must read alike (PerceptionClassKey): copies of one
+// structure that differ only by a jitter of their coordinates share one
+// class. The canonical forms are computed once per class, on all cores; each
+// pair then only compares strings.
 class PairRelations {
  public:
   // A compound RDKit could not read: its pairs are reported as unknown.
@@ -35,7 +37,9 @@ class PairRelations {
   const std::vector<Unreadable>& UnreadableRecords() const { return unreadable_; }
 
  private:
-  std::vector<StructureKeys> keys_;
+  // Compound number to class; a compound in no group has class -1.
+  std::vector<std::int32_t> classOf_;
+  std::vector<StructureKeys> classKeys_;
   std::vector<Unreadable> unreadable_;
   StructureKeys none_;
 };

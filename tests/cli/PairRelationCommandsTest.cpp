@@ -1,4 +1,9 @@
+#include <algorithm>
+
 #include "FindCliHarness.h"
+#include "cli/PairRelations.h"
+#include "fragments/rdkit/PairRelation.h"
+#include "fragments/rdkit/RdkitStructureKeys.h"
 
 namespace korvane::clitest {
 namespace {
@@ -96,6 +101,63 @@ TEST_F(PairRelationCommands, CleanKeepFirstDeletesOnlyWhatTheChoiceMerges) {
     const std::string cleaned = ReadBytes(Path("out.SDF"));
     EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), '$'),
               static_cast<long>(4 * (20 - c.deleted.size())));
+  }
+}
+
+// relation_classes.sdf (tests/data/make/relation_classes.py): copies with one
+// connection table whose coordinates alone make them the same structure or
+// stereoisomers. Copies that share one RDKit reading must still get what
+// each record read by itself gives.
+TEST_F(PairRelationCommands, CopiesThatDifferOnlyByCoordinatesGetWhatTheirOwnReadingsSay) {
+  const CliResult r = Run({"find", Fixture("relation_classes.sdf"), "--relation"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  for (const char* expected : {
+           "1\t2\tsame",                                  // 3D, jittered
+           "1\t3\tstereoisomers",                         // 3D diastereomer, same table
+           "1\t4\tsame",                                  // nearly flat centre
+           "1\t5\tstereoisomers\tstereo undefined in 5",  // flat centre
+           "6\t7\tstereoisomers",                         // E/Z by 2D coordinates
+           "6\t8\tsame",                                  // 2D, jittered
+           "6\t9\tstereoisomers\tstereo undefined in 9",  // substituent in line
+           "6\t10\tsame",                                 // just out of line
+           "11\t12\tsame",                                // wedges, jittered
+           "11\t13\tstereoisomers",                       // the wedge turned
+       }) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  }
+  // Every pair, against the two records read one by one.
+  std::vector<std::vector<std::string>> blocks(1);
+  {
+    std::vector<std::string> block;
+    bool inBlock = true;
+    for (const std::string& line : Lines(ReadBytes(Path("relation_classes.sdf")))) {
+      if (line == "$$$$") {
+        blocks.push_back(block);
+        block.clear();
+        inBlock = true;
+      } else if (inBlock) {
+        block.push_back(line);
+        inBlock = line != "M  END";
+      }
+    }
+  }
+  const RdkitStructureKeys rdkit;
+  ASSERT_EQ(lines.size(), 23u) << r.out;
+  for (const std::string& line : lines) {
+    const std::size_t tab = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab + 1);
+    const int a = std::stoi(line.substr(0, tab));
+    const int b = std::stoi(line.substr(tab + 1, tab2 - tab - 1));
+    ASSERT_LT(static_cast<std::size_t>(b), blocks.size());
+    const PairRelation alone = RelationOf(rdkit.Compute(blocks[static_cast<std::size_t>(a)]),
+                                          rdkit.Compute(blocks[static_cast<std::size_t>(b)]));
+    std::string expected =
+        std::to_string(a) + '\t' + std::to_string(b) + '\t' + RelationWord(alone.kind);
+    const std::string detail = cli::RelationDetail(alone, a, b);
+    if (!detail.empty())
+      expected += '\t' + detail;
+    EXPECT_EQ(line, expected);
   }
 }
 
