@@ -1,9 +1,12 @@
 // Times the window's "Auto. Search" where its message log gets about
 // 400,000 pair lines: a set of compounds in groups of four equal descriptor
 // rows (each group gives 12 lines), analysed from a TXT descriptor table, then
-// two searches, the second one replacing the first one's log. The window is
-// driven only through its controls, so the same program measures any version
-// of it. Prints one line of figures; run it offscreen.
+// searches, each but the first replacing the log of the one before. The
+// window is driven only through its controls, so the same program measures
+// any version of it. The same search is also timed without the window (the
+// pair store and AutoSearch as the window calls them), so what the window
+// adds, clearing and filling its log and showing the last pair, is the
+// difference. Prints one line of figures; run it offscreen.
 //
 //   window_log_bench [--compounds N] [--property] [--runs R]
 
@@ -28,6 +31,11 @@
 
 #include "app/DialogService.h"
 #include "app/TForm16.h"
+#include "core/MessageSink.h"
+#include "core/ProgressSink.h"
+#include "descriptors/AutoSearch.h"
+#include "descriptors/PairStoreFactory.h"
+#include "descriptors/SdfFile.h"
 
 namespace {
 
@@ -94,6 +102,36 @@ long LogLineCount(korvane::TForm16& window) {
   return -1;
 }
 
+class NoMessages : public MessageSink {
+ public:
+  void Show(Kind, const std::string&, const std::string&) override {}
+};
+
+// The window's search without the window: the same store and the same call
+// (with a watcher of each step, as the window passes one).
+double SearchAlone(int compounds, const std::string& sdf, bool property) {
+  auto table = std::make_shared<korvane::DescriptorTable>();
+  table->Resize(compounds, 1);
+  for (int i = 1; i <= compounds; ++i)
+    table->Set(i, 1, (i - 1) / 4);
+  korvane::NullProgress quiet;
+  const std::unique_ptr<korvane::PairStore> store = korvane::MakeTablePairStore(
+      table, compounds, 1, korvane::DuplicateRule{}, korvane::PairStoreChoice::Automatic, quiet);
+  korvane::SdfFile file(sdf);
+  NoMessages messages;
+  QElapsedTimer timer;
+  timer.start();
+  korvane::AutoSearch search(*store, property ? &file : nullptr, property ? "MW" : "", messages);
+  korvane::AutoSearchState state;
+  std::int32_t last = 0;
+  const std::vector<std::string> lines =
+      search.Run(state, quiet, [&](const korvane::AutoSearchStep& step) { last = step.compound; });
+  const double seconds = static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+  if (last != compounds || lines.empty())
+    std::exit(3);
+  return seconds;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -158,9 +196,15 @@ int main(int argc, char** argv) {
     lines = LogLineCount(window);
     (run == 0 ? first : again).push_back(seconds);
   }
+  std::vector<double> alone;
+  for (int run = 0; run < runs; ++run)
+    alone.push_back(SearchAlone(compounds, sdf, property));
+  const double search_alone = Median(alone);
   std::printf(
-      "compounds %d  property %s  log lines %ld  first search %.3f s  search over a full log "
-      "%.3f s (median of %d)  boxes %d\n",
-      compounds, property ? "MW" : "none", lines, first[0], Median(again), runs, dialogs.boxes);
+      "compounds %d  property %s  log lines %ld  | click on a short log %.3f s  click on a full "
+      "log %.3f s  same search without the window %.3f s  => window's share %.3f s (medians of "
+      "%d)  boxes %d\n",
+      compounds, property ? "MW" : "none", lines, first[0], Median(again), search_alone,
+      Median(again) - search_alone, runs, dialogs.boxes);
   return dialogs.boxes == 0 ? 0 : 1;
 }
