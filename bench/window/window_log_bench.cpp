@@ -4,9 +4,9 @@
 // searches, each but the first replacing the log of the one before. The
 // window is driven only through its controls, so the same program measures
 // any version of it. The same search is also timed without the window (the
-// pair store and AutoSearch as the window calls them), so what the window
-// adds, clearing and filling its log and showing the last pair, is the
-// difference. Prints one line of figures; run it offscreen.
+// pair store and AutoSearch as the window calls them), for what the window
+// itself adds: clearing and filling its log and showing the last pair.
+// Prints one line of figures; run it offscreen.
 //
 //   window_log_bench [--compounds N] [--property] [--runs R]
 
@@ -166,6 +166,13 @@ int main(int argc, char** argv) {
   WriteSdFile(sdf, compounds);
   WriteTable(table, compounds);
 
+  // First, in a fresh process, so that it finds the memory as the window's
+  // first search does.
+  std::vector<double> alone;
+  for (int run = 0; run < runs; ++run)
+    alone.push_back(SearchAlone(compounds, sdf, property));
+  const double searchAlone = Median(alone);
+
   QuietDialogs dialogs;
   korvane::TForm16 window(&dialogs);
   window.show();
@@ -196,15 +203,11 @@ int main(int argc, char** argv) {
     lines = LogLineCount(window);
     (run == 0 ? first : again).push_back(seconds);
   }
-  std::vector<double> alone;
-  for (int run = 0; run < runs; ++run)
-    alone.push_back(SearchAlone(compounds, sdf, property));
-  const double search_alone = Median(alone);
   std::printf(
-      "compounds %d  property %s  log lines %ld  | click on a short log %.3f s  click on a full "
-      "log %.3f s  same search without the window %.3f s  => window's share %.3f s (medians of "
+      "compounds %d  property %s  log lines %ld  | first search (short log before) %.3f s  "
+      "search over a full log %.3f s  | the same search without the window %.3f s  (medians of "
       "%d)  boxes %d\n",
-      compounds, property ? "MW" : "none", lines, first[0], Median(again), search_alone,
-      Median(again) - search_alone, runs, dialogs.boxes);
+      compounds, property ? "MW" : "none", lines, first[0], Median(again), searchAlone, runs,
+      dialogs.boxes);
   return dialogs.boxes == 0 ? 0 : 1;
 }

@@ -139,9 +139,12 @@ std::vector<std::size_t> LogView::RowStarts(const std::string& line) const {
 void LogView::Relayout() {
   wrapWidth_ = WrapWidth();
   std::int64_t total = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    total += RowsOf(lines_[i]);
-    rowEnds_[i] = total;
+  std::size_t i = 0;
+  for (const SharedLines& block : blocks_) {
+    for (const std::string& line : *block) {
+      total += RowsOf(line);
+      rowEnds_[i++] = total;
+    }
   }
   UpdateScrollBar();
   viewport()->update();
@@ -160,35 +163,50 @@ void LogView::ScrollToEnd() {
 }
 
 void LogView::AppendLines(std::vector<std::string> lines) {
-  if (lines.empty())
+  AppendShared(std::make_shared<const std::vector<std::string>>(std::move(lines)));
+}
+
+void LogView::AppendShared(SharedLines lines) {
+  if (!lines || lines->empty())
     return;
   // A text with line breaks is several lines, as in a text box.
-  if (std::any_of(lines.begin(), lines.end(),
+  if (std::any_of(lines->begin(), lines->end(),
                   [](const std::string& line) { return line.find('\n') != std::string::npos; })) {
     std::vector<std::string> split;
-    for (const std::string& line : lines) {
+    for (const std::string& line : *lines) {
       std::size_t from = 0;
       for (std::size_t at; (at = line.find('\n', from)) != std::string::npos; from = at + 1)
         split.push_back(line.substr(from, at - from));
       split.push_back(line.substr(from));
     }
-    lines = std::move(split);
+    lines = std::make_shared<const std::vector<std::string>>(std::move(split));
   }
   std::int64_t total = RowCount();
-  rowEnds_.reserve(rowEnds_.size() + lines.size());
-  for (const std::string& line : lines) {
+  rowEnds_.reserve(rowEnds_.size() + lines->size());
+  for (const std::string& line : *lines) {
     total += RowsOf(line);
     rowEnds_.push_back(total);
   }
-  if (lines_.empty()) {
-    lines_ = std::move(lines);
-  } else {
-    lines_.reserve(lines_.size() + lines.size());
-    std::move(lines.begin(), lines.end(), std::back_inserter(lines_));
-  }
+  lineCount_ += lines->size();
+  blocks_.push_back(std::move(lines));
+  blockEnds_.push_back(lineCount_);
   UpdateScrollBar();
   ScrollToEnd();
   viewport()->update();
+}
+
+const std::string& LogView::Line(std::size_t i) const {
+  const auto block = std::upper_bound(blockEnds_.begin(), blockEnds_.end(), i) - blockEnds_.begin();
+  const std::size_t first = block == 0 ? 0 : blockEnds_[static_cast<std::size_t>(block) - 1];
+  return (*blocks_[static_cast<std::size_t>(block)])[i - first];
+}
+
+std::vector<std::string> LogView::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(lineCount_);
+  for (const SharedLines& block : blocks_)
+    lines.insert(lines.end(), block->begin(), block->end());
+  return lines;
 }
 
 void LogView::AppendLine(std::string line) {
@@ -199,7 +217,9 @@ void LogView::AppendLine(std::string line) {
 
 void LogView::Clear() {
   // Swapped out rather than cleared, so the memory of a large log goes back.
-  std::vector<std::string>().swap(lines_);
+  std::vector<SharedLines>().swap(blocks_);
+  std::vector<std::size_t>().swap(blockEnds_);
+  lineCount_ = 0;
   std::vector<std::int64_t>().swap(rowEnds_);
   anchor_ = cursor_ = kNone;
   UpdateScrollBar();
@@ -208,19 +228,19 @@ void LogView::Clear() {
 
 QString LogView::ToPlainText() const {
   QString text;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
+  for (std::size_t i = 0; i < lineCount_; ++i) {
     if (i > 0)
       text += QLatin1Char('\n');
-    text += QString::fromStdString(lines_[i]);
+    text += QString::fromStdString(Line(i));
   }
   return text;
 }
 
 void LogView::SelectAll() {
-  if (lines_.empty())
+  if (lineCount_ == 0)
     return;
   anchor_ = 0;
-  cursor_ = lines_.size() - 1;
+  cursor_ = lineCount_ - 1;
   viewport()->update();
 }
 
@@ -228,12 +248,12 @@ QString LogView::SelectedText() const {
   if (!HasSelection())
     return {};
   const std::size_t from = std::min(anchor_, cursor_);
-  const std::size_t to = std::min(std::max(anchor_, cursor_), lines_.size() - 1);
+  const std::size_t to = std::min(std::max(anchor_, cursor_), lineCount_ - 1);
   QString text;
   for (std::size_t i = from; i <= to; ++i) {
     if (i > from)
       text += QLatin1Char('\n');
-    text += QString::fromStdString(lines_[i]);
+    text += QString::fromStdString(Line(i));
   }
   return text;
 }
@@ -246,12 +266,12 @@ void LogView::Copy() const {
 std::size_t LogView::LineAtRow(std::int64_t row) const {
   const auto it = std::upper_bound(rowEnds_.begin(), rowEnds_.end(), row);
   if (it == rowEnds_.end())
-    return lines_.empty() ? kNone : lines_.size() - 1;
+    return lineCount_ == 0 ? kNone : lineCount_ - 1;
   return static_cast<std::size_t>(it - rowEnds_.begin());
 }
 
 std::size_t LogView::LineAt(int y) const {
-  if (lines_.empty())
+  if (lineCount_ == 0)
     return kNone;
   const int offset = y - kMargin;
   const std::int64_t row = verticalScrollBar()->value() + (offset < 0 ? -1 : offset / rowHeight_);
@@ -261,7 +281,7 @@ std::size_t LogView::LineAt(int y) const {
 void LogView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.setFont(font());
-  if (lines_.empty())
+  if (lineCount_ == 0)
     return;
   const std::int64_t first = verticalScrollBar()->value();
   std::size_t line = LineAtRow(first);
@@ -273,14 +293,14 @@ void LogView::paintEvent(QPaintEvent*) {
   const QColor text = palette().color(QPalette::Text);
   const QColor highlightedText = palette().color(QPalette::HighlightedText);
   const QColor highlight = palette().color(QPalette::Highlight);
-  for (; line < lines_.size() && y < bottom; ++line) {
+  for (; line < lineCount_ && y < bottom; ++line) {
     const std::int64_t rows = rowEnds_[line] - lineRow;
     const int height = static_cast<int>(rows) * rowHeight_;
     const bool selected = selFrom != kNone && line >= selFrom && line <= selTo;
     if (selected)
       painter.fillRect(0, y, viewport()->width(), height, highlight);
     painter.setPen(selected ? highlightedText : text);
-    const std::string& s = lines_[line];
+    const std::string& s = Line(line);
     if (PlainAscii(s)) {
       const std::vector<std::size_t> starts =
           rows == 1 ? std::vector<std::size_t>{0} : RowStarts(s);
@@ -378,7 +398,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event) {
   menu.addSeparator();
   QAction* all = menu.addAction(tr("Select All"), this, &LogView::SelectAll);
   all->setShortcut(QKeySequence::SelectAll);
-  all->setEnabled(!lines_.empty());
+  all->setEnabled(lineCount_ > 0);
   menu.exec(event->globalPos());
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,23 @@ class LogView : public QAbstractScrollArea {
   explicit LogView(QWidget* parent = nullptr);
   ~LogView() override;
 
+  // Lines kept by the caller too (the pair lines of a search): the log
+  // shows them without a copy of its own.
+  using SharedLines = std::shared_ptr<const std::vector<std::string>>;
+  void AppendShared(SharedLines lines);
   void AppendLines(std::vector<std::string> lines);
   void AppendLine(std::string line);
   void Clear();
 
-  std::size_t LineCount() const { return lines_.size(); }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  std::size_t LineCount() const { return lineCount_; }
+  const std::string& Line(std::size_t i) const;
+  std::vector<std::string> Lines() const;
   // The lines joined by '\n', as a plain text box would give them.
   QString ToPlainText() const;
 
   // Selection, in whole lines.
   void SelectAll();
-  bool HasSelection() const { return !lines_.empty() && anchor_ != kNone; }
+  bool HasSelection() const { return lineCount_ > 0 && anchor_ != kNone; }
   QString SelectedText() const;
   void Copy() const;
 
@@ -63,7 +69,7 @@ class LogView : public QAbstractScrollArea {
   // Between the frame and the text, as a plain text box leaves it.
   static constexpr int kMargin = 4;
 
-  qlonglong LineCountProperty() const { return static_cast<qlonglong>(lines_.size()); }
+  qlonglong LineCountProperty() const { return static_cast<qlonglong>(lineCount_); }
   // Where each screen row of `line` starts (byte offsets; the first is 0).
   // Plain ASCII lines are wrapped here, others by a QTextLayout.
   std::vector<std::size_t> RowStarts(const std::string& line) const;
@@ -79,7 +85,11 @@ class LogView : public QAbstractScrollArea {
   std::size_t LineAtRow(std::int64_t row) const;
   std::size_t LineAt(int y) const;
 
-  std::vector<std::string> lines_;
+  // The lines in blocks as they were appended; blockEnds_[b]: lines in
+  // blocks 0..b together.
+  std::vector<SharedLines> blocks_;
+  std::vector<std::size_t> blockEnds_;
+  std::size_t lineCount_ = 0;
   // rowEnds_[i]: rows taken by lines 0..i together.
   std::vector<std::int64_t> rowEnds_;
   std::array<double, 128> advance_{};

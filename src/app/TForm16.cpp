@@ -484,7 +484,7 @@ void TForm16::FormCreate() {
   SpeedButton2->setEnabled(false);
   SpeedButton1->setVisible(false);
   AutoCount = 0;
-  AutoLines.assign(1, std::string());
+  AutoLines = std::make_shared<const std::vector<std::string>>();
   IAeverButton15->setVisible(false);
   IAeverButton14->setVisible(false);
   Button2->setVisible(false);
@@ -1013,17 +1013,15 @@ void TForm16::IAeverButton17Click() {
 }
 
 void TForm16::IAeverButton15Click() {
-  const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
   const std::string path = QDir::current().filePath("Dupplicates_List.txt").toStdString();
   RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
-  WriteDuplicatesList(path, DescriptorDialogFile, lines);
+  WriteDuplicatesList(path, DescriptorDialogFile, *AutoLines);
 }
 
 void TForm16::IAeverButton14Click() {
   if (AutoCount == 0)
     return;
-  const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
-  const std::vector<std::string> kept = CleanPairLines(lines);
+  const std::vector<std::string> kept = CleanPairLines(*AutoLines);
   const std::string path = QDir::current().filePath("Cleaned_List.txt").toStdString();
   RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
   WriteCleanedList(path, kept);
@@ -1108,10 +1106,9 @@ void TForm16::IAeverButton7Click() {
       ShowNoDuplicate();
     }
   }
-  AutoLines.assign(1, std::string());
-  AutoLines.insert(AutoLines.end(), lines.begin(), lines.end());
   AutoCount = static_cast<std::int32_t>(lines.size());
-  LogLines(std::move(lines));
+  AutoLines = std::make_shared<const std::vector<std::string>>(std::move(lines));
+  Memo1->AppendShared(AutoLines);
   IAeverButton15->setVisible(true);
   IAeverButton14->setVisible(true);
 }

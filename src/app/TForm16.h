@@ -265,7 +265,9 @@ class TForm16 : public QMainWindow {
   bool DuppFound = false;
   bool ThresholdMode = false;
   double DistThreshold = 0.0;
-  std::vector<std::string> AutoLines;
+  // The pair lines of the last automatic search, line j at index j - 1;
+  // shared with the log that shows them.
+  std::shared_ptr<const std::vector<std::string>> AutoLines;
   std::int32_t AutoCount = 0;
 };
 
