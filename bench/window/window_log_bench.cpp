@@ -8,12 +8,13 @@
 // itself adds: clearing and filling its log and showing the last pair.
 // Prints one line of figures; run it offscreen.
 //
-//   window_log_bench [--compounds N] [--property] [--runs R]
+//   window_log_bench [--compounds N] [--property] [--runs R] [--grab out.png]
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   int compounds = 135000;
   int runs = 3;
   bool property = false;
+  QString grab;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--compounds") == 0 && i + 1 < argc)
       compounds = std::max(4, std::atoi(argv[++i]));
@@ -150,8 +152,12 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--property") == 0)
       property = true;
+    else if (std::strcmp(argv[i], "--grab") == 0 && i + 1 < argc)
+      grab = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();  // before any cd
     else {
-      std::fprintf(stderr, "usage: window_log_bench [--compounds N] [--property] [--runs R]\n");
+      std::fprintf(
+          stderr,
+          "usage: window_log_bench [--compounds N] [--property] [--runs R] [--grab out.png]\n");
       return 2;
     }
   }
@@ -203,6 +209,9 @@ int main(int argc, char** argv) {
     lines = LogLineCount(window);
     (run == 0 ? first : again).push_back(seconds);
   }
+  // The window as the last search left it.
+  if (!grab.isEmpty())
+    window.grab().save(grab);
   std::printf(
       "compounds %d  property %s  log lines %ld  | first search (short log before) %.3f s  "
       "search over a full log %.3f s  | the same search without the window %.3f s  (medians of "
