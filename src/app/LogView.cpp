@@ -107,9 +107,15 @@ void LogView::MeasureFont() {
     advance_[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
     widestAdvance_ = std::max(widestAdvance_, advance_[static_cast<std::size_t>(c)]);
   }
-  const QFontMetrics whole(font());
-  rowHeight_ = std::max(1, whole.height());
-  ascent_ = whole.ascent();
+  // A row is as high as a text layout makes a line of this font (a
+  // fraction of a pixel more than the whole pixels), so the rows stand where
+  // a plain text box puts them.
+  QTextLayout sample(QStringLiteral("X"), font());
+  sample.beginLayout();
+  const QTextLine line = sample.createLine();
+  sample.endLayout();
+  rowHeight_ = std::max(1.0, line.height());
+  ascent_ = line.ascent();
 }
 
 int LogView::WrapWidth() const {
@@ -117,7 +123,7 @@ int LogView::WrapWidth() const {
 }
 
 int LogView::VisibleRows() const {
-  return std::max(1, (viewport()->height() - 2 * kMargin) / rowHeight_);
+  return std::max(1, static_cast<int>((viewport()->height() - 2 * kMargin) / rowHeight_));
 }
 
 std::int64_t LogView::RowsOf(const std::string& line) const {
@@ -274,7 +280,8 @@ std::size_t LogView::LineAt(int y) const {
   if (lineCount_ == 0)
     return kNone;
   const int offset = y - kMargin;
-  const std::int64_t row = verticalScrollBar()->value() + (offset < 0 ? -1 : offset / rowHeight_);
+  const std::int64_t row = verticalScrollBar()->value() +
+                           (offset < 0 ? -1 : static_cast<std::int64_t>(offset / rowHeight_));
   return LineAtRow(std::max<std::int64_t>(0, row));
 }
 
@@ -286,7 +293,7 @@ void LogView::paintEvent(QPaintEvent*) {
   const std::int64_t first = verticalScrollBar()->value();
   std::size_t line = LineAtRow(first);
   std::int64_t lineRow = line == 0 ? 0 : rowEnds_[line - 1];
-  int y = kMargin - static_cast<int>(first - lineRow) * rowHeight_;
+  double y = kMargin - static_cast<double>(first - lineRow) * rowHeight_;
   const int bottom = viewport()->height();
   const std::size_t selFrom = HasSelection() ? std::min(anchor_, cursor_) : kNone;
   const std::size_t selTo = HasSelection() ? std::max(anchor_, cursor_) : kNone;
@@ -295,10 +302,10 @@ void LogView::paintEvent(QPaintEvent*) {
   const QColor highlight = palette().color(QPalette::Highlight);
   for (; line < lineCount_ && y < bottom; ++line) {
     const std::int64_t rows = rowEnds_[line] - lineRow;
-    const int height = static_cast<int>(rows) * rowHeight_;
+    const double height = static_cast<double>(rows) * rowHeight_;
     const bool selected = selFrom != kNone && line >= selFrom && line <= selTo;
     if (selected)
-      painter.fillRect(0, y, viewport()->width(), height, highlight);
+      painter.fillRect(QRectF(0, y, viewport()->width(), height), highlight);
     painter.setPen(selected ? highlightedText : text);
     const std::string& s = Line(line);
     if (PlainAscii(s)) {
@@ -307,7 +314,7 @@ void LogView::paintEvent(QPaintEvent*) {
       for (std::size_t r = 0; r < starts.size(); ++r) {
         const std::size_t from = starts[r];
         const std::size_t to = r + 1 < starts.size() ? starts[r + 1] : s.size();
-        painter.drawText(QPointF(kMargin, y + static_cast<int>(r) * rowHeight_ + ascent_),
+        painter.drawText(QPointF(kMargin, y + static_cast<double>(r) * rowHeight_ + ascent_),
                          QString::fromLatin1(s.data() + from, static_cast<qsizetype>(to - from)));
       }
     } else {

@@ -94,8 +94,8 @@ class LogView : public QAbstractScrollArea {
   std::vector<std::int64_t> rowEnds_;
   std::array<double, 128> advance_{};
   double widestAdvance_ = 0;
-  int rowHeight_ = 1;
-  int ascent_ = 0;
+  double rowHeight_ = 1;
+  double ascent_ = 0;
   int wrapWidth_ = -1;
   // Selected lines: from anchor_ to cursor_, either way round.
   std::size_t anchor_ = kNone;
