@@ -10,14 +10,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <exception>
@@ -27,6 +24,7 @@
 
 #include "app/BusyInputFilter.h"
 #include "app/ChevronPicture.h"
+#include "app/LogView.h"
 #include "app/LongTask.h"
 #include "app/QtDialogService.h"
 #include "app/RelationLabel.h"
@@ -304,12 +302,9 @@ void TForm16::BuildControls() {
   IAeverButton16 = MakeShaped(Panel3, "IAeverButton16", "CLEAN SDFile", 276, 21, 157, 20);
   IAeverButton15 = MakeShaped(Panel3, "IAeverButton15", "SAVE LIST TO FILE", 276, 41, 157, 20);
   IAeverButton14 = MakeShaped(Panel3, "IAeverButton14", "CLEAN LIST", 276, 61, 157, 20);
-  Memo1 = new QPlainTextEdit(Panel3);
+  Memo1 = new LogView(Panel3);
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(432, 1, 443, 112);
-  Memo1->setReadOnly(true);
-  Memo1->document()->setUndoRedoEnabled(false);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setFont(PixelFont(13, false));
   {
     QPalette memo = Memo1->palette();
@@ -379,7 +374,7 @@ void TForm16::Inform(MessageSink::Kind kind, const std::string& text) {
   messages_->Show(kind, "", text);
 }
 
-void TForm16::RunLongWork(const std::function<void(ProgressSink&)>& work) {
+void TForm16::RunLongWork(const std::function<void(ProgressSink&)>& work, LateStop stopLate) {
   busy_ = true;
   progress_->Restart();
   // Input to the window stops at once; the controls are shown disabled only
@@ -393,6 +388,11 @@ void TForm16::RunLongWork(const std::function<void(ProgressSink&)>& work) {
   std::exception_ptr error;
   try {
     LongTask::Run([&] { work(*progress_); });
+    // Some steps do not look for the request while they run (a file read
+    // or scanned in one go): a stop asked meanwhile is taken when they end,
+    // before the handler keeps anything they made.
+    if (stopLate == LateStop::Taken)
+      progress_->CheckCancel();
   } catch (...) {
     error = std::current_exception();
   }
@@ -451,30 +451,15 @@ void TForm16::SetClientHeight(int height) {
 }
 
 void TForm16::LogLine(const std::string& line) {
-  LogLines({line});
+  Memo1->AppendLine(line);
 }
 
-void TForm16::LogLines(const std::vector<std::string>& lines) {
-  if (lines.empty())
-    return;
-  QStringList text;
-  text.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines)
-    text << QString::fromStdString(line);
-  // One insertion at the end of the document, without undo history: an
-  // automatic search may log hundreds of thousands of lines at once.
-  QTextCursor cursor(Memo1->document());
-  cursor.movePosition(QTextCursor::End);
-  if (logHasLines_)
-    cursor.insertBlock();
-  cursor.insertText(text.join('\n'));
-  logHasLines_ = true;
-  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+void TForm16::LogLines(std::vector<std::string> lines) {
+  Memo1->AppendLines(std::move(lines));
 }
 
 void TForm16::ClearLog() {
-  Memo1->clear();
-  logHasLines_ = false;
+  Memo1->Clear();
 }
 
 void TForm16::FormCreate() {
@@ -499,7 +484,7 @@ void TForm16::FormCreate() {
   SpeedButton2->setEnabled(false);
   SpeedButton1->setVisible(false);
   AutoCount = 0;
-  AutoLines.assign(1, std::string());
+  AutoLines = std::make_shared<const std::vector<std::string>>();
   IAeverButton15->setVisible(false);
   IAeverButton14->setVisible(false);
   Button2->setVisible(false);
@@ -558,12 +543,17 @@ void TForm16::OpenSdFile(const std::string& path) {
 
 void TForm16::TakeSdFile(const std::string& path) {
   const std::string previousCopy = SdfReadPath_ != SdfPath ? SdfReadPath_ : "";
+  // What a stopped read gives back: the file open before stays open.
+  const std::string previousPath = SdfPath;
+  const std::string previousReadPath = SdfReadPath_;
+  const std::string previousSmfPath = SmfPath;
+  const QString previousText = Edit5->text();
+  std::unique_ptr<SdfFile> previousFile = std::move(SdfText_);
   SdfPath = path;
   SdfReadPath_ = path;
   Edit5->setText(QString::fromStdString(SdfPath));
   // data.sdf.gz gets data.SMF, as data.sdf does.
   SmfPath = ChangeFileExt(WithoutGzipExt(SdfPath), ".SMF");
-  SdfText_.reset();
   relation_->Forget();
 
   std::unique_ptr<SdfFile> file;
@@ -571,14 +561,27 @@ void TForm16::TakeSdFile(const std::string& path) {
   std::int64_t textAfterEnd = 0;
   std::vector<std::string> names;
   std::string readPath = path;
-  RunLongWork([&](ProgressSink&) {
-    // A compressed file is read from its decompressed copy.
-    readPath = InputCopies_.Spool(path, "input.sdf");
-    file = std::make_unique<SdfFile>(readPath);
-    count = file->RecordCount();
-    textAfterEnd = file->TextAfterLastRecord();
-    names = Available_PROP(readPath);
-  });
+  try {
+    RunLongWork([&](ProgressSink& progress) {
+      // A compressed file is read from its decompressed copy.
+      readPath = InputCopies_.Spool(path, "input.sdf");
+      progress.CheckCancel();
+      file = std::make_unique<SdfFile>(readPath);
+      count = file->RecordCount();
+      progress.CheckCancel();
+      textAfterEnd = file->TextAfterLastRecord();
+      names = Available_PROP(readPath);
+    });
+  } catch (const ECancelled&) {
+    if (readPath != path && readPath != previousReadPath)
+      std::filesystem::remove(readPath);
+    SdfPath = previousPath;
+    SdfReadPath_ = previousReadPath;
+    SmfPath = previousSmfPath;
+    Edit5->setText(previousText);
+    SdfText_ = std::move(previousFile);
+    throw;
+  }
   SdfReadPath_ = readPath;
   SdfText_ = std::move(file);
   if (!previousCopy.empty() && previousCopy != readPath)
@@ -625,32 +628,45 @@ void TForm16::IAeverButton5Click() {
 
   const bool table = kind == DescriptorFileKind::Txt || kind == DescriptorFileKind::DragonTxt;
   std::optional<std::string> status;
-  RunLongWork([&](ProgressSink&) {
+  // The load works on a copy and the window takes what it made only when it
+  // has ended unstopped.
+  DescriptorData loaded;
+  loaded.NbCompounds = Descriptors.NbCompounds;
+  loaded.NbDescriptors = Descriptors.NbDescriptors;
+  loaded.DescriptorPath = Descriptors.DescriptorPath;
+  std::shared_ptr<const DescriptorTable> loadedTable;
+  RunLongWork([&](ProgressSink& progress) {
     // The loader fills the table it is given, keeping the cells a shorter
     // file does not supply; the window's copy is shared with the pair store
     // and handed back to the loader only for the time of a load.
     if (table && DescTable)
-      Descriptors.DescTable = *DescTable;
+      loaded.DescTable = *DescTable;
+    progress.CheckCancel();
     // A compressed file is loaded from a decompressed copy, dropped after.
     const std::string readPath = InputCopies_.Spool(*chosen, "descriptors");
     try {
-      status = LoadDescriptorFile(kind, readPath, Descriptors, *messages_);
+      progress.CheckCancel();
+      status = LoadDescriptorFile(kind, readPath, loaded, *messages_);
     } catch (...) {
-      Descriptors.DescTable = DescriptorTable();
       if (readPath != *chosen)
         std::filesystem::remove(readPath);
       throw;
     }
     if (readPath != *chosen) {
       std::filesystem::remove(readPath);
-      Descriptors.DescriptorPath = *chosen;
+      loaded.DescriptorPath = *chosen;
     }
     if (status && table)
-      DescTable = std::make_shared<const DescriptorTable>(std::move(Descriptors.DescTable));
-    Descriptors.DescTable = DescriptorTable();
-    if (status && kind == DescriptorFileKind::Smf)
-      SmfMatrix = std::move(Descriptors.SmfMatrix);
+      loadedTable = std::make_shared<const DescriptorTable>(std::move(loaded.DescTable));
+    loaded.DescTable = DescriptorTable();
   });
+  Descriptors.NbCompounds = loaded.NbCompounds;
+  Descriptors.NbDescriptors = loaded.NbDescriptors;
+  Descriptors.DescriptorPath = loaded.DescriptorPath;
+  if (loadedTable)
+    DescTable = std::move(loadedTable);
+  if (status && kind == DescriptorFileKind::Smf)
+    SmfMatrix = std::move(loaded.SmfMatrix);
   if (!status)
     return;
   Edit1->setText(QString::fromStdString(*chosen));
@@ -914,10 +930,12 @@ void TForm16::ApplyRule(bool thresholdMode, double threshold) {
     } catch (const ECancelled&) {
       // A store stopped half way knows only some of the pairs: it goes back
       // to the rule it had, and that cannot be stopped again.
-      RunLongWork([&](ProgressSink&) {
-        NullProgress quiet;
-        DistMatrix->SetRule(previous, quiet);
-      });
+      RunLongWork(
+          [&](ProgressSink&) {
+            NullProgress quiet;
+            DistMatrix->SetRule(previous, quiet);
+          },
+          LateStop::Ignored);
       ProgressBar1->setValue(0);
       throw;
     }
@@ -995,17 +1013,15 @@ void TForm16::IAeverButton17Click() {
 }
 
 void TForm16::IAeverButton15Click() {
-  const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
   const std::string path = QDir::current().filePath("Dupplicates_List.txt").toStdString();
   RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
-  WriteDuplicatesList(path, DescriptorDialogFile, lines);
+  WriteDuplicatesList(path, DescriptorDialogFile, *AutoLines);
 }
 
 void TForm16::IAeverButton14Click() {
   if (AutoCount == 0)
     return;
-  const std::vector<std::string> lines(AutoLines.begin() + 1, AutoLines.begin() + 1 + AutoCount);
-  const std::vector<std::string> kept = CleanPairLines(lines);
+  const std::vector<std::string> kept = CleanPairLines(*AutoLines);
   const std::string path = QDir::current().filePath("Cleaned_List.txt").toStdString();
   RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
   WriteCleanedList(path, kept);
@@ -1019,9 +1035,13 @@ void TForm16::IAeverButton16Click() {
   const std::vector<bool> present = Present;
   const std::int32_t count = NbCompounds;
   try {
-    RunLongWork([&](ProgressSink& progress) {
-      WriteCleanedSdf(sdfPath, outPath, present, count, progress);
-    });
+    // A copy that has ended is on disk: an Esc after its last record
+    // cannot take it back, so it is not reported as stopped.
+    RunLongWork(
+        [&](ProgressSink& progress) {
+          WriteCleanedSdf(sdfPath, outPath, present, count, progress);
+        },
+        LateStop::Ignored);
   } catch (...) {
     ProgressBar1->setValue(0);
     throw;
@@ -1037,9 +1057,6 @@ void TForm16::IAeverButton7Click() {
   // The flags as the last display left them: the boxes are not looked at
   // again during the search.
   const std::string propertyName = PropChosen ? ComboBox1->currentText().toStdString() : "";
-  SdfFile* sdf = nullptr;
-  if (PropChosen)
-    sdf = &SdfText();
   AutoSearchState state;
   state.compoundProperty = Edit2->text().toStdString();
   state.duplicateProperty = Edit3->text().toStdString();
@@ -1051,6 +1068,9 @@ void TForm16::IAeverButton7Click() {
   if (DistMatrix) {
     const PairStore& store = *DistMatrix;
     RunLongWork([&](ProgressSink& progress) {
+      // Opening the SD file scans it: part of the work that Esc can stop.
+      SdfFile* sdf = PropChosen ? &SdfText() : nullptr;
+      progress.CheckCancel();
       AutoSearch search(store, sdf, propertyName, *messages_);
       lines = search.Run(state, progress, [&](const AutoSearchStep& step) {
         lastCompound = step.compound;
@@ -1086,10 +1106,9 @@ void TForm16::IAeverButton7Click() {
       ShowNoDuplicate();
     }
   }
-  AutoLines.assign(1, std::string());
-  AutoLines.insert(AutoLines.end(), lines.begin(), lines.end());
   AutoCount = static_cast<std::int32_t>(lines.size());
-  LogLines(lines);
+  AutoLines = std::make_shared<const std::vector<std::string>>(std::move(lines));
+  Memo1->AppendShared(AutoLines);
   IAeverButton15->setVisible(true);
   IAeverButton14->setVisible(true);
 }

@@ -23,7 +23,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -33,6 +32,7 @@ class QWidget;
 namespace korvane {
 
 class BusyInputFilter;
+class LogView;
 class SdfFile;
 class ShapedButton;
 class TMol2DView;
@@ -111,13 +111,19 @@ class TForm16 : public QMainWindow {
   void Guarded(const std::function<void()>& handler);
   void ShowError(const std::string& text);
   void Inform(MessageSink::Kind kind, const std::string& text);
+  // Whether an Esc that came while the work ran, after its last look at
+  // the request, still stops it (ECancelled once it has ended).
+  enum class LateStop { Taken, Ignored };
   // Runs `work` off the GUI thread with the controls blocked; rethrows what
-  // it threw.
-  void RunLongWork(const std::function<void(ProgressSink&)>& work);
+  // it threw. Esc is taken from the moment this is called: the work stops at
+  // its next look, and with LateStop::Taken a work that ended meanwhile ends
+  // in ECancelled all the same, so the caller keeps nothing of it.
+  void RunLongWork(const std::function<void(ProgressSink&)>& work,
+                   LateStop stopLate = LateStop::Taken);
   void BlockControls(bool block);
   void SetClientHeight(int height);
   void LogLine(const std::string& line);
-  void LogLines(const std::vector<std::string>& lines);
+  void LogLines(std::vector<std::string> lines);
   void ClearLog();
   // The working directory follows the folder of the file last chosen.
   void FollowChosenFile(const std::string& path);
@@ -160,8 +166,6 @@ class TForm16 : public QMainWindow {
   std::int32_t shownDuplicate_ = 0;
   bool busy_ = false;
   bool closePending_ = false;
-  // The log holds at least one line (possibly an empty one).
-  bool logHasLines_ = false;
   std::vector<std::pair<QWidget*, bool>> blocked_;
 
   // Controls, named as on the form.
@@ -229,7 +233,7 @@ class TForm16 : public QMainWindow {
   ShapedButton* IAeverButton16 = nullptr;
   ShapedButton* IAeverButton15 = nullptr;
   ShapedButton* IAeverButton14 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  LogView* Memo1 = nullptr;
   QFrame* Panel4 = nullptr;
 
   // Working state.
@@ -261,7 +265,9 @@ class TForm16 : public QMainWindow {
   bool DuppFound = false;
   bool ThresholdMode = false;
   double DistThreshold = 0.0;
-  std::vector<std::string> AutoLines;
+  // The pair lines of the last automatic search, line j at index j - 1;
+  // shared with the log that shows them.
+  std::shared_ptr<const std::vector<std::string>> AutoLines;
   std::int32_t AutoCount = 0;
 };
 

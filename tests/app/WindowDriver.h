@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "FakeDialogs.h"
+#include "app/LogView.h"
 #include "app/TForm16.h"
 #include "depiction/TMol2DView.h"
 
@@ -69,15 +69,7 @@ class WindowDriver {
   // button. Returns when the handler (and any long work) is over.
   void Click(const char* name) { Button(name)->click(); }
 
-  std::vector<std::string> Log() {
-    const QString text = Get<QPlainTextEdit>("Memo1")->toPlainText();
-    std::vector<std::string> lines;
-    if (text.isEmpty())
-      return lines;
-    for (const QString& line : text.split('\n'))
-      lines.push_back(line.toStdString());
-    return lines;
-  }
+  std::vector<std::string> Log() { return Get<LogView>("Memo1")->Lines(); }
 
   std::string Path(const std::string& name) const {
     return QDir(dir.path()).filePath(QString::fromStdString(name)).toStdString();
