@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* kKeysUsage =
     "usage: korvane-dupes keys <sdf> [--range <start>:<end>] [--normalize] [--vectors]\n"
-    "                          [--skip-bad] [--out <file>]\n"
+    "                          [--skip-bad] [--texts <file>] [--out <file>]\n"
     "  Prints one row per record that starts inside the byte range, tab-separated,\n"
     "  LF line ends: byte offset, title, key, norm [, vector]. The key (32 hex\n"
     "  digits) is a hash of the record's fragment texts with their counts, in a\n"
@@ -44,6 +45,9 @@ constexpr const char* kKeysUsage =
     "               the fragment texts, ascending), the input of `near`\n"
     "  --skip-bad   a record that cannot be read is named on stderr and gets\n"
     "               the key and norm \"-\" (it takes part in no pair)\n"
+    "  --texts      also write the distinct fragment texts of the range, as\n"
+    "               written, one a line in byte order (to find texts that differ\n"
+    "               only in letter case over a whole set)\n"
     "  --out        the rows' file (default: - for standard output)\n"
     "  (titles: \\t \\n \\r \\\\ escaped, as in find's tables)\n";
 
@@ -55,6 +59,7 @@ struct KeysOptions {
   bool vectors = false;
   bool skipBad = false;
   std::string out = "-";
+  std::string texts;
 };
 
 std::uint64_t RangeBound(std::string_view text, std::uint64_t missing) {
@@ -71,7 +76,7 @@ KeysOptions ParseKeys(std::vector<std::string> args) {
   o.normalize = TakeNormalizeOption(args);
   o.vectors = TakeFlag(args, "--vectors");
   o.skipBad = TakeFlag(args, "--skip-bad");
-  const CliArgs a(args, {"--range", "--out"});
+  const CliArgs a(args, {"--range", "--out", "--texts"});
   if (a.Help())
     return o;
   a.ExpectPositional(1, "<sdf>");
@@ -89,6 +94,7 @@ KeysOptions ParseKeys(std::vector<std::string> args) {
                           std::to_string(o.begin));
   }
   o.out = a.Value("--out").value_or("-");
+  o.texts = a.Value("--texts").value_or("");
   return o;
 }
 
@@ -130,6 +136,7 @@ int Keys(const KeysOptions& o) {
   SdfRangeReader::Record record;
   std::vector<std::string> normalized;
   std::string text;
+  std::set<std::string, std::less<>> texts;
   std::int64_t index = 0;
   while (reader.Next(record)) {
     ++index;
@@ -156,8 +163,14 @@ int Keys(const KeysOptions& o) {
                    where.c_str(), FlatText(e.Reason().empty() ? e.what() : e.Reason()).c_str());
       read = false;
     }
-    if (read)
+    if (read) {
       key.Make({&sequences, &centred});
+      if (!o.texts.empty()) {
+        for (const FragmentList* list : {&sequences, &centred})
+          for (std::size_t i = 0; i < list->Count(); ++i)
+            texts.emplace((*list)[i]);
+      }
+    }
     AppendRow(text, record, read ? &key : nullptr, o.vectors);
     if (text.size() >= (1u << 20)) {
       out.Write(text);
@@ -166,6 +179,14 @@ int Keys(const KeysOptions& o) {
   }
   out.Write(text);
   out.Commit();
+  if (!o.texts.empty()) {
+    TextFileWriter list(o.texts);
+    for (const std::string& t : texts) {
+      list.Write(t);
+      list.Write("\n");
+    }
+    list.Commit();
+  }
   if (normalization)
     std::fprintf(stderr, "%s\n", normalization->Summary().c_str());
   return 0;
