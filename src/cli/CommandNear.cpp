@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ struct Row {
   std::string id;
   double norm = 0.0;
   std::int64_t squares = 0;
+  std::int64_t sum = 0;
   std::vector<std::pair<std::uint64_t, std::int32_t>> cells;
 };
 
@@ -79,6 +81,7 @@ std::vector<Row> ReadRows(const std::string& path) {
       previous = column;
       row.cells.emplace_back(column, *count);
       row.squares += static_cast<std::int64_t>(*count) * *count;
+      row.sum += *count;
       at = comma + 1;
     }
     row.norm = std::sqrt(static_cast<double>(row.squares));
@@ -125,6 +128,10 @@ int Near(const std::vector<std::string>& inputs, double threshold, const std::st
   // clearly more than t is no pair. The margin covers the rounding of two
   // square roots.
   const double reach = threshold * (1.0 + 1e-9) + 1e-9;
+  // The squared distance of two count vectors is at least the sum of the
+  // absolute differences, so at least the difference of their sums and of
+  // their numbers of columns: most rows are ruled out by these alone.
+  const double squaredReach = reach * reach;
   TextFileWriter out(outPath);
   std::string text;
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -132,6 +139,12 @@ int Near(const std::vector<std::string>& inputs, double threshold, const std::st
     for (std::size_t j = second ? 0 : i + 1; j < other.size(); ++j) {
       const Row& b = other[j];
       if (std::fabs(a.norm - b.norm) > reach)
+        continue;
+      if (static_cast<double>(std::llabs(a.sum - b.sum)) > squaredReach)
+        continue;
+      const auto columns =
+          static_cast<std::int64_t>(a.cells.size()) - static_cast<std::int64_t>(b.cells.size());
+      if (static_cast<double>(std::llabs(columns)) > squaredReach)
         continue;
       const double distance = std::sqrt(static_cast<double>(SquaredDistance(a, b)));
       if (!rule.Matches(distance))
