@@ -192,9 +192,14 @@ def run(o, client, log):
     grouped = sum(n for _, n in done)
     pair_count, group_count = count_pairs(work)
     if not o.quiet:
+        elapsed = time.monotonic() - started
+        memory = client.run(tasks.peak_memory).values()
         log(f"{len(files)} files, {records} records read, {pair_count} pairs in "
             f"{group_count} groups ({grouped} compounds); {len(pieces)} ranges, "
-            f"{len(present)} blocks ({time.monotonic() - started:.2f} s)")
+            f"{len(present)} blocks on {len(memory)} workers ({elapsed:.2f} s, "
+            f"{records / max(elapsed, 1e-9):.0f} records/s); peak memory per worker: "
+            f"{max(m[0] for m in memory):.0f} MB Python, "
+            f"{max(m[1] for m in memory):.0f} MB korvane-dupes")
 
 
 def warn_case_variants(key_files, db):

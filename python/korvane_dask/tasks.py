@@ -5,6 +5,7 @@ or is one shuffle's share of rows."""
 
 import math
 import os
+import resource
 import subprocess
 
 
@@ -189,3 +190,11 @@ def read_labels(work, block):
                 k, g = line.split("\t")
                 labels[int(k)] = int(g)
     return labels
+
+
+def peak_memory():
+    """The worker's own peak resident memory and that of the largest
+    korvane-dupes it ran, in MB."""
+    own = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    tools = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    return own / 1024.0, tools / 1024.0
