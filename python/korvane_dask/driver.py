@@ -132,6 +132,8 @@ def run(o, client, log):
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
     work = o.work_folder
     options = (["--normalize"] if o.normalize else []) + (["--skip-bad"] if o.skip_bad else [])
+    if o.threshold is not None:
+        options.append("--vectors")  # only the bands need them
 
     # 1. Keys of every range, numbered over the inputs in order.
     keyed = client.map(

@@ -27,7 +27,7 @@ def keys_of_range(exe, path, start, end, out, options):
     records)."""
     messages = run_tool(
         exe,
-        ["keys", path, "--range", f"{start}:{end}", "--vectors", "--out", out,
+        ["keys", path, "--range", f"{start}:{end}", "--out", out,
          "--texts", texts_path(out)] + options,
     )
     records = 0
@@ -62,7 +62,8 @@ def read_keys(out, first):
     out: they take part in no pair."""
     with open(out, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
         for n, line in enumerate(rows, first):
-            offset, title, key, norm, vector = line.rstrip("\n").split("\t")
+            # Without --vectors (exact mode) the rows have no fifth field.
+            offset, title, key, norm, vector = (line.rstrip("\n").split("\t") + [""])[:5]
             if key == "-":
                 continue
             yield n, title, key, float(norm), vector
