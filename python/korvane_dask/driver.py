@@ -17,11 +17,14 @@ The run, each step on the workers unless said otherwise:
      compounds' group rows on to the block of their group, which writes them;
   4. the driver concatenates the blocks' files in order.
 
-A worker holds one range, one shuffle share (a block of compounds with
-their pairs, a chunk of a band) or two chunks at a time: its memory follows
-the range size, the block and chunk sizes and the largest group, not the
-number of records. The driver holds one number per range and, with a
-threshold, one per compound in a pair.
+A task holds one range, one shuffle share (a block of compounds with their
+pairs, a chunk of a band) or two chunks: its memory follows the range size,
+the block and chunk sizes and the largest group. Dask's task-based shuffle,
+though, keeps the rows and pairs it moves in the workers' memory while it
+runs, so a worker's peak still grows with the number of pairs over the
+number of workers; a shuffle through files in the work folder would bound
+it. The driver holds one number per range and, with a threshold, one per
+compound in a pair.
 """
 
 import argparse
