@@ -29,10 +29,9 @@ namespace korvane {
 // "Ca(O'O')") share a column in one file and not in another, depending on
 // every name the file holds. This key always folds them together. It can
 // thus disagree with `find` on one file only when that file has fragment
-// texts differing only in case and the hash kept them apart; the texts of
-// the type 3 and 7 fragments write element symbols in their own case
-// ("Cl", "Br"), so such texts do not occur in ordinary sets (the driver
-// warns when it meets one).
+// texts differing only in case and the hash kept them apart. None of the
+// test fixtures nor the generated bench sets holds such texts, and the
+// driver warns when the inputs do (keys --texts lists them per range).
 //
 // The key is 128 bits of a hash of that canonical list, so unequal counts
 // share a key by chance with probability about 2^-128 per pair. Columns of
