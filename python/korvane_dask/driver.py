@@ -214,10 +214,10 @@ def warn_case_variants(key_files, db):
     texts = db.from_sequence([path for path, _ in key_files],
                              npartitions=max(1, len(key_files)))
     texts = texts.map(tasks.read_texts).flatten()
-    # A reduction, not a shuffle: merging sets does not depend on hashes.
-    folded = texts.foldby(lambda t: t.upper(), lambda acc, t: acc | {t}, frozenset(),
-                          lambda a, b: a | b, frozenset())
-    variants = sorted((sorted(v) for _, v in folded.compute() if len(v) > 1))
+    # A reduction, not a shuffle: merging sets does not depend on hashes. The
+    # distinct texts are the vocabulary, some ten thousand texts.
+    distinct = texts.reduction(set, lambda parts: set().union(*parts)).compute()
+    variants = sorted(sorted(v) for v in tasks.case_variants(distinct).values())
     for spellings in variants[:20]:
         shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
         sys.stderr.write(

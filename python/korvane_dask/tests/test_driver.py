@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-from korvane_dask import driver, inputs
+from korvane_dask import driver, inputs, tasks
 from korvane_dask.split_sdf import split
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +49,12 @@ class ByteRanges(unittest.TestCase):
                              ["a.sdf", "b.SDF", "c.sd"])
             with self.assertRaises(inputs.InputError):
                 inputs.list_inputs([os.path.join(d, "missing.sdf")])
+
+
+class CaseVariants(unittest.TestCase):
+    def test_texts_differing_only_in_ascii_case_are_found(self):
+        texts = [b"Ca(O'O')", b"CA(O'O')", b"C-C", b"Cl-C", b"C\xe9", b"C\xc9", b"c-o", b"C-N"]
+        self.assertEqual(tasks.case_variants(texts), {b"CA(O'O')": {b"Ca(O'O')", b"CA(O'O')"}})
 
 
 class SameAsFind(unittest.TestCase):
