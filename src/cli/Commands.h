@@ -13,6 +13,8 @@ int RunDepict(const std::vector<std::string>& args);
 int RunFind(const std::vector<std::string>& args);
 int RunClean(const std::vector<std::string>& args);
 int RunReport(const std::vector<std::string>& args);
+int RunKeys(const std::vector<std::string>& args);
+int RunNear(const std::vector<std::string>& args);
 
 // Usage text of the whole tool, printed by --help.
 const char* UsageText();

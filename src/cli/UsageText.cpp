@@ -68,6 +68,15 @@ Usage:
                        [--layout 2d|as-written] [find's options]
       One self-contained HTML page: each group of duplicates as a row of
       drawings with number, title, property and distance.
+  korvane-dupes keys <sdf> [--range <start>:<end>] [--normalize] [--vectors]
+                     [--skip-bad] [--out <file>]
+      One row per record starting in the byte range: offset, title, a key
+      equal exactly when exact find pairs two records (a hash of the fragment
+      texts with their counts), the vector's norm [, the sparse vector].
+      For the Dask driver, python3 -m korvane_dask (see the README).
+  korvane-dupes near <vectors> [<vectors>] --threshold <t> [--out <file>]
+      The pairs at distance <= t within one set of keys --vectors rows, or
+      between two: id1 id2 distance.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).

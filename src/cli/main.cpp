@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     return RunClean(args);
   if (command == "report")
     return RunReport(args);
+  if (command == "keys")
+    return RunKeys(args);
+  if (command == "near")
+    return RunNear(args);
   std::fprintf(stderr, "korvane-dupes: unknown command '%s'\n\n%s", command.c_str(), UsageText());
   return 2;
 }

@@ -21,6 +21,7 @@
 #include "fragments/IoSMFReader.h"
 #include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
+#include "fragments/RunFragments.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 
@@ -31,11 +32,6 @@ namespace {
 constexpr std::string_view kEndOfRecord = "$$$$";
 constexpr std::string_view kEndOfMol = "M  END";
 constexpr std::string_view kCompoundNumberItem = ">  <CmpNo>";
-
-// The fragments of the run, in the order they are listed per compound: the
-// atom-and-bond sequences (type 3), then the typed atom-centred ones (type 7).
-constexpr std::uint8_t kMinAtoms = 2;
-constexpr std::uint8_t kMaxAtoms = 8;
 
 // One record as the generator needs it: the lines of its MOL block (the
 // strings are reused from record to record) and where it starts in the file.
@@ -203,14 +199,7 @@ class BlockMaker {
     if (Normalization_)
       mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
     try {
-      // What GenerateFragments does for type 3 and then type 7, reading the
-      // molecule once: the sequences leave the atom codes and bonds as read,
-      // so the second reading would only repeat the first.
-      Fragment_.ReadMolecule(mol);
-      Fragment_.MakeSequenceFragments(Unused_, Unused_, Lists_[0], kMinAtoms, kMaxAtoms, false,
-                                      false, true, false);
-      Fragment_.MakeAtomCentredFragments(Lists_[1], Unused_, Unused_, false, false, false, true,
-                                         false);
+      ListRunFragments(Fragment_, mol, Lists_[0], Lists_[1], Unused_);
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
       const bool asWritten = mol.data() == record.Lines.data();

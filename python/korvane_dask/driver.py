@@ -1,0 +1,365 @@
+"""python3 -m korvane_dask find: the single-machine `find` over many SD files
+on a Dask cluster.
+
+The run, each step on the workers unless said otherwise:
+  1. every input is cut into byte ranges of about 64 MB and `keys` writes
+     each range's rows (offset, title, key, norm, vector) to the work folder;
+     the driver numbers the compounds over the inputs in the order given
+     from the rows counted per range;
+  2. exact mode: the rows are shuffled by key, and each key's records are a
+     group whose members pair with each other; threshold mode: the rows are
+     shuffled into bands of the norm of width t, each band cut into chunks,
+     and `near` compares each chunk with the others of its band and with
+     those of the next band; the driver joins the pairs into groups (one
+     number per compound in a pair);
+  3. the pairs are shuffled into blocks of compound numbers; each block
+     writes its pair lines and pair-table rows in order and sends its
+     compounds' group rows on to the block of their group, which writes them;
+  4. the driver concatenates the blocks' files in order.
+
+A task holds one range, one shuffle share (a block of compounds with their
+pairs, a chunk of a band) or two chunks: its memory follows the range size,
+the block and chunk sizes and the largest group. Dask's task-based shuffle,
+though, keeps the rows and pairs it moves in the workers' memory while it
+runs, so a worker's peak still grows with the number of pairs over the
+number of workers; a shuffle through files in the work folder would bound
+it. The driver holds one number per range and, with a threshold, one per
+compound in a pair.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from korvane_dask import inputs, tasks
+
+USAGE = """\
+usage: python3 -m korvane_dask find <sdf or folder>... [--scheduler <address>]
+           [--threshold <t>] [--table <file>] [--groups <file>] [--out <file>]
+           [--normalize] [--skip-bad] [--exe <korvane-dupes>] [--work <folder>]
+           [--range-mb <n>] [--block <n>] [--chunk <n>] [--workers <n>] [--quiet]
+  Prints the same pair lines, and writes the same tables, as korvane-dupes
+  find on the concatenation of the inputs (compound numbers run over the
+  inputs in the order given; a folder gives its SD files sorted by name).
+  --scheduler  a running Dask scheduler (tcp://host:8786); without it a local
+               cluster starts with one worker process per core
+  --threshold  pairs at distance <= t instead of exact duplicates
+  --table, --groups  find's pair and group tables
+  --out        the pair lines (default: - for standard output)
+  --exe        korvane-dupes on the workers (default: $KORVANE_DUPES, else
+               korvane-dupes on the PATH)
+  --work       a folder every worker and the driver see at the same path
+               (default: a new folder in the current one, removed at the end)
+  --range-mb   size of the byte ranges (default 64)
+  --block      compounds per output block (default 1000000)
+  --chunk      records per chunk of a norm band (default 20000)
+"""
+
+
+class UsageError(Exception):
+    pass
+
+
+def parse(argv):
+    if not argv or argv[0] in ("-h", "--help", "help"):
+        raise SystemExit(print(USAGE, end="") or 0)
+    if argv[0] != "find":
+        raise UsageError(f"unknown command '{argv[0]}'")
+    p = argparse.ArgumentParser(prog="python3 -m korvane_dask find", add_help=False)
+    p.add_argument("inputs", nargs="*")
+    p.add_argument("--scheduler")
+    p.add_argument("--threshold")
+    p.add_argument("--table")
+    p.add_argument("--groups")
+    p.add_argument("--out", default="-")
+    p.add_argument("--normalize", action="store_true")
+    p.add_argument("--skip-bad", action="store_true")
+    p.add_argument("--exe", default=os.environ.get("KORVANE_DUPES") or "korvane-dupes")
+    p.add_argument("--work")
+    p.add_argument("--range-mb", type=float, default=64.0)
+    p.add_argument("--block", type=int, default=1_000_000)
+    p.add_argument("--chunk", type=int, default=20_000)
+    p.add_argument("--workers", type=int)
+    p.add_argument("--quiet", action="store_true")
+    p.add_argument("-h", "--help", action="store_true")
+    p.error = lambda message: (_ for _ in ()).throw(UsageError(message))
+    o = p.parse_args(argv[1:])
+    if o.help:
+        raise SystemExit(print(USAGE, end="") or 0)
+    if not o.inputs:
+        raise UsageError("no input: give SD files or folders")
+    if o.range_mb <= 0 or o.block < 1 or o.chunk < 1:
+        raise UsageError("--range-mb, --block and --chunk must be positive")
+    if o.threshold is not None:
+        try:
+            o.threshold_value = float(o.threshold)
+        except ValueError:
+            raise UsageError(f"--threshold: '{o.threshold}' is not a number")
+    shutil_exe = shutil.which(o.exe) if os.sep not in o.exe else o.exe
+    if not shutil_exe:
+        raise UsageError(f"--exe: {o.exe} not found (set --exe or KORVANE_DUPES)")
+    o.exe = os.path.abspath(shutil_exe)
+    return o
+
+
+def start_client(o):
+    from dask.distributed import Client, LocalCluster
+
+    if o.scheduler:
+        return Client(o.scheduler), None
+    workers = o.workers or os.cpu_count() or 1
+    cluster = LocalCluster(
+        n_workers=workers,
+        threads_per_worker=1,
+        processes=True,
+        dashboard_address=None,
+        silence_logs=40,
+    )
+    return Client(cluster), cluster
+
+
+def shuffle(bag, grouper, partitions):
+    # Dask's task-based shuffle: it runs on any cluster, no shared disk needed.
+    return bag.groupby(grouper, shuffle="tasks", npartitions=max(1, partitions))
+
+
+def run(o, client, log):
+    import dask
+    import dask.bag as db
+
+    started = time.monotonic()
+    files = inputs.list_inputs(o.inputs)
+    pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
+    work = o.work_folder
+    options = (["--normalize"] if o.normalize else []) + (["--skip-bad"] if o.skip_bad else [])
+    if o.threshold is not None:
+        options.append("--vectors")  # only the bands need them
+
+    # 1. Keys of every range, numbered over the inputs in order.
+    keyed = client.map(
+        lambda i, p: tasks.keys_of_range(o.exe, p[0], p[1], p[2],
+                                         os.path.join(work, f"keys-{i:09d}.tsv"), options),
+        range(len(pieces)), pieces, pure=False,
+    )
+    counts = client.gather(keyed)
+    first, records = [], 1
+    for (n, messages) in counts:
+        first.append(records)
+        records += n
+        if messages:
+            sys.stderr.write(messages if messages.endswith("\n") else messages + "\n")
+    records -= 1
+    key_files = [(os.path.join(work, f"keys-{i:09d}.tsv"), first[i]) for i in range(len(pieces))]
+    rows = db.from_sequence(key_files, npartitions=max(1, len(key_files))).map(
+        lambda kf: list(tasks.read_keys(*kf))
+    ).flatten()
+    partitions = max(1, len(pieces))
+    warn_case_variants(key_files, db)
+
+    # 2. The pairs, both ways round.
+    labels_of = None
+    if o.threshold is None:
+        # The shuffle places a row by hash(grouper): a string's hash differs
+        # from process to process, an integer's does not.
+        groups = shuffle(rows.map(lambda r: (int(r[2], 16), (r[0], r[1]))), lambda kv: kv[0],
+                         partitions)
+        groups = groups.map(lambda g: (g[0], [member for _, member in g[1]]))
+        pairs = groups.map(tasks.exact_pairs).flatten()
+    else:
+        pairs = threshold_pairs(o, client, rows, records, partitions, work, db)
+        labels_of = write_labels(work, o.block, pairs_of_files(pairs))
+        pairs = db.from_sequence(pairs, npartitions=max(1, len(pairs))).map(
+            lambda path: list(tasks.read_near(path))
+        ).flatten()
+
+    # 3. Blocks of compounds: pair lines and pair table, then group table.
+    blocks = max(1, (records + o.block - 1) // o.block)
+    block = o.block
+    by_block = shuffle(pairs, lambda p: (p[0] - 1) // block, blocks)
+    members = by_block.map(
+        lambda piece: tasks.write_pair_block(
+            work, block, (lambda b: tasks.read_labels(work, b)) if labels_of else None, piece)
+    ).flatten()
+    by_group = shuffle(members, lambda m: (m[0] - 1) // block, blocks)
+    written = by_group.map(lambda piece: tasks.write_group_block(work, piece))
+    done = written.compute()
+
+    # 4. The files, in block order.
+    present = sorted(b for b, _ in done)
+    write_joined(o.out, work, "lines", None)
+    if o.table:
+        write_joined(o.table, work, "table", "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\n")
+    if o.groups:
+        write_joined(o.groups, work, "groups", "group\tcpd\ttitle\tkept\n")
+    grouped = sum(n for _, n in done)
+    pair_count, group_count = count_pairs(work)
+    if not o.quiet:
+        elapsed = time.monotonic() - started
+        memory = client.run(tasks.peak_memory).values()
+        log(f"{len(files)} files, {records} records read, {pair_count} pairs in "
+            f"{group_count} groups ({grouped} compounds); {len(pieces)} ranges, "
+            f"{len(present)} blocks on {len(memory)} workers ({elapsed:.2f} s, "
+            f"{records / max(elapsed, 1e-9):.0f} records/s); peak memory per worker: "
+            f"{max(m[0] for m in memory):.0f} MB Python, "
+            f"{max(m[1] for m in memory):.0f} MB korvane-dupes")
+
+
+def warn_case_variants(key_files, db):
+    """Says when the inputs hold fragment texts that differ only in letter
+    case: single-machine find may count them apart where the keys count
+    them together (see FragmentCountKey.h), so its pairs may differ."""
+    texts = db.from_sequence([path for path, _ in key_files],
+                             npartitions=max(1, len(key_files)))
+    texts = texts.map(tasks.read_texts).flatten()
+    # A reduction, not a shuffle: merging sets does not depend on hashes. The
+    # distinct texts are the vocabulary, some ten thousand texts.
+    distinct = texts.reduction(set, lambda parts: set().union(*parts)).compute()
+    variants = sorted(sorted(v) for v in tasks.case_variants(distinct).values())
+    for spellings in variants[:20]:
+        shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
+        sys.stderr.write(
+            f"korvane_dask find: warning: the fragment texts {shown} differ only in letter "
+            "case; the keys count them as one, find counts them apart unless its "
+            "vocabulary's hash puts them together, so pairs of records holding them may "
+            "differ from find's\n")
+    if len(variants) > 20:
+        sys.stderr.write(f"korvane_dask find: warning: {len(variants) - 20} more such texts\n")
+
+
+def threshold_pairs(o, client, rows, records, partitions, work, db):
+    """Paths of the near files holding every pair within the threshold."""
+    t = o.threshold_value
+    if not t >= 0.0:
+        return []  # find's rule: no distance is <= a negative threshold
+    width = tasks.band_width(t)
+    band_of = tasks.band_of
+    banded = rows.map(lambda r: (band_of(r[3], width), r))
+    sizes = dict(banded.map(lambda br: br[0]).frequencies().compute())
+    chunk = o.chunk
+    # Chunks split a band by compound number, so each holds about `chunk`
+    # records whatever the band's size.
+    chunks_of = {b: (n + chunk - 1) // chunk for b, n in sizes.items()}
+
+    def place(br):
+        b, (n, title, key, norm, vector) = br
+        return (b, (n - 1) * chunks_of[b] // max(1, records)), (n, title, norm, vector)
+
+    placed = shuffle(banded.map(place), lambda kv: kv[0], partitions)
+    files = placed.map(lambda g: tasks.write_chunk(work, (g[0], [r for _, r in g[1]]))).compute()
+    by_band = {}
+    for b, c, path, n in files:
+        by_band.setdefault(b, []).append(path)
+    jobs = []
+    for b, paths in by_band.items():
+        paths.sort()
+        following = by_band.get(b + 1, [])
+        for i, a in enumerate(paths):
+            jobs.append((a, None))
+            jobs.extend((a, other) for other in paths[i + 1:])
+            jobs.extend((a, other) for other in following)
+    threshold = o.threshold
+    futures = client.map(
+        lambda i, job: tasks.near_pairs(o.exe, threshold, job[0], job[1],
+                                        os.path.join(work, f"near-{i:09d}.tsv")),
+        range(len(jobs)), jobs, pure=False,
+    )
+    return client.gather(futures)
+
+
+def pairs_of_files(paths):
+    for path in paths:
+        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+            for line in rows:
+                a, b, _ = line.split("\t", 2)
+                yield int(a.split(" ", 1)[0]), int(b.split(" ", 1)[0])
+
+
+def write_labels(work, block, pairs):
+    """Joins the pairs into groups (each known by its smallest compound) and
+    writes each block's {compound: group} for the block writers."""
+    parent = {}
+
+    def root(x):
+        while parent[x] != x:
+            parent[x] = parent[parent[x]]
+            x = parent[x]
+        return x
+
+    for a, b in pairs:
+        parent.setdefault(a, a)
+        parent.setdefault(b, b)
+        ra, rb = root(a), root(b)
+        if ra != rb:
+            # The smaller root stays: a group is known by its smallest member.
+            parent[max(ra, rb)] = min(ra, rb)
+    blocks = {}
+    for k in sorted(parent):
+        blocks.setdefault((k - 1) // block, []).append(f"{k}\t{root(k)}\n")
+    for b, lines in blocks.items():
+        tasks.write_text(os.path.join(work, f"labels-{b:09d}.tsv"), lines)
+    return True
+
+
+def write_joined(path, work, kind, header):
+    names = sorted(n for n in os.listdir(work) if n.startswith("block-") and n.endswith("." + kind))
+    out = sys.stdout.buffer if path == "-" else open(path + ".part", "wb")
+    try:
+        if header:
+            out.write(header.encode())
+        for name in names:
+            with open(os.path.join(work, name), "rb") as block:
+                shutil.copyfileobj(block, out, 1 << 20)
+        out.flush()
+    finally:
+        if path != "-":
+            out.close()
+    if path != "-":
+        os.replace(path + ".part", path)
+
+
+def count_pairs(work):
+    pairs = groups = 0
+    for name in os.listdir(work):
+        if name.endswith(".table"):
+            with open(os.path.join(work, name), "rb") as rows:
+                pairs += sum(1 for _ in rows)
+        elif name.endswith(".groups"):
+            with open(os.path.join(work, name), "rb") as rows:
+                groups += sum(1 for row in rows if row.endswith(b"\t1\n"))
+    return pairs, groups
+
+
+def main(argv):
+    def log(message):
+        sys.stderr.write(f"korvane_dask find: {message}\n")
+
+    try:
+        o = parse(argv)
+    except UsageError as e:
+        sys.stderr.write(f"python3 -m korvane_dask: {e}\n{USAGE}")
+        return 2
+    # The workers import this package by name.
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    os.environ["PYTHONPATH"] = os.pathsep.join(
+        [here] + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
+    # A folder of its own, so files of another run never mix in.
+    parent = os.path.abspath(o.work or os.getcwd())
+    os.makedirs(parent, exist_ok=True)
+    o.work_folder = tempfile.mkdtemp(prefix=".korvane-dask-", dir=parent)
+    client = cluster = None
+    try:
+        client, cluster = start_client(o)
+        run(o, client, log)
+        return 0
+    except (inputs.InputError, tasks.ToolError) as e:
+        sys.stderr.write(f"{e}\n")
+        return 1
+    finally:
+        if client is not None:
+            client.close()
+        if cluster is not None:
+            cluster.close()
+        shutil.rmtree(o.work_folder, ignore_errors=True)

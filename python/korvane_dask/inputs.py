@@ -1,0 +1,50 @@
+"""The inputs of a run: SD files in the order given and their byte ranges."""
+
+import os
+
+SD_EXTENSIONS = (".sdf", ".sd")
+
+
+def list_inputs(paths):
+    """The SD files of `paths` in order; a folder gives its SD files (.sdf,
+    .sd, any letter case) sorted by name, not descending into subfolders."""
+    files = []
+    for path in paths:
+        if os.path.isdir(path):
+            names = sorted(
+                name
+                for name in os.listdir(path)
+                if name.lower().endswith(SD_EXTENSIONS)
+                and os.path.isfile(os.path.join(path, name))
+            )
+            if not names:
+                raise InputError(f"{path}: the folder holds no SD file (*.sdf, *.sd)")
+            files.extend(os.path.join(path, name) for name in names)
+        elif os.path.isfile(path):
+            files.append(path)
+        else:
+            raise InputError(f"{path}: no such file or folder")
+    return files
+
+
+def byte_ranges(files, range_size):
+    """(file, start, end) pieces of about range_size bytes, in input order.
+    The cuts fall anywhere: `keys` gives each record to the range it starts
+    in, so the pieces together give every record once."""
+    if range_size < 1:
+        raise ValueError("the range size must be at least one byte")
+    pieces = []
+    for path in files:
+        size = os.path.getsize(path)
+        start = 0
+        while True:
+            end = start + range_size
+            pieces.append((path, start, end if end < size else size))
+            if end >= size:
+                break
+            start = end
+    return pieces
+
+
+class InputError(Exception):
+    """An input that cannot be used, with a message naming it."""

@@ -1,0 +1,147 @@
+"""The driver against single-machine find on the concatenation of its inputs.
+
+Needs korvane-dupes: $KORVANE_DUPES, as ctest sets it."""
+
+import contextlib
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from korvane_dask import driver, inputs, tasks
+from korvane_dask.split_sdf import split
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+DATA = os.path.join(ROOT, "tests", "data")
+EXE = os.environ.get("KORVANE_DUPES", os.path.join(ROOT, "build", "src", "cli", "korvane-dupes"))
+
+
+class ByteRanges(unittest.TestCase):
+    def test_ranges_tile_each_file_in_input_order(self):
+        with tempfile.TemporaryDirectory() as d:
+            sizes = {"a.sdf": 10, "b.sdf": 0, "c.sdf": 7}
+            for name, size in sizes.items():
+                with open(os.path.join(d, name), "wb") as f:
+                    f.write(b"x" * size)
+            files = [os.path.join(d, n) for n in ("c.sdf", "a.sdf", "b.sdf")]
+            for width in (1, 3, 7, 10, 64):
+                pieces = inputs.byte_ranges(files, width)
+                order = [p[0] for k, p in enumerate(pieces) if k == 0 or pieces[k - 1][0] != p[0]]
+                self.assertEqual(order, files)
+                for path in files:
+                    mine = [(s, e) for p, s, e in pieces if p == path]
+                    self.assertEqual(mine[0][0], 0)
+                    self.assertEqual(mine[-1][1], sizes[os.path.basename(path)])
+                    for (s1, e1), (s2, e2) in zip(mine, mine[1:]):
+                        self.assertEqual(e1, s2)
+                        self.assertLessEqual(e1 - s1, width)
+
+    def test_a_folder_gives_its_sd_files_sorted_by_name(self):
+        with tempfile.TemporaryDirectory() as d:
+            for name in ("b.SDF", "a.sdf", "notes.txt", "c.sd"):
+                open(os.path.join(d, name), "w").close()
+            os.mkdir(os.path.join(d, "sub.sdf"))
+            self.assertEqual([os.path.basename(f) for f in inputs.list_inputs([d])],
+                             ["a.sdf", "b.SDF", "c.sd"])
+            with self.assertRaises(inputs.InputError):
+                inputs.list_inputs([os.path.join(d, "missing.sdf")])
+
+
+class CaseVariants(unittest.TestCase):
+    def test_texts_differing_only_in_ascii_case_are_found(self):
+        texts = [b"Ca(O'O')", b"CA(O'O')", b"C-C", b"Cl-C", b"C\xe9", b"C\xc9", b"c-o", b"C-N"]
+        self.assertEqual(tasks.case_variants(texts), {b"CA(O'O')": {b"Ca(O'O')", b"CA(O'O')"}})
+
+
+class SameAsFind(unittest.TestCase):
+    """Pair lines, pair table and group table are the bytes find writes for
+    the concatenated inputs, with ranges that cut records anywhere, several
+    output blocks and several chunks per band."""
+
+    @classmethod
+    def setUpClass(cls):
+        from dask.distributed import Client, LocalCluster
+
+        cls.work = tempfile.mkdtemp(prefix="korvane-dask-test-")
+        sys.path.insert(0, os.path.dirname(os.path.dirname(HERE)))
+        os.environ["PYTHONPATH"] = os.path.dirname(os.path.dirname(HERE))
+        cls.cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                   dashboard_address=None, silence_logs=40)
+        cls.client = Client(cls.cluster)
+        # Three inputs: two fixtures and a fixture cut in two at a record.
+        parts = split(os.path.join(DATA, "relation_pairs.sdf"), 2, os.path.join(cls.work, "p"))
+        cls.inputs = [os.path.join(DATA, "frag_duplicates.sdf")] + parts + [
+            os.path.join(DATA, "find_pair_3_8.sdf")]
+        cls.whole = os.path.join(cls.work, "whole.sdf")
+        with open(cls.whole, "wb") as out:
+            for path in cls.inputs:
+                with open(path, "rb") as f:
+                    out.write(f.read())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.client.close()
+        cls.cluster.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def find(self, options):
+        out = os.path.join(self.work, "find")
+        lines = subprocess.run(
+            [EXE, "find", self.whole, "--quiet", "--table", out + ".table", "--groups",
+             out + ".groups"] + options, check=True, stdout=subprocess.PIPE).stdout
+        with open(out + ".table", "rb") as t, open(out + ".groups", "rb") as g:
+            return lines, t.read(), g.read()
+
+    def driver(self, options, scheduler=True):
+        out = os.path.join(self.work, "dask")
+        args = ["find"] + self.inputs + [
+            "--exe", EXE, "--out", out + ".lines", "--table", out + ".table",
+            "--groups", out + ".groups", "--work", self.work, "--quiet",
+            "--range-mb", "0.004", "--block", "17", "--chunk", "5"] + options
+        if scheduler:
+            args += ["--scheduler", self.cluster.scheduler_address]
+        else:
+            args += ["--workers", "2"]
+        self.assertEqual(driver.main(args), 0)
+        with open(out + ".lines", "rb") as l, open(out + ".table", "rb") as t, \
+                open(out + ".groups", "rb") as g:
+            return l.read(), t.read(), g.read()
+
+    def assertSame(self, options, scheduler=True):
+        expected = self.find(options)
+        got = self.driver(options, scheduler)
+        for kind, e, g in zip(("lines", "table", "groups"), expected, got):
+            self.assertEqual(g, e, f"{kind} with {options}")
+        self.assertGreater(expected[0].count(b"\n"), 10)
+
+    def test_exact_pairs_and_groups(self):
+        self.assertSame([])
+
+    def test_threshold_pairs_and_groups(self):
+        for t in ("0", "1", "2.5"):
+            self.assertSame(["--threshold", t])
+
+    def test_normalize_on_a_local_cluster_of_its_own(self):
+        self.assertSame(["--normalize"], scheduler=False)
+
+    def test_a_negative_threshold_gives_no_pair(self):
+        lines, table, groups = self.driver(["--threshold", "-1"])
+        self.assertEqual((lines, table, groups), self.find(["--threshold", "-1"]))
+        self.assertEqual(lines, b"")
+
+    def test_a_failing_range_names_the_file_and_fails_the_run(self):
+        bad = os.path.join(DATA, "find_bad_atom.sdf")
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            status = driver.main(["find", bad, "--exe", EXE, "--work", self.work,
+                                  "--scheduler", self.cluster.scheduler_address])
+        self.assertEqual(status, 1)
+        self.assertIn(bad + ": the record at byte", err.getvalue())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,217 @@
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/CliArgs.h"
+#include "cli/CliProgress.h"
+#include "cli/Commands.h"
+#include "cli/NormalizeOption.h"
+#include "core/EInputError.h"
+#include "core/NumberText.h"
+#include "core/StderrMessageSink.h"
+#include "core/TextFileWriter.h"
+#include "descriptors/PairTable.h"
+#include "fragments/FragmentCountKey.h"
+#include "fragments/NormalizationStep.h"
+#include "fragments/RunFragments.h"
+#include "fragments/SdfRangeReader.h"
+#include "fragments/TFragment.h"
+#include "fragments/TFragmentException.h"
+#include "fragments/rdkit/RdkitNormalizer.h"
+
+namespace korvane::cli {
+
+namespace {
+
+constexpr const char* kKeysUsage =
+    "usage: korvane-dupes keys <sdf> [--range <start>:<end>] [--normalize] [--vectors]\n"
+    "                          [--skip-bad] [--texts <file>] [--out <file>]\n"
+    "  Prints one row per record that starts inside the byte range, tab-separated,\n"
+    "  LF line ends: byte offset, title, key, norm [, vector]. The key (32 hex\n"
+    "  digits) is a hash of the record's fragment texts with their counts, in a\n"
+    "  canonical order, whatever the other records hold: two records have equal\n"
+    "  keys exactly when exact find pairs them. The norm is the length of the\n"
+    "  count vector. For splitting one large set over many machines.\n"
+    "  <sdf>        the SD file (not standard input: ranges seek in it)\n"
+    "  --range      bytes start to end (end excluded; either may be left out):\n"
+    "               a record belongs to the range it starts in, and is read to\n"
+    "               its \"$$$$\" line even past the end (default: the whole file)\n"
+    "  --normalize  order-independent mode, as find --normalize\n"
+    "  --vectors    a fifth column: the sparse count vector, column:count pairs\n"
+    "               separated by commas (columns are 16 hex digits, hashes of\n"
+    "               the fragment texts, ascending), the input of `near`\n"
+    "  --skip-bad   a record that cannot be read is named on stderr and gets\n"
+    "               the key and norm \"-\" (it takes part in no pair)\n"
+    "  --texts      also write the distinct fragment texts of the range, as\n"
+    "               written, one a line in byte order (to find texts that differ\n"
+    "               only in letter case over a whole set)\n"
+    "  --out        the rows' file (default: - for standard output)\n"
+    "  (titles: \\t \\n \\r \\\\ escaped, as in find's tables)\n";
+
+struct KeysOptions {
+  std::string sdf;
+  std::uint64_t begin = 0;
+  std::uint64_t end = UINT64_MAX;
+  bool normalize = false;
+  bool vectors = false;
+  bool skipBad = false;
+  std::string out = "-";
+  std::string texts;
+};
+
+std::uint64_t RangeBound(std::string_view text, std::uint64_t missing) {
+  if (text.empty())
+    return missing;
+  const std::optional<std::int64_t> n = TryStrToInt64(text);
+  if (!n || *n < 0)
+    throw CliUsageError("--range takes byte offsets from 0, not '" + std::string(text) + "'");
+  return static_cast<std::uint64_t>(*n);
+}
+
+KeysOptions ParseKeys(std::vector<std::string> args) {
+  KeysOptions o;
+  o.normalize = TakeNormalizeOption(args);
+  o.vectors = TakeFlag(args, "--vectors");
+  o.skipBad = TakeFlag(args, "--skip-bad");
+  const CliArgs a(args, {"--range", "--out", "--texts"});
+  if (a.Help())
+    return o;
+  a.ExpectPositional(1, "<sdf>");
+  o.sdf = a.Positional()[0];
+  if (o.sdf == "-")
+    throw CliUsageError("<sdf> must be a file: ranges seek in it");
+  if (std::optional<std::string> range = a.Value("--range")) {
+    const std::size_t colon = range->find(':');
+    if (colon == std::string::npos)
+      throw CliUsageError("--range takes <start>:<end>, not '" + *range + "'");
+    o.begin = RangeBound(std::string_view(*range).substr(0, colon), 0);
+    o.end = RangeBound(std::string_view(*range).substr(colon + 1), UINT64_MAX);
+    if (o.end < o.begin)
+      throw CliUsageError("--range: the end " + std::to_string(o.end) + " is before the start " +
+                          std::to_string(o.begin));
+  }
+  o.out = a.Value("--out").value_or("-");
+  o.texts = a.Value("--texts").value_or("");
+  return o;
+}
+
+// offset<TAB>title<TAB>key<TAB>norm[<TAB>vector]
+void AppendRow(std::string& out, const SdfRangeReader::Record& record, const FragmentCountKey* key,
+               bool vectors) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(record.Offset));
+  out += number;
+  out += '\t';
+  out += TableField(record.Count > 0 ? record.Title() : std::string());
+  if (!key) {
+    out += vectors ? "\t-\t-\t\n" : "\t-\t-\n";
+    return;
+  }
+  out += '\t';
+  out += key->KeyText();
+  // Enough digits to give the double back: the bands are cut on it.
+  std::snprintf(number, sizeof number, "\t%.17g", key->Norm());
+  out += number;
+  if (vectors) {
+    out += '\t';
+    out += key->VectorText();
+  }
+  out += '\n';
+}
+
+int Keys(const KeysOptions& o) {
+  StderrMessageSink messages;
+  std::optional<RdkitNormalizer> normalizer;
+  std::optional<NormalizationStep> normalization;
+  if (o.normalize)
+    normalization.emplace(normalizer.emplace(), o.sdf);
+  SdfRangeReader reader(o.sdf, o.begin, o.end);
+  TextFileWriter out(o.out);
+  TFragment fragment(messages);
+  FragmentList sequences, centred, unused;
+  FragmentCountKey key;
+  SdfRangeReader::Record record;
+  std::vector<std::string> normalized;
+  std::string text;
+  std::set<std::string, std::less<>> texts;
+  std::int64_t index = 0;
+  while (reader.Next(record)) {
+    ++index;
+    std::span<const std::string> mol = record.Mol();
+    // The warning names the record by its place in the range: its number in
+    // the whole set is not known here.
+    if (normalization)
+      mol = normalization->Apply(mol, index, normalized, messages);
+    fragment.Reset();
+    sequences.Clear();
+    centred.Clear();
+    unused.Clear();
+    bool read = true;
+    try {
+      ListRunFragments(fragment, mol, sequences, centred, unused);
+    } catch (const TFragmentException& e) {
+      const std::string where = o.sdf + ": the record at byte " + std::to_string(record.Offset);
+      if (!o.skipBad) {
+        throw EInputError(o.sdf, 0,
+                          "the record at byte " + std::to_string(record.Offset) + ": " + e.what(),
+                          e.Reason());
+      }
+      std::fprintf(stderr, "korvane-dupes keys: %s cannot be read (%s); it is skipped\n",
+                   where.c_str(), FlatText(e.Reason().empty() ? e.what() : e.Reason()).c_str());
+      read = false;
+    }
+    if (read) {
+      key.Make({&sequences, &centred});
+      if (!o.texts.empty()) {
+        for (const FragmentList* list : {&sequences, &centred})
+          for (std::size_t i = 0; i < list->Count(); ++i)
+            texts.emplace((*list)[i]);
+      }
+    }
+    AppendRow(text, record, read ? &key : nullptr, o.vectors);
+    if (text.size() >= (1u << 20)) {
+      out.Write(text);
+      text.clear();
+    }
+  }
+  out.Write(text);
+  out.Commit();
+  if (!o.texts.empty()) {
+    TextFileWriter list(o.texts);
+    for (const std::string& t : texts) {
+      list.Write(t);
+      list.Write("\n");
+    }
+    list.Commit();
+  }
+  if (normalization)
+    std::fprintf(stderr, "%s\n", normalization->Summary().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int RunKeys(const std::vector<std::string>& args) {
+  try {
+    const KeysOptions o = ParseKeys(args);
+    if (o.sdf.empty()) {
+      std::fputs(kKeysUsage, stdout);
+      return 0;
+    }
+    return Keys(o);
+  } catch (const CliUsageError& e) {
+    std::fprintf(stderr, "korvane-dupes keys: %s\n%s", e.what(), kKeysUsage);
+    return 2;
+  } catch (const EInputError& e) {
+    std::fprintf(stderr, "%s\n", FlatText(e.LocatedWithDetail()).c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvane-dupes keys: %s\n", FlatText(e.what()).c_str());
+    return 1;
+  }
+}
+
+}  // namespace korvane::cli

@@ -1,0 +1,176 @@
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "FindCliHarness.h"
+
+namespace korvane::clitest {
+namespace {
+
+using KeysCommand = ScratchFolder;
+using Pairs = std::set<std::pair<int, int>>;
+
+// The tab-separated fields of a row, an empty last one included.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == '\t')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
+// Each pair of records (smaller number first) with equal keys.
+Pairs PairsOfEqualKeys(const std::string& rows) {
+  std::map<std::string, std::vector<int>> byKey;
+  int n = 0;
+  for (const std::string& line : Lines(rows)) {
+    const std::vector<std::string> f = Fields(line);
+    ++n;
+    if (f.size() >= 3 && f[2] != "-")
+      byKey[f[2]].push_back(n);
+  }
+  Pairs pairs;
+  for (const auto& [key, members] : byKey) {
+    for (int a : members)
+      for (int b : members)
+        if (a < b)
+          pairs.emplace(a, b);
+  }
+  return pairs;
+}
+
+// The pairs of find's table (cpd1 < cpd2), with their distance text.
+std::map<std::pair<int, int>, std::string> TablePairs(const std::string& table) {
+  std::map<std::pair<int, int>, std::string> pairs;
+  const std::vector<std::string> lines = Lines(table);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = Fields(lines[i]);
+    pairs[{std::stoi(f[0]), std::stoi(f[1])}] = f[4];
+  }
+  return pairs;
+}
+
+// Keys are made without the vocabulary that find builds over the whole
+// file; on every fixture set they must still pair exactly the records exact
+// find pairs, with --normalize and --skip-bad too.
+TEST_F(KeysCommand, EqualKeysAreExactlyThePairsOfFind) {
+  struct Case {
+    std::string fixture;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> cases{
+      {"frag_duplicates.sdf", {}},
+      {"find_pair_3_8.sdf", {}},
+      {"relation_pairs.sdf", {}},
+      {"relation_pairs.sdf", {"--normalize"}},
+      {"norm_rings.sdf", {}},
+      {"norm_rings.sdf", {"--normalize"}},
+      {"ten_structures_v2000.sdf", {}},
+      {"ten_structures_v3000.sdf", {}},
+      {"clean_six.sdf", {}},
+      {"skip_bad_47.sdf", {"--skip-bad"}},
+      {"layout_3d.sdf", {}},
+      {"depict_examples.sdf", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string sdf = Fixture(c.fixture);
+    std::vector<std::string> find{"find", sdf, "--quiet", "--table", "table.tsv"};
+    find.insert(find.end(), c.options.begin(), c.options.end());
+    const CliResult found = Run(find);
+    ASSERT_EQ(found.status, 0) << c.fixture << ": " << found.err;
+    Pairs expected;
+    for (const auto& [pair, distance] : TablePairs(ReadBytes(Path("table.tsv"))))
+      expected.insert(pair);
+
+    std::vector<std::string> keys{"keys", sdf};
+    keys.insert(keys.end(), c.options.begin(), c.options.end());
+    const CliResult rows = Run(keys);
+    ASSERT_EQ(rows.status, 0) << c.fixture << ": " << rows.err;
+    EXPECT_EQ(PairsOfEqualKeys(rows.out), expected)
+        << c.fixture << " " << ::testing::PrintToString(c.options);
+  }
+}
+
+TEST_F(KeysCommand, RangesOnTheCommandLineSplitTheRowsOfTheWholeFile) {
+  const std::string sdf = Fixture("frag_duplicates.sdf");
+  const CliResult whole = Run({"keys", sdf, "--vectors"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::vector<std::string> rows = Lines(whole.out);
+  ASSERT_EQ(rows.size(), 8u);
+  for (const std::string& row : rows)
+    EXPECT_EQ(Fields(row).size(), 5u) << row;
+  // Cuts at a record's first byte, one byte after it and inside a line.
+  for (const char* cut : {"866", "867", "2000"}) {
+    const CliResult before = Run({"keys", sdf, "--vectors", "--range", std::string("0:") + cut});
+    const CliResult after =
+        Run({"keys", sdf, "--vectors", "--range", std::string(cut) + ":", "--out", "after.tsv"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, "");
+    EXPECT_EQ(before.out + ReadBytes(Path("after.tsv")), whole.out) << cut;
+  }
+  const CliResult bad = Run({"keys", sdf, "--range", "9:3"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("before the start"), std::string::npos) << bad.err;
+  const CliResult help = Run({"keys", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: korvane-dupes keys", 0), 0u) << help.out;
+}
+
+TEST_F(KeysCommand, DamagedRecordNamesTheFileAndItsOffset) {
+  const std::string sdf = Fixture("find_bad_atom.sdf");
+  const CliResult r = Run({"keys", sdf});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind(sdf + ": the record at byte ", 0), 0u) << r.err;
+  const CliResult skipped = Run({"keys", sdf, "--skip-bad"});
+  EXPECT_EQ(skipped.status, 0) << skipped.err;
+  EXPECT_NE(skipped.out.find("\t-\t-\n"), std::string::npos) << skipped.out;
+  EXPECT_NE(skipped.err.find("it is skipped"), std::string::npos) << skipped.err;
+}
+
+// near on the vectors of keys gives find's threshold pairs with the very
+// distance texts of find's table, within one set and between two.
+TEST_F(KeysCommand, NearGivesTheThresholdPairsOfFindWithTheirDistances) {
+  for (const std::string fixture : {"frag_duplicates.sdf", "relation_pairs.sdf"}) {
+    const std::string sdf = Fixture(fixture);
+    const CliResult rows = Run({"keys", sdf, "--vectors"});
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    std::string all, odd, even;
+    int n = 0;
+    for (const std::string& line : Lines(rows.out)) {
+      const std::vector<std::string> f = Fields(line);
+      const std::string row = std::to_string(++n) + '\t' + f[3] + '\t' + f[4] + '\n';
+      all += row;
+      (n % 2 ? odd : even) += row;
+    }
+    std::ofstream(Path("all.tsv")) << all;
+    std::ofstream(Path("odd.tsv")) << odd;
+    std::ofstream(Path("even.tsv")) << even;
+    for (const char* t : {"0", "1", "1.5", "2.5", "4"}) {
+      const CliResult found = Run({"find", sdf, "--quiet", "--threshold", t, "--table", "t.tsv"});
+      ASSERT_EQ(found.status, 0) << found.err;
+      const auto expected = TablePairs(ReadBytes(Path("t.tsv")));
+      std::map<std::pair<int, int>, std::string> got;
+      for (const auto& args : std::vector<std::vector<std::string>>{
+               {"near", "all.tsv"}, {"near", "odd.tsv", "even.tsv"}}) {
+        std::vector<std::string> near = args;
+        near.insert(near.end(), {"--threshold", t});
+        const CliResult pairs = Run(near);
+        ASSERT_EQ(pairs.status, 0) << pairs.err;
+        for (const std::string& line : Lines(pairs.out)) {
+          const std::vector<std::string> f = Fields(line);
+          const int a = std::stoi(f[0]), b = std::stoi(f[1]);
+          if (args.size() == 2 || a % 2 != b % 2)
+            got[{std::min(a, b), std::max(a, b)}] = f[2];
+        }
+      }
+      EXPECT_EQ(got, expected) << fixture << " t=" << t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::clitest
