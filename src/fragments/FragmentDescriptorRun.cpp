@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -262,7 +263,8 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
     throw EInputError(SdfPath_, 0, "no structures");
   // An SD file named *.SMF is its own default SMF path: both files are
   // checked before the first is written.
-  RefuseOverwritingInput(FragmentListPath, {SdfPath_});
+  if (!FragmentListPath.empty())
+    RefuseOverwritingInput(FragmentListPath, {SdfPath_});
   RefuseOverwritingInput(SmfPath, {SdfPath_});
   progress.ResetPercent();
   CollectedFrom_.clear();
@@ -364,7 +366,9 @@ void AddSkipped(std::vector<FragmentDescriptorRun::SkippedRecord>& skipped, std:
 }  // namespace
 
 void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink& messages) {
-  TextFileWriter list(FragmentListPath);
+  std::optional<TextFileWriter> list;
+  if (!FragmentListPath.empty())
+    list.emplace(FragmentListPath);
   RecordCutter sdf(SdfPath_);
   // When bad records are skipped, a record's messages wait until it is read.
   HeldMessages held;
@@ -393,11 +397,13 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     } else {
       maker.Make(SdfPath_, record, block, distinct);
     }
-    list.Write(block);
+    if (list)
+      list->Write(block);
     CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
     progress.Step(ProgressPercent(k, Compounds_));
   }
-  list.Commit();
+  if (list)
+    list->Commit();
   CurrentCompound_ = 0;
 }
 
@@ -430,7 +436,9 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   // to do. Two batches take turns: one is read and then written while the
   // other is being fragmented.
   constexpr std::size_t kBatchSize = 256;
-  TextFileWriter list(FragmentListPath);
+  std::optional<TextFileWriter> list;
+  if (!FragmentListPath.empty())
+    list.emplace(FragmentListPath);
   RecordCutter sdf(SdfPath_);
 
   std::mutex mutex;
@@ -580,11 +588,13 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         if (r.Error)
           std::rethrow_exception(r.Error);
         // One write per batch: large writes skip the stream's buffer.
-        out.append(r.Block);
+        if (list)
+          out.append(r.Block);
         CollectBlock(r.Block, r.Lines, *Names_, Counts_->RowEnds, Counts_->Pairs);
         progress.Step(ProgressPercent(written, Compounds_));
       }
-      list.Write(out);
+      if (list)
+        list->Write(out);
       out.clear();
       if (written == static_cast<std::int32_t>(batch.Size)) {
         // Room for all rows at the first batch's rate spares copying them
@@ -605,7 +615,8 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     throw;
   }
   shutdown();
-  list.Commit();
+  if (list)
+    list->Commit();
   CurrentCompound_ = 0;
 }
 
