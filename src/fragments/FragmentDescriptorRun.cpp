@@ -596,14 +596,23 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       if (list)
         list->Write(out);
       out.clear();
-      if (written == static_cast<std::int32_t>(batch.Size)) {
-        // Room for all rows at the first batch's rate spares copying them
-        // over as the store grows.
+      {
+        // Room for all rows at the rate so far spares copying them over as
+        // the store grows, and estimated again when it runs short (doubling
+        // would leave up to half of the matrix's room unused for the rest of
+        // the run): the first estimate has a wider margin than the later.
+        std::vector<IoSMFReader::TextCount>& pairs = Counts_->Pairs;
         const double perRecord =
-            static_cast<double>(Counts_->Pairs.size()) / static_cast<double>(written);
-        const double expected = perRecord * 1.1 * static_cast<double>(Compounds_);
-        Counts_->Pairs.reserve(static_cast<std::size_t>(std::min(expected, 1.0e8)));
-        AdviseHugePagesFor(Counts_->Pairs);
+            static_cast<double>(pairs.size()) / static_cast<double>(std::max(written, 1));
+        const double batchRoom = perRecord * 2.0 * static_cast<double>(kBatchSize);
+        const bool first = written == static_cast<std::int32_t>(batch.Size);
+        if (first || static_cast<double>(pairs.capacity() - pairs.size()) < batchRoom) {
+          const double expected =
+              perRecord * (first ? 1.1 : 1.03) * static_cast<double>(Compounds_) + batchRoom;
+          pairs.reserve(static_cast<std::size_t>(
+              std::max(expected, static_cast<double>(pairs.size()) + batchRoom)));
+          AdviseHugePagesFor(pairs);
+        }
       }
       active = 1 - active;
     }
