@@ -313,8 +313,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
   request.writeSmfFile = !o.smf.empty();
   request.compounds = records;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
-  // The SMF file is written while the pairs are searched; it is complete
-  // (or the command fails) before anything is printed.
+  // A kept SMF file is written while the pair store is built; it is
+  // complete (or the command fails) before anything is printed.
   request.smfFileInBackground = true;
   request.skipBadRecords = o.skipBad;
   std::optional<RdkitNormalizer> normalizer;
