@@ -598,19 +598,22 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       out.clear();
       {
         // Room for all rows at the rate so far spares copying them over as
-        // the store grows, and estimated again when it runs short (doubling
-        // would leave up to half of the matrix's room unused for the rest of
-        // the run): the first estimate has a wider margin than the later.
+        // the store grows. The room is made again as soon as the rate says it
+        // will not do, while the rows so far are few and cheap to move: a
+        // late growth holds the old and the new room at once, and doubling
+        // would leave up to half of the matrix's room unused.
         std::vector<IoSMFReader::TextCount>& pairs = Counts_->Pairs;
         const double perRecord =
             static_cast<double>(pairs.size()) / static_cast<double>(std::max(written, 1));
         const double batchRoom = perRecord * 2.0 * static_cast<double>(kBatchSize);
+        const double projected = perRecord * static_cast<double>(Compounds_) + batchRoom;
         const bool first = written == static_cast<std::int32_t>(batch.Size);
-        if (first || static_cast<double>(pairs.capacity() - pairs.size()) < batchRoom) {
-          const double expected =
-              perRecord * (first ? 1.1 : 1.03) * static_cast<double>(Compounds_) + batchRoom;
+        const auto capacity = static_cast<double>(pairs.capacity());
+        if (first || projected > capacity ||
+            capacity - static_cast<double>(pairs.size()) < batchRoom) {
+          const double wanted = projected * (first ? 1.1 : 1.05);
           pairs.reserve(static_cast<std::size_t>(
-              std::max(expected, static_cast<double>(pairs.size()) + batchRoom)));
+              std::max(wanted, static_cast<double>(pairs.size()) + batchRoom)));
           AdviseHugePagesFor(pairs);
         }
       }
