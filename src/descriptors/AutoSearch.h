@@ -69,8 +69,8 @@ class AutoSearch {
                                const std::function<void(const AutoSearchStep&)>& onStep = {});
 
   // The same lines, each followed by '\n', as texts that follow one another
-  // (a few large blocks instead of a string per line): for printing many
-  // lines.
+  // (one block instead of a string per line). Everything is held at once:
+  // a front end that prints many lines takes Stream instead.
   std::vector<std::string> RunAsText(AutoSearchState& state, ProgressSink& progress);
 
   // The same lines handed to `write` as they are made, in order, a block of
