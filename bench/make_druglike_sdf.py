@@ -192,6 +192,9 @@ def write_record(out, mol, number, rng):
     out.append("$$$$")
 
 
+MAX_POOL = 200000
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -200,17 +203,24 @@ def main():
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 2024)
     made = []
     lines = []
-    for number in range(1, records + 1):
-        if made and rng.random() < 0.03:
-            mol = shuffled(rng.choice(made), rng)
-        else:
-            mol = make_molecule(rng)
-            while not 10 <= len(mol.atoms) <= 60:
-                mol = make_molecule(rng)
-            made.append(mol)
-        write_record(lines, mol, number, rng)
     with open(path, "w", newline="") as f:
-        f.write("\r\n".join(lines) + "\r\n")
+        for number in range(1, records + 1):
+            if made and rng.random() < 0.03:
+                mol = shuffled(rng.choice(made), rng)
+            else:
+                mol = make_molecule(rng)
+                while not 10 <= len(mol.atoms) <= 60:
+                    mol = make_molecule(rng)
+                # Repeats are drawn from the first MAX_POOL structures, so a
+                # set of millions does not keep every structure in memory.
+                if len(made) < MAX_POOL:
+                    made.append(mol)
+            write_record(lines, mol, number, rng)
+            if len(lines) >= 100000:
+                f.write("\r\n".join(lines) + "\r\n")
+                lines.clear()
+        if lines:
+            f.write("\r\n".join(lines) + "\r\n")
 
 
 if __name__ == "__main__":

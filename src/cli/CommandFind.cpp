@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
+#include "core/TextFileWriter.h"
 #include "descriptors/AutoSearch.h"
 #include "descriptors/DuplicateGroups.h"
 #include "descriptors/PairList.h"
@@ -246,10 +248,11 @@ void WarnUnreadable(const std::string& sdf,
 }
 
 // "cpd1<TAB>cpd2<TAB>relation[<TAB>detail]", each pair once, smaller number
-// first, in pieces of about a megabyte.
-std::vector<std::string> RelationLines(const PairStore& store, const DuplicateGroups& groups,
-                                       const PairRelations& relations) {
-  std::vector<std::string> pieces(1);
+// first, handed to `print` in pieces of about a megabyte.
+void PrintRelationLines(const PairStore& store, const DuplicateGroups& groups,
+                        const PairRelations& relations,
+                        const std::function<void(std::string_view)>& print) {
+  std::string out;
   for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
     if (groups.GroupOf(n) == 0)
       continue;
@@ -257,17 +260,18 @@ std::vector<std::string> RelationLines(const PairStore& store, const DuplicateGr
       if (j <= n)
         continue;
       const PairRelation relation = relations.Of(n, j);
-      std::string& out = pieces.back();
       out += std::to_string(n) + '\t' + std::to_string(j) + '\t' + RelationWord(relation.kind);
       const std::string detail = RelationDetail(relation, n, j);
       if (!detail.empty())
         out += '\t' + detail;
       out += '\n';
-      if (out.size() >= (1u << 20))
-        pieces.emplace_back();
+      if (out.size() >= (1u << 20)) {
+        print(out);
+        out.clear();
+      }
     }
   }
-  return pieces;
+  print(out);
 }
 
 int Find(const FindOptions& o, CommandFiles& files) {
@@ -303,13 +307,15 @@ int Find(const FindOptions& o, CommandFiles& files) {
 
   AnalysisRequest request;
   request.sdfPath = sdfPath;
-  // The fragment list and the SMF file are working files unless asked for.
-  request.fragmentListPath = files.Working(o.frags, "Mols_Frags.tmp");
+  // The fragment list and the SMF file are written only when asked for.
+  request.fragmentListPath = o.frags.empty() ? "" : files.Working(o.frags, "Mols_Frags.tmp");
   request.smfPath = files.Working(o.smf, "input.SMF");
+  // Files nobody keeps are not written: the matrix is built in memory.
+  request.writeSmfFile = !o.smf.empty();
   request.compounds = records;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
-  // The SMF file is written while the pairs are searched; it is complete
-  // (or the command fails) before anything is printed.
+  // A kept SMF file is written while the pair store is built; it is
+  // complete (or the command fails) before anything is printed.
   request.smfFileInBackground = true;
   request.skipBadRecords = o.skipBad;
   std::optional<RdkitNormalizer> normalizer;
@@ -330,54 +336,48 @@ int Find(const FindOptions& o, CommandFiles& files) {
   AnalysisResult analysis = RunAnalysis(request, progress, messages);
   progress.Clear();
   ReportSkipped(files, sdfPath, analysis.skipped, records);
-  progress.SetPhase("pairs", 90, 97);
 
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
   AutoSearchState state;
-  // The lists need the lines one by one; printing alone takes them as text.
-  const bool listsAsked = !o.list.empty() || !o.cleanedList.empty();
-  std::vector<std::string> lines;
-  std::vector<std::string> text;
-  if (listsAsked)
-    lines = search.Run(state, progress);
-  else
-    text = search.RunAsText(state, progress);
+  // The SMF file is complete (or the command fails) before anything is
+  // written.
   analysis.FinishFiles(&progress);
   // Relations cost an RDKit reading of every record in a pair, several
   // times the search itself on large sets: they are made when asked for.
   const bool relationsAsked = o.relation;
   std::optional<DuplicateGroups> groups;
-  progress.SetPhase("groups", 97, 98);
+  progress.SetPhase("groups", 90, 92);
   if (!o.quiet || !o.table.empty() || !o.groups.empty() || !o.report.empty() || relationsAsked)
     groups.emplace(*analysis.store, &progress);
   std::optional<PairRelations> relations;
   std::optional<RelationCounts> relationCounts;
   if (relationsAsked) {
-    progress.SetPhase("relations", 98, 99);
+    progress.SetPhase("relations", 92, 94);
     relations.emplace(sdfPath, *groups, 0, &progress);
     relationCounts = CountRelations(*analysis.store, *groups, *relations);
   }
-  progress.SetPhase("writing", 99, 100);
   progress.Clear();
   if (relations)
     WarnUnreadable(files.Shown(sdfPath), relations->UnreadableRecords());
   if (!analysis.normalizationSummary.empty())
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
 
-  // The files first: a failure there leaves no file under its name and
-  // nothing printed, so a script sees one clear outcome.
-  if (!o.list.empty())
-    WriteDuplicatesList(o.list, o.descriptors, lines);
-  if (!o.cleanedList.empty()) {
-    if (lines.empty()) {
-      // As "CLEAN LIST" after a search that found nothing: no file.
-      std::fprintf(stderr, "korvane-dupes find: no duplicate found, %s not written\n",
-                   o.cleanedList.c_str());
-    } else {
-      WriteCleanedList(o.cleanedList, CleanPairLines(lines));
-    }
+  // An output written to standard output takes it from the pair lines, and
+  // the review page replaces them.
+  bool printLines = o.report.empty();
+  for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups}) {
+    if (*out == "-")
+      printLines = false;
   }
-  if (!o.table.empty() || !o.groups.empty() || !o.report.empty()) {
+  auto print = [](std::string_view bytes) {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      throw std::runtime_error("cannot write to standard output");
+  };
+
+  auto writeTables = [&] {
+    if (o.table.empty() && o.groups.empty() && o.report.empty())
+      return;
+    progress.SetPhase("writing", 94, 96);
     if (!sdf)
       sdf = std::make_unique<SdfFile>(sdfPath);
     PairTableSource source = TableSource(*sdf, request, analysis, search);
@@ -401,38 +401,70 @@ int Find(const FindOptions& o, CommandFiles& files) {
       WriteReviewPage(o.report, *sdf, *groups, source, page, messages, &progress);
     }
     progress.Clear();
-  }
-  // An output written to standard output takes it from the pair lines, and
-  // the review page replaces them.
-  bool printLines = o.report.empty();
-  for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups}) {
-    if (*out == "-")
-      printLines = false;
-  }
-  if (!printLines || o.relation) {
-    text.clear();
-    lines.clear();
-  }
-  if (printLines && o.relation)
-    text = RelationLines(*analysis.store, *groups, *relations);
-  auto print = [](std::string_view bytes) {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-      throw std::runtime_error("cannot write to standard output");
   };
-  for (const std::string& block : text)
-    print(block);
-  // In pieces of about a megabyte: a copy of all lines at once would cost
-  // as much memory again.
-  std::string out;
-  for (const std::string& line : lines) {
-    out += line;
-    out += '\n';
-    if (out.size() >= (1u << 20)) {
-      print(out);
-      out.clear();
+
+  // The pair lines are made and written as the search goes, never all held
+  // at once: printed, and into the two list files, each file under a
+  // temporary name until it is complete. Two lists that both go to standard
+  // output take one search each, so they do not interleave.
+  auto streamLines = [&](bool toStdout, bool toList, bool toCleaned) {
+    if (!toStdout && !toList && !toCleaned)
+      return;
+    std::optional<TextFileWriter> list;
+    std::optional<TextFileWriter> cleaned;
+    if (toList) {
+      list.emplace(o.list);
+      list->WriteLine(DuplicatesListHeader(o.descriptors));
     }
+    if (toCleaned)
+      cleaned.emplace(o.cleanedList);
+    PairLineTexts::Wanted wanted;
+    wanted.lines = toStdout;
+    wanted.linesCrLf = toList;
+    wanted.firstSides = toCleaned;
+    std::int64_t kept = 0;
+    progress.SetPhase("pairs", 96, 100);
+    search.Stream(state, progress, wanted, [&](const PairLineTexts& block) {
+      if (toStdout)
+        print(block.lines);
+      if (list)
+        list->Write(block.linesCrLf);
+      if (cleaned)
+        cleaned->Write(block.firstSides);
+      kept += block.firstSideCount;
+    });
+    progress.Clear();
+    if (list)
+      list->Commit();
+    if (cleaned) {
+      if (kept == 0) {
+        // As "CLEAN LIST" after a search that found nothing: no file.
+        cleaned->Abandon();
+        std::fprintf(stderr, "korvane-dupes find: no duplicate found, %s not written\n",
+                     o.cleanedList.c_str());
+      } else {
+        cleaned->Commit();
+      }
+    }
+  };
+
+  const bool printPairLines = printLines && !o.relation;
+  const bool listsShareStdout = o.list == "-" && o.cleanedList == "-";
+  // The tables first when the lines are printed (they are then files, and a
+  // failure there leaves nothing printed); after the lists otherwise, so
+  // outputs that share standard output keep their order.
+  if (printLines)
+    writeTables();
+  streamLines(printPairLines, !o.list.empty(), !o.cleanedList.empty() && !listsShareStdout);
+  if (listsShareStdout)
+    streamLines(false, false, true);
+  if (!printLines)
+    writeTables();
+  if (printLines && o.relation) {
+    // "cpd1<TAB>cpd2<TAB>relation[<TAB>detail]", each pair once, smaller
+    // number first, printed in pieces of about a megabyte.
+    PrintRelationLines(*analysis.store, *groups, *relations, print);
   }
-  print(out);
   if (std::fflush(stdout) != 0)
     throw std::runtime_error("cannot write to standard output");
   if (!o.quiet) {

@@ -33,6 +33,21 @@ struct AutoSearchStep {
   const std::string* line = nullptr;  // the pair line, null when no duplicate
 };
 
+// The texts a streamed search makes of its lines, each text in search order.
+struct PairLineTexts {
+  // Which texts to make.
+  struct Wanted {
+    bool lines = true;        // every line ended by LF: what `find` prints
+    bool linesCrLf = false;   // every line ended by CR LF: the duplicates list
+    bool firstSides = false;  // the first line of each pair, CR LF: the cleaned list
+  };
+  std::string lines;
+  std::string linesCrLf;
+  std::string firstSides;
+  std::int64_t lineCount = 0;
+  std::int64_t firstSideCount = 0;
+};
+
 // "Auto. Search": every compound in ascending order and, for each, every
 // duplicate in ascending order, one pair line per pair, so a pair found from
 // both sides gives two lines. Shared by the window and `korvane-dupes find`,
@@ -54,9 +69,20 @@ class AutoSearch {
                                const std::function<void(const AutoSearchStep&)>& onStep = {});
 
   // The same lines, each followed by '\n', as texts that follow one another
-  // (a few large blocks instead of a string per line): for printing many
-  // lines.
+  // (one block instead of a string per line). Everything is held at once:
+  // a front end that prints many lines takes Stream instead.
   std::vector<std::string> RunAsText(AutoSearchState& state, ProgressSink& progress);
+
+  // The same lines handed to `write` as they are made, in order, a block of
+  // whole lines at a time, so no more than a few blocks are held at once
+  // however many pairs there are. The first side of a pair is the line of
+  // its smaller compound (the store's pairs go both ways), which is the line
+  // CleanPairLines keeps. Without a property the compounds are done on
+  // several threads, each block finished before it is handed on in order.
+  // Cancelling through `progress`, or an exception from `write`, stops the
+  // search and is passed on; blocks handed over before stay written.
+  void Stream(AutoSearchState& state, ProgressSink& progress, PairLineTexts::Wanted wanted,
+              const std::function<void(const PairLineTexts&)>& write);
 
   // Whether a property was chosen, and compound n's value as the pair lines
   // show it (for tables written beside the lines).
@@ -73,6 +99,9 @@ class AutoSearch {
                                void (*add)(Part&, std::int32_t, std::string_view, std::int32_t,
                                            std::string_view)) const;
   std::string PropertyText(std::int32_t n);
+  void StreamInParts(const AutoSearchState& state, ProgressSink& progress,
+                     PairLineTexts::Wanted wanted,
+                     const std::function<void(const PairLineTexts&)>& write) const;
 
   const PairStore& store_;
   SdfFile* sdf_;

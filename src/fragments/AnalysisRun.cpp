@@ -68,7 +68,9 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   result.compounds = smf->CompoundCount();
   smf->ComputeColumnStatistics();
   smf->SetScaling(1);
-  if (inMemory) {
+  if (inMemory && !request.writeSmfFile) {
+    result.smfPath.clear();
+  } else if (inMemory) {
     // The matrix is the one the file will hold, and it no longer changes:
     // compare it while the file is written.
     std::shared_ptr<const TSMFv2_object> matrix = smf;

@@ -55,6 +55,10 @@ struct AnalysisRequest {
   // calls AnalysisResult::FinishFiles before it relies on the file or reports
   // success. Off: RunAnalysis returns with the file complete.
   bool smfFileInBackground = false;
+  // Off: no SMF file at all when the matrix is built in memory (a caller
+  // that only wants the pairs); result.smfPath is then empty. An empty
+  // fragmentListPath likewise writes no fragment-list file.
+  bool writeSmfFile = true;
 
   DuplicateRule rule;
   PairStoreChoice storeChoice = PairStoreChoice::Automatic;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -251,7 +252,8 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
     throw EInputError(SdfPath_, 0, "no structures");
   // An SD file named *.SMF is its own default SMF path: both files are
   // checked before the first is written.
-  RefuseOverwritingInput(FragmentListPath, {SdfPath_});
+  if (!FragmentListPath.empty())
+    RefuseOverwritingInput(FragmentListPath, {SdfPath_});
   RefuseOverwritingInput(SmfPath, {SdfPath_});
   progress.ResetPercent();
   CollectedFrom_.clear();
@@ -353,7 +355,9 @@ void AddSkipped(std::vector<FragmentDescriptorRun::SkippedRecord>& skipped, std:
 }  // namespace
 
 void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink& messages) {
-  TextFileWriter list(FragmentListPath);
+  std::optional<TextFileWriter> list;
+  if (!FragmentListPath.empty())
+    list.emplace(FragmentListPath);
   RecordCutter sdf(SdfPath_);
   // When bad records are skipped, a record's messages wait until it is read.
   HeldMessages held;
@@ -382,11 +386,13 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     } else {
       maker.Make(SdfPath_, record, block, distinct);
     }
-    list.Write(block);
+    if (list)
+      list->Write(block);
     CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
     progress.Step(ProgressPercent(k, Compounds_));
   }
-  list.Commit();
+  if (list)
+    list->Commit();
   CurrentCompound_ = 0;
 }
 
@@ -419,7 +425,9 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   // to do. Two batches take turns: one is read and then written while the
   // other is being fragmented.
   constexpr std::size_t kBatchSize = 256;
-  TextFileWriter list(FragmentListPath);
+  std::optional<TextFileWriter> list;
+  if (!FragmentListPath.empty())
+    list.emplace(FragmentListPath);
   RecordCutter sdf(SdfPath_);
 
   std::mutex mutex;
@@ -569,20 +577,34 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         if (r.Error)
           std::rethrow_exception(r.Error);
         // One write per batch: large writes skip the stream's buffer.
-        out.append(r.Block);
+        if (list)
+          out.append(r.Block);
         CollectBlock(r.Block, r.Lines, *Names_, Counts_->RowEnds, Counts_->Pairs);
         progress.Step(ProgressPercent(written, Compounds_));
       }
-      list.Write(out);
+      if (list)
+        list->Write(out);
       out.clear();
-      if (written == static_cast<std::int32_t>(batch.Size)) {
-        // Room for all rows at the first batch's rate spares copying them
-        // over as the store grows.
+      {
+        // Room for all rows at the rate so far spares copying them over as
+        // the store grows. The room is made again as soon as the rate says it
+        // will not do, while the rows so far are few and cheap to move: a
+        // late growth holds the old and the new room at once, and doubling
+        // would leave up to half of the matrix's room unused.
+        std::vector<IoSMFReader::TextCount>& pairs = Counts_->Pairs;
         const double perRecord =
-            static_cast<double>(Counts_->Pairs.size()) / static_cast<double>(written);
-        const double expected = perRecord * 1.1 * static_cast<double>(Compounds_);
-        Counts_->Pairs.reserve(static_cast<std::size_t>(std::min(expected, 1.0e8)));
-        AdviseHugePagesFor(Counts_->Pairs);
+            static_cast<double>(pairs.size()) / static_cast<double>(std::max(written, 1));
+        const double batchRoom = perRecord * 2.0 * static_cast<double>(kBatchSize);
+        const double projected = perRecord * static_cast<double>(Compounds_) + batchRoom;
+        const bool first = written == static_cast<std::int32_t>(batch.Size);
+        const auto capacity = static_cast<double>(pairs.capacity());
+        if (first || projected > capacity ||
+            capacity - static_cast<double>(pairs.size()) < batchRoom) {
+          const double wanted = projected * (first ? 1.1 : 1.05);
+          pairs.reserve(static_cast<std::size_t>(
+              std::max(wanted, static_cast<double>(pairs.size()) + batchRoom)));
+          AdviseHugePagesFor(pairs);
+        }
       }
       active = 1 - active;
     }
@@ -594,7 +616,8 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     throw;
   }
   shutdown();
-  list.Commit();
+  if (list)
+    list->Commit();
   CurrentCompound_ = 0;
 }
 

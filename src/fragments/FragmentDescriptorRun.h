@@ -35,6 +35,8 @@ class FragmentDescriptorRun {
   FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds);
   ~FragmentDescriptorRun();
 
+  // Empty: no fragment-list file; the names and counts are kept in memory
+  // only, for BuildMatrix.
   std::string FragmentListPath = "Mols_Frags.tmp";
   std::string SmfPath;
   std::string Title = "All fragments";

@@ -1,4 +1,7 @@
+#include <fstream>
+
 #include "FindCliHarness.h"
+#include "descriptors/PairList.h"
 
 namespace korvane::clitest {
 namespace {
@@ -77,6 +80,43 @@ TEST_F(FindCommand, ListAndCleanedListFiles) {
             "LIST OF DUPPLICATES FOUND IN  :\r\nCPD=3  PROP=  CPD=8  PROP=\r\n"
             "CPD=8  PROP=  CPD=3  PROP=\r\n");
   EXPECT_EQ(ReadBytes(Path("Cleaned_List.txt")), "CPD=3  PROP=  CPD=8  PROP=\r\n");
+}
+
+// Enough compounds for the search to go in parts: the printed lines, the
+// list and the cleaned list are the same lines, each in search order, and two
+// lists sent to standard output follow one another.
+TEST_F(FindCommand, LargeSearchesWriteTheSameLinesEverywhereInOrder) {
+  constexpr int kCompounds = 24000;
+  std::string table = std::to_string(kCompounds) + " 2\n";
+  for (int n = 1; n <= kCompounds; ++n)
+    table += std::to_string(n / 4) + " " + std::to_string(n % 7 == 0 ? n : 0) + "\n";
+  std::ofstream(Path("many.txt"), std::ios::binary) << table;
+  const std::vector<std::string> args{
+      "find",   Fixture("find_pair_3_8.sdf"), "--descriptors", "many.txt", "--kind", "txt",
+      "--quiet"};
+  std::vector<std::string> withLists = args;
+  for (const char* option : {"--list", "L.txt", "--cleaned-list", "C.txt"})
+    withLists.push_back(option);
+  const CliResult r = Run(withLists);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GT(lines.size(), 40000u);
+  EXPECT_EQ(lines.front(), "CPD=1  PROP=  CPD=2  PROP=");
+  std::string list = "LIST OF DUPPLICATES FOUND IN many.txt :\r\n";
+  std::string cleaned;
+  for (const std::string& line : lines)
+    list += line + "\r\n";
+  for (const std::string& line : CleanPairLines(lines))
+    cleaned += line + "\r\n";
+  EXPECT_EQ(ReadBytes(Path("L.txt")), list);
+  EXPECT_EQ(ReadBytes(Path("C.txt")), cleaned);
+
+  std::vector<std::string> toStdout = args;
+  for (const char* option : {"--list", "-", "--cleaned-list", "-"})
+    toStdout.push_back(option);
+  const CliResult both = Run(toStdout);
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, list + cleaned);
 }
 
 TEST_F(FindCommand, NothingFoundGivesAHeaderOnlyListAndNoCleanedList) {

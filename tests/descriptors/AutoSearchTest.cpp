@@ -190,5 +190,167 @@ TEST(AutoSearch, LargeSearchesGiveTheLinesOfTheStepByStepSearch) {
   }
 }
 
+// Groups of twenty alike among 25000 compounds: some 475,000 lines, so a
+// streamed search hands on many blocks.
+FixedPairs LargeGroups() {
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  for (std::int32_t first = 1; first + 19 <= 25000; first += 20) {
+    for (std::int32_t a = first; a < first + 20; ++a) {
+      for (std::int32_t b = a + 1; b < first + 20; ++b)
+        pairs.push_back({a, b});
+    }
+  }
+  return FixedPairs(25000, pairs);
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* end) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + end;
+  return text;
+}
+
+// Every block ends with a whole line.
+bool WholeLines(const std::string& block) {
+  return !block.empty() && block.back() == '\n';
+}
+
+TEST(AutoSearch, StreamedLinesAreTheSearchLinesInOrderWithTheirLists) {
+  const FixedPairs small(6, {{1, 2}, {1, 3}, {2, 3}, {4, 6}});
+  const FixedPairs many = ManyPairs();
+  const FixedPairs large = LargeGroups();
+  SdfFile sdf(kPairFixture);
+  const FixedPairs pair38(10, {{3, 8}, {5, 6}});
+  struct Case {
+    const char* name;
+    const PairStore* store;
+    SdfFile* sdf;
+    std::string property;
+    AutoSearchState state;
+  };
+  const Case cases[] = {
+      {"small, one by one", &small, nullptr, "", {}},
+      {"boxes kept", &small, nullptr, "", {"7.5", "9"}},
+      {"property", &pair38, &sdf, "MW", {}},
+      {"in parts", &many, nullptr, "", {"12", ""}},
+      {"in parts, duplicate box", &many, nullptr, "", {"12", "3.5"}},
+      {"in parts, large groups", &large, nullptr, "", {}},
+  };
+  for (const Case& c : cases) {
+    NullMessageSink messages;
+    NullProgress progress;
+    AutoSearch reference(*c.store, c.sdf, c.property, messages);
+    AutoSearchState referenceState = c.state;
+    const std::vector<std::string> expected =
+        reference.Run(referenceState, progress, [](const AutoSearchStep&) {});
+    ASSERT_FALSE(expected.empty()) << c.name;
+
+    AutoSearch search(*c.store, c.sdf, c.property, messages);
+    AutoSearchState state = c.state;
+    PairLineTexts::Wanted all{true, true, true};
+    PairLineTexts whole;
+    int blocks = 0;
+    search.Stream(state, progress, all, [&](const PairLineTexts& block) {
+      ++blocks;
+      EXPECT_TRUE(WholeLines(block.lines) && WholeLines(block.linesCrLf)) << c.name;
+      whole.lines += block.lines;
+      whole.linesCrLf += block.linesCrLf;
+      whole.firstSides += block.firstSides;
+      whole.lineCount += block.lineCount;
+      whole.firstSideCount += block.firstSideCount;
+    });
+    const std::vector<std::string> kept = CleanPairLines(expected);
+    EXPECT_EQ(whole.lines, Joined(expected, "\n")) << c.name;
+    EXPECT_EQ(whole.linesCrLf, Joined(expected, "\r\n")) << c.name;
+    EXPECT_EQ(whole.firstSides, Joined(kept, "\r\n")) << c.name;
+    EXPECT_EQ(whole.lineCount, static_cast<std::int64_t>(expected.size())) << c.name;
+    EXPECT_EQ(whole.firstSideCount, static_cast<std::int64_t>(kept.size())) << c.name;
+    EXPECT_EQ(state.compoundProperty, referenceState.compoundProperty) << c.name;
+    EXPECT_EQ(state.duplicateProperty, referenceState.duplicateProperty) << c.name;
+    if (c.store == &large)
+      EXPECT_GT(blocks, 4) << "the lines are handed on as they are made";
+  }
+}
+
+TEST(AutoSearch, StreamedTextsAreOnlyTheOnesAsked) {
+  const FixedPairs many = ManyPairs();
+  NullMessageSink messages;
+  NullProgress progress;
+  AutoSearch search(many, nullptr, "", messages);
+  AutoSearchState state;
+  std::string cleaned;
+  search.Stream(state, progress, PairLineTexts::Wanted{false, false, true},
+                [&](const PairLineTexts& block) {
+                  EXPECT_TRUE(block.lines.empty() && block.linesCrLf.empty());
+                  cleaned += block.firstSides;
+                });
+  AutoSearchState referenceState;
+  EXPECT_EQ(cleaned, Joined(CleanPairLines(search.Run(referenceState, progress)), "\r\n"));
+}
+
+// Says "stop" from the given question on.
+class StopAfter : public ProgressSink {
+ public:
+  explicit StopAfter(int questions) : left_(questions) {}
+  bool CancelRequested() const override { return --left_ < 0; }
+
+ private:
+  mutable int left_;
+};
+
+TEST(AutoSearch, AStoppedStreamLeavesTheLinesWrittenSoFarInOrder) {
+  const FixedPairs large = LargeGroups();
+  NullMessageSink messages;
+  NullProgress quiet;
+  AutoSearch search(large, nullptr, "", messages);
+  AutoSearchState referenceState;
+  const std::string expected = Joined(search.Run(referenceState, quiet), "\n");
+  for (const bool byWriter : {false, true}) {
+    StopAfter cancel(3);
+    std::string written;
+    int blocks = 0;
+    auto write = [&](const PairLineTexts& block) {
+      if (byWriter && ++blocks == 3)
+        throw std::runtime_error("disk full");
+      written += block.lines;
+    };
+    AutoSearchState state;
+    if (byWriter) {
+      EXPECT_THROW(search.Stream(state, quiet, PairLineTexts::Wanted{}, write), std::runtime_error);
+    } else {
+      EXPECT_THROW(search.Stream(state, cancel, PairLineTexts::Wanted{}, write), ECancelled);
+    }
+    ASSERT_FALSE(written.empty()) << byWriter;
+    EXPECT_LT(written.size(), expected.size()) << byWriter;
+    EXPECT_EQ(expected.compare(0, written.size(), written), 0) << byWriter;
+    EXPECT_TRUE(WholeLines(written)) << byWriter;
+  }
+}
+
+// A store that cannot answer for one compound.
+class FailingPairs : public PairStore {
+ public:
+  std::int32_t CompoundCount() const override { return 30000; }
+  void SetRule(const DuplicateRule& rule, ProgressSink&) override { rule_ = rule; }
+  std::vector<std::int32_t> DuplicatesOf(std::int32_t n) const override {
+    if (n == 21000)
+      throw std::runtime_error("unreadable row");
+    return {n % 2 == 1 ? n + 1 : n - 1};
+  }
+};
+
+TEST(AutoSearch, AFailureInAPartOfTheStreamIsPassedOn) {
+  const FailingPairs store;
+  NullMessageSink messages;
+  NullProgress progress;
+  AutoSearch search(store, nullptr, "", messages);
+  AutoSearchState state;
+  std::string written;
+  EXPECT_THROW(search.Stream(state, progress, PairLineTexts::Wanted{},
+                             [&](const PairLineTexts& block) { written += block.lines; }),
+               std::runtime_error);
+  EXPECT_EQ(written.find("CPD=21000  "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane
