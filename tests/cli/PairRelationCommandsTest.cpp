@@ -4,6 +4,7 @@
 #include "cli/PairRelations.h"
 #include "fragments/rdkit/PairRelation.h"
 #include "fragments/rdkit/RdkitStructureKeys.h"
+#include "support/FixtureMolBlocks.h"
 
 namespace korvane::clitest {
 namespace {
@@ -127,21 +128,8 @@ TEST_F(PairRelationCommands, CopiesThatDifferOnlyByCoordinatesGetWhatTheirOwnRea
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
   }
   // Every pair, against the two records read one by one.
-  std::vector<std::vector<std::string>> blocks(1);
-  {
-    std::vector<std::string> block;
-    bool inBlock = true;
-    for (const std::string& line : Lines(ReadBytes(Path("relation_classes.sdf")))) {
-      if (line == "$$$$") {
-        blocks.push_back(block);
-        block.clear();
-        inBlock = true;
-      } else if (inBlock) {
-        block.push_back(line);
-        inBlock = line != "M  END";
-      }
-    }
-  }
+  const std::vector<std::vector<std::string>> blocks =
+      testing::FixtureMolBlocks(Path("relation_classes.sdf"));
   const RdkitStructureKeys rdkit;
   ASSERT_EQ(lines.size(), 23u) << r.out;
   for (const std::string& line : lines) {

@@ -18,6 +18,7 @@
 #include "descriptors/TSMFv2_object.h"
 #include "descriptors/TableEuclidean.h"
 #include "descriptors/TablePairIndexSource.h"
+#include "support/CancelAfter.h"
 
 namespace korvane {
 namespace {
@@ -237,14 +238,7 @@ TEST(PairIndexStore, GroupsIdenticalRowsAndAnswersInAscendingOrder) {
   EXPECT_EQ(index.GroupLinkCount(), 1);
 }
 
-class CancelAfter : public ProgressSink {
- public:
-  explicit CancelAfter(int calls) : left_(calls) {}
-  bool CancelRequested() const override { return --left_ < 0; }
-
- private:
-  mutable int left_;
-};
+using testing::CancelAfter;
 
 TEST(PairIndexStore, CancellingStopsEveryThreadAndThrows) {
   std::mt19937 rng(9);

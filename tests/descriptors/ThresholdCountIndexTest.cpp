@@ -19,6 +19,7 @@
 #include "descriptors/SmfPairIndexSource.h"
 #include "descriptors/TSMFv2_object.h"
 #include "descriptors/TablePairIndexSource.h"
+#include "support/CancelAfter.h"
 
 namespace korvane {
 namespace {
@@ -269,14 +270,7 @@ TEST(ThresholdCountIndex, TablesOfRealsTakeTheSweep) {
   }
 }
 
-class CancelAfter : public ProgressSink {
- public:
-  explicit CancelAfter(int calls) : left_(calls) {}
-  bool CancelRequested() const override { return --left_ < 0; }
-
- private:
-  mutable int left_;
-};
+using testing::CancelAfter;
 
 TEST(ThresholdCountIndex, CancellingTheIndexedSearchThrows) {
   const CountCase big{8, 6000, 60, 10, 3, 30, 0, 0, 0};

@@ -7,6 +7,7 @@
 
 #include "fragments/rdkit/PairRelation.h"
 #include "fragments/rdkit/RdkitStructureKeys.h"
+#include "support/FixtureMolBlocks.h"
 
 namespace korvane {
 namespace {
@@ -14,23 +15,9 @@ namespace {
 using Block = std::vector<std::string>;
 
 // The MOL blocks of relation_pairs.sdf (tests/data/make/relation_pairs.py
-// says what each record is), indexed from 1 as the tools number compounds.
+// says what each record is).
 std::vector<Block> FixtureBlocks() {
-  std::ifstream in(std::filesystem::path(KORVANE_TEST_DATA) / "relation_pairs.sdf");
-  std::vector<Block> blocks(1);
-  Block current;
-  bool inBlock = true;
-  for (std::string line; std::getline(in, line);) {
-    if (line == "$$$$") {
-      blocks.push_back(current);
-      current.clear();
-      inBlock = true;
-    } else if (inBlock) {
-      current.push_back(line);
-      inBlock = line != "M  END";
-    }
-  }
-  return blocks;
+  return testing::FixtureMolBlocks(std::filesystem::path(KORVANE_TEST_DATA) / "relation_pairs.sdf");
 }
 
 struct Case {

@@ -8,30 +8,15 @@
 #include "fragments/rdkit/PairRelation.h"
 #include "fragments/rdkit/PerceptionClassKey.h"
 #include "fragments/rdkit/RdkitStructureKeys.h"
+#include "support/FixtureMolBlocks.h"
 
 namespace korvane {
 namespace {
 
 using Block = std::vector<std::string>;
 
-// The MOL blocks of an SD file in tests/data, indexed from 1 as the tools
-// number compounds.
 std::vector<Block> FixtureBlocks(const std::string& name) {
-  std::ifstream in(std::filesystem::path(KORVANE_TEST_DATA) / name);
-  std::vector<Block> blocks(1);
-  Block current;
-  bool inBlock = true;
-  for (std::string line; std::getline(in, line);) {
-    if (line == "$$$$") {
-      blocks.push_back(current);
-      current.clear();
-      inBlock = true;
-    } else if (inBlock) {
-      current.push_back(line);
-      inBlock = line != "M  END";
-    }
-  }
-  return blocks;
+  return testing::FixtureMolBlocks(std::filesystem::path(KORVANE_TEST_DATA) / name);
 }
 
 bool KeptCoordinates(const std::string& key) {
