@@ -32,11 +32,12 @@ Usage:
       Print every duplicate pair as the window's automatic search logs it:
       exact duplicates, or pairs at distance <= t. Without --descriptors the
       fragments are generated; --smf and --frags keep their files.
-      The summary on stderr counts the pairs by relation, computed with RDKit
-      from the MOL blocks as written: same, stereoisomers, isotopologues,
-      other (another constitution) or unknown (RDKit cannot read a record).
       --relation prints instead "cpd1 cpd2 relation [detail]" per pair,
-      tab-separated, each pair once; --no-relation skips the RDKit pass.
+      tab-separated, each pair once, the relation computed with RDKit from
+      the MOL blocks as written: same, stereoisomers, isotopologues, other
+      (another constitution) or unknown (RDKit cannot read a record), and
+      the summary on stderr counts the pairs by relation; without it (or
+      with --no-relation) there is no RDKit pass.
       --list writes the "Dupplicates_List.txt" format, --cleaned-list the
       "Cleaned_List.txt" one (each pair once; not written when none is found).
       --property: the data item shown after PROP=, from each compound's own
