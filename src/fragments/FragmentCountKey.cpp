@@ -5,31 +5,13 @@
 #include <cstdio>
 #include <unordered_map>
 
+// Header-only: the hash is inlined, no library to ship beside the program.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace korvane {
 
 namespace {
-
-std::uint64_t Rotl(std::uint64_t x, int r) {
-  return (x << r) | (x >> (64 - r));
-}
-
-std::uint64_t FinalMix(std::uint64_t k) {
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdull;
-  k ^= k >> 33;
-  k *= 0xc4ceb9fe1a85ec53ull;
-  k ^= k >> 33;
-  return k;
-}
-
-// Little-endian whatever the machine, so keys made on different workers
-// agree.
-std::uint64_t Load64(const unsigned char* p, std::size_t n) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
 
 void AppendLength(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -39,57 +21,11 @@ void AppendLength(std::string& out, std::uint32_t v) {
 }  // namespace
 
 void FragmentCountKey::Hash128(std::string_view bytes, std::uint64_t& low, std::uint64_t& high) {
-  // MurmurHash3, x64 128-bit variant, seed 0.
-  constexpr std::uint64_t c1 = 0x87c37b91114253d5ull;
-  constexpr std::uint64_t c2 = 0x4cf5ad432745937full;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t len = bytes.size();
-  const std::size_t blocks = len / 16;
-  std::uint64_t h1 = 0, h2 = 0;
-  for (std::size_t i = 0; i < blocks; ++i) {
-    std::uint64_t k1 = Load64(data + 16 * i, 8);
-    std::uint64_t k2 = Load64(data + 16 * i + 8, 8);
-    k1 *= c1;
-    k1 = Rotl(k1, 31);
-    k1 *= c2;
-    h1 ^= k1;
-    h1 = Rotl(h1, 27);
-    h1 += h2;
-    h1 = h1 * 5 + 0x52dce729;
-    k2 *= c2;
-    k2 = Rotl(k2, 33);
-    k2 *= c1;
-    h2 ^= k2;
-    h2 = Rotl(h2, 31);
-    h2 += h1;
-    h2 = h2 * 5 + 0x38495ab5;
-  }
-  const unsigned char* tail = data + 16 * blocks;
-  const std::size_t rest = len & 15;
-  if (rest > 8) {
-    std::uint64_t k2 = Load64(tail + 8, rest - 8);
-    k2 *= c2;
-    k2 = Rotl(k2, 33);
-    k2 *= c1;
-    h2 ^= k2;
-  }
-  if (rest > 0) {
-    std::uint64_t k1 = Load64(tail, std::min<std::size_t>(rest, 8));
-    k1 *= c1;
-    k1 = Rotl(k1, 31);
-    k1 *= c2;
-    h1 ^= k1;
-  }
-  h1 ^= len;
-  h2 ^= len;
-  h1 += h2;
-  h2 += h1;
-  h1 = FinalMix(h1);
-  h2 = FinalMix(h2);
-  h1 += h2;
-  h2 += h1;
-  low = h1;
-  high = h2;
+  // XXH3's 128-bit output is fixed since xxHash 0.8.0, so workers with
+  // different builds still make the same keys.
+  const XXH128_hash_t h = XXH3_128bits(bytes.data(), bytes.size());
+  low = h.low64;
+  high = h.high64;
 }
 
 std::string FragmentCountKey::Folded(std::string_view text) {

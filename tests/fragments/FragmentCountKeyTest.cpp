@@ -79,16 +79,16 @@ TEST(FragmentCountKey, NormAndVectorAreThoseOfTheFoldedCounts) {
   EXPECT_NE(text.find(":1"), std::string::npos) << text;
 }
 
-TEST(FragmentCountKey, TheHashIsMurmur3OfTheBytes) {
-  // Published MurmurHash3_x64_128 values (seed 0): workers on any machine
-  // must make the same keys.
+TEST(FragmentCountKey, TheHashIsXxh3OfTheBytes) {
+  // XXH3-128 values (the empty one as xxHash publishes it): workers built
+  // anywhere must make the same keys.
   std::uint64_t low = 1, high = 1;
   FragmentCountKey::Hash128("", low, high);
-  EXPECT_EQ(low, 0u);
-  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(low, 0x6001c324468d497full);
+  EXPECT_EQ(high, 0x99aa06d3014798d8ull);
   FragmentCountKey::Hash128("The quick brown fox jumps over the lazy dog", low, high);
-  EXPECT_EQ(low, 0xe34bbc7bbc071b6cull);
-  EXPECT_EQ(high, 0x7a433ca9c49a9347ull);
+  EXPECT_EQ(low, 0x24a1cc2e3a8a7651ull);
+  EXPECT_EQ(high, 0xddd650205ca3e7faull);
 }
 
 }  // namespace
