@@ -13,6 +13,7 @@
 #include "core/NumberText.h"
 #include "core/StderrMessageSink.h"
 #include "core/TextFileWriter.h"
+#include "core/WorkFolder.h"
 #include "descriptors/PairTable.h"
 #include "fragments/FragmentCountKey.h"
 #include "fragments/NormalizationStep.h"
@@ -126,6 +127,15 @@ int Keys(const KeysOptions& o) {
   StderrMessageSink messages;
   std::optional<RdkitNormalizer> normalizer;
   std::optional<NormalizationStep> normalization;
+  // Ranges are byte offsets into the SD text itself, so they need a file
+  // that can be sought in and is not compressed.
+  if (IsOneTimeStream(o.sdf))
+    throw EInputError(o.sdf, 0, "not a regular file: keys reads byte ranges and seeks in the file");
+  if (IsGzipFile(o.sdf)) {
+    throw EInputError(o.sdf, 0,
+                      "a gzip file: keys reads byte ranges of the uncompressed SD file; "
+                      "decompress it first (gunzip -k)");
+  }
   if (o.normalize)
     normalization.emplace(normalizer.emplace(), o.sdf);
   SdfRangeReader reader(o.sdf, o.begin, o.end);

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -129,6 +132,22 @@ TEST_F(KeysCommand, DamagedRecordNamesTheFileAndItsOffset) {
   EXPECT_EQ(skipped.status, 0) << skipped.err;
   EXPECT_NE(skipped.out.find("\t-\t-\n"), std::string::npos) << skipped.out;
   EXPECT_NE(skipped.err.find("it is skipped"), std::string::npos) << skipped.err;
+}
+
+// Ranges are offsets into the SD text: a compressed file or a stream is
+// refused by name instead of being read as one broken record.
+TEST_F(KeysCommand, GzipFilesAndStreamsAreRefusedByName) {
+  const std::string gz = Path("records.sdf.gz");
+  std::ofstream(gz, std::ios::binary) << std::string("\x1f\x8b\x08\x00", 4) << "rest";
+  const CliResult packed = Run({"keys", gz});
+  EXPECT_EQ(packed.status, 1);
+  EXPECT_EQ(packed.err.rfind(gz + ": a gzip file", 0), 0u) << packed.err;
+
+  const std::string fifo = Path("records.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const CliResult stream = Run({"keys", fifo});
+  EXPECT_EQ(stream.status, 1);
+  EXPECT_EQ(stream.err.rfind(fifo + ": not a regular file", 0), 0u) << stream.err;
 }
 
 // near on the vectors of keys gives find's threshold pairs with the very
