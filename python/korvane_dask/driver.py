@@ -132,8 +132,6 @@ def each(client, function, *iterables):
 
 
 def run(o, client, log):
-    import dask.bag as db
-
     started = time.monotonic()
     files = inputs.list_inputs(o.inputs)
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
@@ -156,7 +154,7 @@ def run(o, client, log):
     records -= 1
     key_files = list(zip(key_paths, first))
     partitions = max(1, len(pieces))
-    warn_case_variants(key_files, db)
+    warn_case_variants(client, key_files, os.path.join(shuffles, "texts"), partitions)
     tasks_of = range(len(key_files))
 
     # 2. The pairs, both ways round, sorted into files per block of their
@@ -205,17 +203,15 @@ def run(o, client, log):
             f"{max(m[1] for m in memory):.0f} MB korvane-dupes")
 
 
-def warn_case_variants(key_files, db):
+def warn_case_variants(client, key_files, stage, partitions):
     """Says when the inputs hold fragment texts that differ only in letter
     case: single-machine find may count them apart where the keys count
     them together (see FragmentCountKey.h), so its pairs may differ."""
-    texts = db.from_sequence([path for path, _ in key_files],
-                             npartitions=max(1, len(key_files)))
-    texts = texts.map(tasks.read_texts).flatten()
-    # A reduction, not a shuffle: merging sets does not depend on hashes. The
-    # distinct texts are the vocabulary, some ten thousand texts.
-    distinct = texts.reduction(set, lambda parts: set().union(*parts)).compute()
-    variants = sorted(sorted(v) for v in tasks.case_variants(distinct).values())
+    each(client, functools.partial(tasks.partition_texts, stage=stage, partitions=partitions),
+         [path for path, _ in key_files], range(len(key_files)))
+    found = each(client, functools.partial(tasks.variants_of_partition, stage),
+                 tasks.partitions_of(stage))
+    variants = sorted(v for part in found for v in part)
     for spellings in variants[:20]:
         shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
         sys.stderr.write(
@@ -234,7 +230,7 @@ def threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage):
     t = o.threshold_value
     if not t >= 0.0:
         # find's rule: no distance is <= a negative threshold.
-        tasks.remove(p for kf in key_files for p in (kf[0], tasks.texts_path(kf[0])))
+        tasks.remove(path for path, _ in key_files)
         return
     stage = os.path.join(shuffles, "bands")
     each(client, functools.partial(tasks.partition_bands, stage=stage, partitions=partitions,

@@ -7,6 +7,7 @@ import math
 import os
 import resource
 import subprocess
+import zlib
 
 
 class ToolError(Exception):
@@ -45,6 +46,29 @@ def read_texts(out):
     """The distinct fragment texts of one range, as bytes."""
     with open(texts_path(out), "rb") as texts:
         return [line.rstrip(b"\n") for line in texts]
+
+
+def partition_texts(out, task, stage, partitions):
+    """Map: the texts of one range to the partition of their folded text,
+    so that spellings differing only in case meet in one partition."""
+    rows = PartitionWriter(stage, task)
+    for text in read_texts(out):
+        # crc32, not hash(): the partition must not depend on the process.
+        rows.add(zlib.crc32(text.upper()) % partitions,
+                 text.decode("utf-8", "surrogateescape") + "\n")
+    remove([texts_path(out)])
+    return rows.close()
+
+
+def variants_of_partition(stage, partition):
+    """Reduce: case_variants of one partition's texts, as sorted lists."""
+    folder = partition_folder(stage, partition)
+    texts = set()
+    for path in files_of(folder):
+        with open(path, "rb") as rows:
+            texts.update(line.rstrip(b"\n") for line in rows)
+    remove_folder(folder)
+    return [sorted(v) for v in case_variants(texts).values()]
 
 
 def case_variants(texts):
@@ -171,7 +195,7 @@ def partition_exact(keys_file, first, task, stage, partitions):
         # process to process.
         out.add(int(key, 16) % partitions, f"{key}\t{n}\t{title}\n")
     rows = out.close()
-    remove([keys_file, texts_path(keys_file)])
+    remove([keys_file])
     return rows
 
 
@@ -224,7 +248,7 @@ def partition_bands(keys_file, first, task, stage, partitions, width):
         # The id carries the title, so the pairs need no second lookup.
         out.add(band % partitions, f"{band}\t{n} {title}\t{norm!r}\t{vector}\n")
     rows = out.close()
-    remove([keys_file, texts_path(keys_file)])
+    remove([keys_file])
     return rows
 
 
