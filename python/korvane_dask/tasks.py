@@ -154,14 +154,16 @@ class PartitionWriter:
         return self.rows
 
 
-def write_sorted_runs(stage, task, by_partition):
-    """Writes each partition's rows, sorted, as one file of the task: the
-    reduce task then merges them as streams. Rows are (sort key, text)."""
+def write_sorted_runs(stage, name, by_partition):
+    """Writes each partition's rows, sorted, as one file `name` (a task
+    number or a text): the reduce task then merges them as streams. Rows are
+    (sort key, text)."""
+    name = f"{name:09d}" if isinstance(name, int) else name
     for partition, rows in by_partition.items():
         rows.sort(key=lambda r: r[0])
         folder = partition_folder(stage, partition)
         os.makedirs(folder, exist_ok=True)
-        write_text(os.path.join(folder, f"{task:09d}.tsv"), (text for _, text in rows))
+        write_text(os.path.join(folder, name + ".tsv"), (text for _, text in rows))
     return {p: len(rows) for p, rows in by_partition.items()}
 
 
@@ -252,25 +254,44 @@ def partition_bands(keys_file, first, task, stage, partitions, width):
     return rows
 
 
-def write_chunks(stage, partition, work, chunk):
-    """Reduce: each band of one partition, in compound order, cut into
-    `near` input files of `chunk` records; returns [(band, chunk, path,
-    rows)]."""
+def write_chunks(stage, partition, work, chunk, limit=1 << 22):
+    """Reduce: each band of one partition cut into `near` input files of
+    `chunk` records, streamed: any cut of a band gives the same pairs, so
+    rows go to their band's current chunk as they come, buffered up to
+    `limit` characters. Returns [(band, chunk, path, rows)]."""
     folder = partition_folder(stage, partition)
-    bands = {}
+    rows_in = {}  # band: rows so far
+    buffers, size = {}, 0
+
+    def path_of(band, c):
+        return os.path.join(work, f"band-{band}-{c:06d}.vectors")
+
+    def flush():
+        for (band, c), rows in buffers.items():
+            with open(path_of(band, c) + ".part", "a", encoding="utf-8",
+                      errors="surrogateescape", newline="\n") as out:
+                out.writelines(rows)
+        buffers.clear()
+
     for path in files_of(folder):
         with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
             for line in rows:
                 band, row = line.split("\t", 1)
-                bands.setdefault(int(band), []).append((int(row.split(" ", 1)[0]), row))
+                band = int(band)
+                n = rows_in.get(band, 0)
+                rows_in[band] = n + 1
+                buffers.setdefault((band, n // chunk), []).append(row)
+                size += len(row)
+                if size > limit:
+                    flush()
+                    size = 0
+    flush()
     remove_folder(folder)
     written = []
-    for band, rows in bands.items():
-        rows.sort(key=lambda r: r[0])
-        for c, at in enumerate(range(0, len(rows), chunk)):
-            path = os.path.join(work, f"band-{band}-{c:06d}.vectors")
-            write_text(path, (row for _, row in rows[at: at + chunk]))
-            written.append((band, c, path, min(chunk, len(rows) - at)))
+    for band, n in rows_in.items():
+        for c in range((n + chunk - 1) // chunk):
+            os.replace(path_of(band, c) + ".part", path_of(band, c))
+            written.append((band, c, path_of(band, c), min(chunk, n - c * chunk)))
     return written
 
 
@@ -295,16 +316,26 @@ def read_near(path):
             yield m, tm, k, tk, distance
 
 
-def partition_near(paths, task, pair_stage, block_size):
+def partition_near(paths, task, pair_stage, block_size, run_rows=200_000):
     """Map: the pairs of some near files, both ways round, to the block of
-    their first compound. Returns the number of pairs."""
-    by_block = {}
+    their first compound, as sorted runs of at most about `run_rows` rows
+    each. Returns the number of pairs."""
+    by_block, held, runs, count = {}, 0, 0, 0
+
+    def spill():
+        nonlocal by_block, held, runs, count
+        count += sum(write_sorted_runs(pair_stage, f"{task:09d}-{runs:06d}", by_block).values())
+        by_block, held, runs = {}, 0, runs + 1
+
     for path in paths:
         for k, tk, m, tm, distance in read_near(path):
             by_block.setdefault((k - 1) // block_size, []).append(
                 pair_row(k, m, distance, "-", tk, tm))
-    count = sum(write_sorted_runs(pair_stage, task, by_block).values())
-    remove(paths)
+            held += 1
+            if held >= run_rows:
+                spill()
+        remove([path])
+    spill()
     return count
 
 
