@@ -17,17 +17,21 @@ The run, each step on the workers unless said otherwise:
      compounds' group rows on to the block of their group, which writes them;
   4. the driver concatenates the blocks' files in order.
 
-A task holds one range, one shuffle share (a block of compounds with their
-pairs, a chunk of a band) or two chunks: its memory follows the range size,
-the block and chunk sizes and the largest group. Dask's task-based shuffle,
-though, keeps the rows and pairs it moves in the workers' memory while it
-runs, so a worker's peak still grows with the number of pairs over the
-number of workers; a shuffle through files in the work folder would bound
-it. The driver holds one number per range and, with a threshold, one per
-compound in a pair.
+Every shuffle goes through files in the work folder: a map task (one per
+range, per partition or per batch of near files) writes its rows into
+<work>/shuffle/<stage>/<partition>/<task>.tsv, and one reduce task per
+partition reads only its partition's files, then removes them. The
+partitions of the keys and of the bands are as many as the ranges, so each
+holds about a range's rows; a block's pairs arrive as files sorted by
+compound and are merged as streams. A worker's memory thus follows the
+range size, the chunk size, the block size and the largest group, not the
+number of records or pairs, and nothing but counts and paths passes
+between the processes. The driver holds one number per range and, with a
+threshold, one per compound in a pair.
 """
 
 import argparse
+import functools
 import os
 import shutil
 import sys
@@ -121,30 +125,26 @@ def start_client(o):
     return Client(cluster), cluster
 
 
-def shuffle(bag, grouper, partitions):
-    # Dask's task-based shuffle: it runs on any cluster, no shared disk needed.
-    return bag.groupby(grouper, shuffle="tasks", npartitions=max(1, partitions))
+def each(client, function, *iterables):
+    """Runs function over the iterables on the workers; their results, in
+    order."""
+    return client.gather(client.map(function, *iterables, pure=False))
 
 
 def run(o, client, log):
-    import dask
-    import dask.bag as db
-
     started = time.monotonic()
     files = inputs.list_inputs(o.inputs)
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
     work = o.work_folder
+    shuffles = os.path.join(work, "shuffle")
     options = (["--normalize"] if o.normalize else []) + (["--skip-bad"] if o.skip_bad else [])
     if o.threshold is not None:
         options.append("--vectors")  # only the bands need them
 
     # 1. Keys of every range, numbered over the inputs in order.
-    keyed = client.map(
-        lambda i, p: tasks.keys_of_range(o.exe, p[0], p[1], p[2],
-                                         os.path.join(work, f"keys-{i:09d}.tsv"), options),
-        range(len(pieces)), pieces, pure=False,
-    )
-    counts = client.gather(keyed)
+    key_paths = [os.path.join(work, f"keys-{i:09d}.tsv") for i in range(len(pieces))]
+    counts = each(client, lambda p, out: tasks.keys_of_range(o.exe, p[0], p[1], p[2], out,
+                                                              options), pieces, key_paths)
     first, records = [], 1
     for (n, messages) in counts:
         first.append(records)
@@ -152,40 +152,36 @@ def run(o, client, log):
         if messages:
             sys.stderr.write(messages if messages.endswith("\n") else messages + "\n")
     records -= 1
-    key_files = [(os.path.join(work, f"keys-{i:09d}.tsv"), first[i]) for i in range(len(pieces))]
-    rows = db.from_sequence(key_files, npartitions=max(1, len(key_files))).map(
-        lambda kf: list(tasks.read_keys(*kf))
-    ).flatten()
+    key_files = list(zip(key_paths, first))
     partitions = max(1, len(pieces))
-    warn_case_variants(key_files, db)
+    warn_case_variants(client, key_files, os.path.join(shuffles, "texts"), partitions)
+    tasks_of = range(len(key_files))
 
-    # 2. The pairs, both ways round.
-    labels_of = None
+    # 2. The pairs, both ways round, sorted into files per block of their
+    # first compound.
+    pair_stage = os.path.join(shuffles, "pairs")
+    block = o.block
+    labels = o.threshold is not None
     if o.threshold is None:
-        # The shuffle places a row by hash(grouper): a string's hash differs
-        # from process to process, an integer's does not.
-        groups = shuffle(rows.map(lambda r: (int(r[2], 16), (r[0], r[1]))), lambda kv: kv[0],
-                         partitions)
-        groups = groups.map(lambda g: (g[0], [member for _, member in g[1]]))
-        pairs = groups.map(tasks.exact_pairs).flatten()
+        stage = os.path.join(shuffles, "keys")
+        each(client, functools.partial(tasks.partition_exact, stage=stage,
+                                       partitions=partitions),
+             key_paths, first, tasks_of)
+        each(client, functools.partial(tasks.exact_pairs, stage, pair_stage=pair_stage,
+                                       block_size=block),
+             tasks.partitions_of(stage))
     else:
-        pairs = threshold_pairs(o, client, rows, records, partitions, work, db)
-        labels_of = write_labels(work, o.block, pairs_of_files(pairs))
-        pairs = db.from_sequence(pairs, npartitions=max(1, len(pairs))).map(
-            lambda path: list(tasks.read_near(path))
-        ).flatten()
+        threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage)
 
     # 3. Blocks of compounds: pair lines and pair table, then group table.
-    blocks = max(1, (records + o.block - 1) // o.block)
-    block = o.block
-    by_block = shuffle(pairs, lambda p: (p[0] - 1) // block, blocks)
-    members = by_block.map(
-        lambda piece: tasks.write_pair_block(
-            work, block, (lambda b: tasks.read_labels(work, b)) if labels_of else None, piece)
-    ).flatten()
-    by_group = shuffle(members, lambda m: (m[0] - 1) // block, blocks)
-    written = by_group.map(lambda piece: tasks.write_group_block(work, piece))
-    done = written.compute()
+    member_stage = os.path.join(shuffles, "members")
+    each(client, functools.partial(tasks.write_pair_block, work, pair_stage,
+                                   block_size=block, member_stage=member_stage,
+                                   labels=labels),
+         tasks.partitions_of(pair_stage))
+    done = each(client, functools.partial(tasks.write_group_block, work, member_stage),
+                tasks.partitions_of(member_stage))
+    shutil.rmtree(shuffles, ignore_errors=True)
 
     # 4. The files, in block order.
     present = sorted(b for b, _ in done)
@@ -207,17 +203,15 @@ def run(o, client, log):
             f"{max(m[1] for m in memory):.0f} MB korvane-dupes")
 
 
-def warn_case_variants(key_files, db):
+def warn_case_variants(client, key_files, stage, partitions):
     """Says when the inputs hold fragment texts that differ only in letter
     case: single-machine find may count them apart where the keys count
     them together (see FragmentCountKey.h), so its pairs may differ."""
-    texts = db.from_sequence([path for path, _ in key_files],
-                             npartitions=max(1, len(key_files)))
-    texts = texts.map(tasks.read_texts).flatten()
-    # A reduction, not a shuffle: merging sets does not depend on hashes. The
-    # distinct texts are the vocabulary, some ten thousand texts.
-    distinct = texts.reduction(set, lambda parts: set().union(*parts)).compute()
-    variants = sorted(sorted(v) for v in tasks.case_variants(distinct).values())
+    each(client, functools.partial(tasks.partition_texts, stage=stage, partitions=partitions),
+         [path for path, _ in key_files], range(len(key_files)))
+    found = each(client, functools.partial(tasks.variants_of_partition, stage),
+                 tasks.partitions_of(stage))
+    variants = sorted(v for part in found for v in part)
     for spellings in variants[:20]:
         shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
         sys.stderr.write(
@@ -229,28 +223,24 @@ def warn_case_variants(key_files, db):
         sys.stderr.write(f"korvane_dask find: warning: {len(variants) - 20} more such texts\n")
 
 
-def threshold_pairs(o, client, rows, records, partitions, work, db):
-    """Paths of the near files holding every pair within the threshold."""
+def threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage):
+    """Writes every pair within the threshold into pair_stage, and the
+    labels of their groups into the work folder."""
+    work = o.work_folder
     t = o.threshold_value
     if not t >= 0.0:
-        return []  # find's rule: no distance is <= a negative threshold
-    width = tasks.band_width(t)
-    band_of = tasks.band_of
-    banded = rows.map(lambda r: (band_of(r[3], width), r))
-    sizes = dict(banded.map(lambda br: br[0]).frequencies().compute())
-    chunk = o.chunk
-    # Chunks split a band by compound number, so each holds about `chunk`
-    # records whatever the band's size.
-    chunks_of = {b: (n + chunk - 1) // chunk for b, n in sizes.items()}
-
-    def place(br):
-        b, (n, title, key, norm, vector) = br
-        return (b, (n - 1) * chunks_of[b] // max(1, records)), (n, title, norm, vector)
-
-    placed = shuffle(banded.map(place), lambda kv: kv[0], partitions)
-    files = placed.map(lambda g: tasks.write_chunk(work, (g[0], [r for _, r in g[1]]))).compute()
+        # find's rule: no distance is <= a negative threshold.
+        tasks.remove(path for path, _ in key_files)
+        return
+    stage = os.path.join(shuffles, "bands")
+    each(client, functools.partial(tasks.partition_bands, stage=stage, partitions=partitions,
+                                   width=tasks.band_width(t)),
+         [p for p, _ in key_files], [f for _, f in key_files], range(len(key_files)))
+    written = each(client, functools.partial(tasks.write_chunks, stage, work=work,
+                                             chunk=o.chunk),
+                   tasks.partitions_of(stage))
     by_band = {}
-    for b, c, path, n in files:
+    for b, c, path, n in (w for part in written for w in part):
         by_band.setdefault(b, []).append(path)
     jobs = []
     for b, paths in by_band.items():
@@ -261,12 +251,23 @@ def threshold_pairs(o, client, rows, records, partitions, work, db):
             jobs.extend((a, other) for other in paths[i + 1:])
             jobs.extend((a, other) for other in following)
     threshold = o.threshold
-    futures = client.map(
-        lambda i, job: tasks.near_pairs(o.exe, threshold, job[0], job[1],
-                                        os.path.join(work, f"near-{i:09d}.tsv")),
-        range(len(jobs)), jobs, pure=False,
-    )
-    return client.gather(futures)
+    near = each(client, lambda i, job: tasks.near_pairs(
+        o.exe, threshold, job[0], job[1], os.path.join(work, f"near-{i:09d}.tsv")),
+        range(len(jobs)), jobs)
+    tasks.remove(path for paths in by_band.values() for path in paths)
+    write_labels(work, o.block, pairs_of_files(near))
+    # The near files in batches of about a range's size each, so a block
+    # merges a bounded number of files.
+    batches, size, limit = [[]], 0, int(o.range_mb * 1024 * 1024)
+    for path in near:
+        if batches[-1] and size >= limit:
+            batches.append([])
+            size = 0
+        batches[-1].append(path)
+        size += os.path.getsize(path)
+    each(client, functools.partial(tasks.partition_near, pair_stage=pair_stage,
+                                   block_size=o.block),
+         batches, range(len(batches)))
 
 
 def pairs_of_files(paths):
@@ -299,7 +300,7 @@ def write_labels(work, block, pairs):
     for k in sorted(parent):
         blocks.setdefault((k - 1) // block, []).append(f"{k}\t{root(k)}\n")
     for b, lines in blocks.items():
-        tasks.write_text(os.path.join(work, f"labels-{b:09d}.tsv"), lines)
+        tasks.write_text(tasks.labels_path(work, b), lines)
     return True
 
 

@@ -1,12 +1,13 @@
 """What the workers do. Every function here runs on a worker and reads or
 writes files in the run's work folder, which all machines must see at the
-same path; what travels through the scheduler stays small (counts, paths)
-or is one shuffle's share of rows."""
+same path; what travels through the scheduler stays small (counts, paths)."""
 
+import heapq
 import math
 import os
 import resource
 import subprocess
+import zlib
 
 
 class ToolError(Exception):
@@ -47,6 +48,29 @@ def read_texts(out):
         return [line.rstrip(b"\n") for line in texts]
 
 
+def partition_texts(out, task, stage, partitions):
+    """Map: the texts of one range to the partition of their folded text,
+    so that spellings differing only in case meet in one partition."""
+    rows = PartitionWriter(stage, task)
+    for text in read_texts(out):
+        # crc32, not hash(): the partition must not depend on the process.
+        rows.add(zlib.crc32(text.upper()) % partitions,
+                 text.decode("utf-8", "surrogateescape") + "\n")
+    remove([texts_path(out)])
+    return rows.close()
+
+
+def variants_of_partition(stage, partition):
+    """Reduce: case_variants of one partition's texts, as sorted lists."""
+    folder = partition_folder(stage, partition)
+    texts = set()
+    for path in files_of(folder):
+        with open(path, "rb") as rows:
+            texts.update(line.rstrip(b"\n") for line in rows)
+    remove_folder(folder)
+    return [sorted(v) for v in case_variants(texts).values()]
+
+
 def case_variants(texts):
     """{folded text: {texts}} of the texts that differ only in letter case,
     folded as the vocabulary compares names (the ASCII letters only)."""
@@ -69,25 +93,137 @@ def read_keys(out, first):
             yield n, title, key, float(norm), vector
 
 
+# Shuffle through files -------------------------------------------------------
+#
+# A stage's map tasks write their rows into <stage>/<partition>/<task>.tsv
+# and its reduce tasks, one per partition, read only their partition's
+# folder; nothing but counts and paths goes through the scheduler, and no
+# worker holds more than its own task's share.
+
+
+def partition_folder(stage, partition):
+    return os.path.join(stage, f"{partition:09d}")
+
+
+def partitions_of(stage):
+    """The partitions that some map task wrote to, in order."""
+    if not os.path.isdir(stage):
+        return []
+    return sorted(int(name) for name in os.listdir(stage) if name.isdigit())
+
+
+def files_of(folder):
+    """The finished files of one partition (a file is renamed into place
+    when whole, so a .part is never read)."""
+    return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".tsv"))
+
+
+class PartitionWriter:
+    """One map task's rows for many partitions. Buffered, and appended to a
+    temporary name per partition when the buffers grow, so the task holds at
+    most `limit` characters of them; `close` renames every file into place."""
+
+    def __init__(self, stage, task, limit=1 << 22):
+        self.stage, self.name, self.limit = stage, f"{task:09d}", limit
+        self.buffers, self.rows, self.size = {}, {}, 0
+
+    def add(self, partition, row):
+        self.buffers.setdefault(partition, []).append(row)
+        self.rows[partition] = self.rows.get(partition, 0) + 1
+        self.size += len(row)
+        if self.size > self.limit:
+            self.flush()
+
+    def temporary(self, partition):
+        return os.path.join(partition_folder(self.stage, partition), self.name + ".part")
+
+    def flush(self):
+        for partition, rows in self.buffers.items():
+            os.makedirs(partition_folder(self.stage, partition), exist_ok=True)
+            with open(self.temporary(partition), "a", encoding="utf-8",
+                      errors="surrogateescape", newline="\n") as out:
+                out.writelines(rows)
+        self.buffers, self.size = {}, 0
+
+    def close(self):
+        """Returns {partition: rows}."""
+        self.flush()
+        for partition in self.rows:
+            temporary = self.temporary(partition)
+            os.replace(temporary, temporary[: -len(".part")] + ".tsv")
+        return self.rows
+
+
+def write_sorted_runs(stage, name, by_partition):
+    """Writes each partition's rows, sorted, as one file `name` (a task
+    number or a text): the reduce task then merges them as streams. Rows are
+    (sort key, text)."""
+    name = f"{name:09d}" if isinstance(name, int) else name
+    for partition, rows in by_partition.items():
+        rows.sort(key=lambda r: r[0])
+        folder = partition_folder(stage, partition)
+        os.makedirs(folder, exist_ok=True)
+        write_text(os.path.join(folder, name + ".tsv"), (text for _, text in rows))
+    return {p: len(rows) for p, rows in by_partition.items()}
+
+
+def remove(paths):
+    for path in paths:
+        try:
+            os.remove(path)
+        except FileNotFoundError:
+            pass
+
+
+def remove_folder(folder):
+    remove(os.path.join(folder, n) for n in os.listdir(folder))
+    os.rmdir(folder)
+
+
+def pair_row(k, m, distance, group, title_k, title_m):
+    """One pair on its way to the block of k; the group is "-" when the
+    block takes it from the labels."""
+    return (k, m), f"{k}\t{m}\t{distance}\t{group}\t{title_k}\t{title_m}\n"
+
+
 # Exact mode -----------------------------------------------------------------
 
 
-def exact_pairs(group):
-    """From one shuffle group (key, [(compound, title)...]): every ordered
-    pair of distinct members as (k, title_k, m, title_m, distance, group),
-    the group known by its smallest compound. Exact pairs are at distance 0,
-    written as find's tables write it."""
-    _, members = group
-    if len(members) < 2:
-        return []
-    members = sorted(members)
-    first = members[0][0]
-    return [
-        (k, tk, m, tm, "0", first)
-        for k, tk in members
-        for m, tm in members
-        if k != m
-    ]
+def partition_exact(keys_file, first, task, stage, partitions):
+    """Map: the rows of one range to the partition of their key."""
+    out = PartitionWriter(stage, task)
+    for n, title, key, _, _ in read_keys(keys_file, first):
+        # An integer's remainder, not hash(): a string's hash differs from
+        # process to process.
+        out.add(int(key, 16) % partitions, f"{key}\t{n}\t{title}\n")
+    rows = out.close()
+    remove([keys_file])
+    return rows
+
+
+def exact_pairs(stage, partition, pair_stage, block_size):
+    """Reduce: the groups of one partition's keys. Every ordered pair of
+    distinct members goes to the block of its first compound, the group
+    known by its smallest compound; exact pairs are at distance 0, written
+    as find's tables write it. Returns the number of pairs."""
+    folder = partition_folder(stage, partition)
+    members = {}
+    for path in files_of(folder):
+        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+            for line in rows:
+                key, n, title = line.rstrip("\n").split("\t")
+                members.setdefault(key, []).append((int(n), title))
+    remove_folder(folder)
+    by_block = {}
+    for group in members.values():
+        if len(group) < 2:
+            continue
+        group.sort()
+        first = group[0][0]
+        for k, tk in group:
+            rows = by_block.setdefault((k - 1) // block_size, [])
+            rows.extend(pair_row(k, m, "0", first, tk, tm) for m, tm in group if m != k)
+    return sum(write_sorted_runs(pair_stage, partition, by_block).values())
 
 
 # Threshold mode -------------------------------------------------------------
@@ -105,16 +241,58 @@ def band_of(norm, width):
     return int(math.floor(norm / width))
 
 
-def write_chunk(work, piece):
-    """One (band, chunk) share of the records as a `near` input file; returns
-    (band, chunk, path, rows)."""
-    (band, chunk), rows = piece
-    path = os.path.join(work, f"band-{band}-{chunk}.vectors")
-    with open(path, "w", encoding="utf-8", errors="surrogateescape", newline="\n") as out:
-        for n, title, norm, vector in sorted(rows):
-            # The id carries the title, so the pairs need no second lookup.
-            out.write(f"{n} {title}\t{norm!r}\t{vector}\n")
-    return band, chunk, path, len(rows)
+def partition_bands(keys_file, first, task, stage, partitions, width):
+    """Map: the rows of one range, with their vectors, to the partition of
+    their band (every band whole in one partition)."""
+    out = PartitionWriter(stage, task)
+    for n, title, _, norm, vector in read_keys(keys_file, first):
+        band = band_of(norm, width)
+        # The id carries the title, so the pairs need no second lookup.
+        out.add(band % partitions, f"{band}\t{n} {title}\t{norm!r}\t{vector}\n")
+    rows = out.close()
+    remove([keys_file])
+    return rows
+
+
+def write_chunks(stage, partition, work, chunk, limit=1 << 22):
+    """Reduce: each band of one partition cut into `near` input files of
+    `chunk` records, streamed: any cut of a band gives the same pairs, so
+    rows go to their band's current chunk as they come, buffered up to
+    `limit` characters. Returns [(band, chunk, path, rows)]."""
+    folder = partition_folder(stage, partition)
+    rows_in = {}  # band: rows so far
+    buffers, size = {}, 0
+
+    def path_of(band, c):
+        return os.path.join(work, f"band-{band}-{c:06d}.vectors")
+
+    def flush():
+        for (band, c), rows in buffers.items():
+            with open(path_of(band, c) + ".part", "a", encoding="utf-8",
+                      errors="surrogateescape", newline="\n") as out:
+                out.writelines(rows)
+        buffers.clear()
+
+    for path in files_of(folder):
+        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+            for line in rows:
+                band, row = line.split("\t", 1)
+                band = int(band)
+                n = rows_in.get(band, 0)
+                rows_in[band] = n + 1
+                buffers.setdefault((band, n // chunk), []).append(row)
+                size += len(row)
+                if size > limit:
+                    flush()
+                    size = 0
+    flush()
+    remove_folder(folder)
+    written = []
+    for band, n in rows_in.items():
+        for c in range((n + chunk - 1) // chunk):
+            os.replace(path_of(band, c) + ".part", path_of(band, c))
+            written.append((band, c, path_of(band, c), min(chunk, n - c * chunk)))
+    return written
 
 
 def near_pairs(exe, threshold, a, b, out):
@@ -138,38 +316,82 @@ def read_near(path):
             yield m, tm, k, tk, distance
 
 
+def partition_near(paths, task, pair_stage, block_size, run_rows=200_000):
+    """Map: the pairs of some near files, both ways round, to the block of
+    their first compound, as sorted runs of at most about `run_rows` rows
+    each. Returns the number of pairs."""
+    by_block, held, runs, count = {}, 0, 0, 0
+
+    def spill():
+        nonlocal by_block, held, runs, count
+        count += sum(write_sorted_runs(pair_stage, f"{task:09d}-{runs:06d}", by_block).values())
+        by_block, held, runs = {}, 0, runs + 1
+
+    for path in paths:
+        for k, tk, m, tm, distance in read_near(path):
+            by_block.setdefault((k - 1) // block_size, []).append(
+                pair_row(k, m, distance, "-", tk, tm))
+            held += 1
+            if held >= run_rows:
+                spill()
+        remove([path])
+    spill()
+    return count
+
+
 # Output blocks --------------------------------------------------------------
 
 
-def write_pair_block(work, block_size, labels_of, piece):
-    """Writes one block of compounds' pair lines and pair-table rows, and
-    gives back the group-table rows of its compounds as (group, compound,
-    title). `piece` is (block, [(k, title_k, m, title_m, distance[, group])
-    ...]); `labels_of(block)` gives {compound: group} when the pairs do not
-    carry their group."""
-    block, pairs = piece
-    labels = labels_of(block) if labels_of else None
-    pairs.sort(key=lambda p: (p[0], p[2]))
-    lines, table, members = [], [], []
-    previous = None
-    for p in pairs:
-        k, tk, m, tm, distance = p[:5]
-        group = p[5] if labels is None else labels[k]
-        lines.append(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
-        if m > k:
-            table.append(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
-        if k != previous:
-            members.append((group, k, tk))
-            previous = k
+def read_pair_rows(path):
+    with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+        for line in rows:
+            k, m, rest = line.split("\t", 2)
+            yield int(k), int(m), rest
+
+
+def write_pair_block(work, pair_stage, block, block_size, member_stage, labels):
+    """Reduce: one block of compounds' pair lines and pair-table rows, in
+    order, merged as streams from the sorted files of the block's partition;
+    each compound's group-table row goes on to the block of its group.
+    `labels` says the pairs' groups come from the driver's labels file."""
+    folder = partition_folder(pair_stage, block)
+    group_of = read_labels(work, block) if labels else None
+    sources = files_of(folder)
+    members = PartitionWriter(member_stage, block)
     base = os.path.join(work, f"block-{block:09d}")
-    write_text(base + ".lines", lines)
-    write_text(base + ".table", table)
-    return members
+    with open(base + ".lines.part", "w", encoding="utf-8", errors="surrogateescape",
+              newline="\n") as lines, \
+            open(base + ".table.part", "w", encoding="utf-8", errors="surrogateescape",
+                 newline="\n") as table:
+        previous = None
+        for k, m, rest in heapq.merge(*(read_pair_rows(p) for p in sources)):
+            distance, group, tk, tm = rest.rstrip("\n").split("\t")
+            group = group_of[k] if group_of is not None else int(group)
+            lines.write(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
+            if m > k:
+                table.write(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
+            if k != previous:
+                members.add((group - 1) // block_size, f"{group}\t{k}\t{tk}\n")
+                previous = k
+    os.replace(base + ".lines.part", base + ".lines")
+    os.replace(base + ".table.part", base + ".table")
+    members.close()
+    remove_folder(folder)
+    if labels:
+        remove([labels_path(work, block)])
+    return block
 
 
-def write_group_block(work, piece):
-    """Writes one block of groups' rows of the group table."""
-    block, members = piece
+def write_group_block(work, member_stage, block):
+    """Reduce: one block of groups' rows of the group table."""
+    folder = partition_folder(member_stage, block)
+    members = []
+    for path in files_of(folder):
+        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+            for line in rows:
+                g, k, t = line.rstrip("\n").split("\t")
+                members.append((int(g), int(k), t))
+    remove_folder(folder)
     members.sort()
     rows = [f"{g}\t{k}\t{t}\t{1 if g == k else 0}\n" for g, k, t in members]
     write_text(os.path.join(work, f"block-{block:09d}.groups"), rows)
@@ -177,14 +399,22 @@ def write_group_block(work, piece):
 
 
 def write_text(path, rows):
-    with open(path, "w", encoding="utf-8", errors="surrogateescape", newline="\n") as out:
+    """Writes to a temporary name, then renames: a reader never sees half a
+    file."""
+    with open(path + ".part", "w", encoding="utf-8", errors="surrogateescape",
+              newline="\n") as out:
         out.writelines(rows)
+    os.replace(path + ".part", path)
+
+
+def labels_path(work, block):
+    return os.path.join(work, f"labels-{block:09d}.tsv")
 
 
 def read_labels(work, block):
     """{compound: group} of one block, as the driver wrote it."""
     labels = {}
-    path = os.path.join(work, f"labels-{block:09d}.tsv")
+    path = labels_path(work, block)
     if os.path.exists(path):
         with open(path, encoding="ascii") as rows:
             for line in rows:

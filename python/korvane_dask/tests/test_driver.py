@@ -57,6 +57,39 @@ class CaseVariants(unittest.TestCase):
         self.assertEqual(tasks.case_variants(texts), {b"CA(O'O')": {b"Ca(O'O')", b"CA(O'O')"}})
 
 
+class ShuffleFiles(unittest.TestCase):
+    def test_a_writer_flushing_often_keeps_every_row_in_order_and_no_part_file(self):
+        with tempfile.TemporaryDirectory() as stage:
+            rows = [(k % 3, f"row {k}\n") for k in range(50)]
+            for limit in (1, 20, 1 << 22):
+                for task in (0, 1):
+                    out = tasks.PartitionWriter(os.path.join(stage, str(limit)), task, limit)
+                    for partition, row in rows:
+                        out.add(partition, row)
+                    self.assertEqual(out.close(), {0: 17, 1: 17, 2: 16})
+                for partition in tasks.partitions_of(os.path.join(stage, str(limit))):
+                    folder = tasks.partition_folder(os.path.join(stage, str(limit)), partition)
+                    self.assertEqual(sorted(os.listdir(folder)), ["000000000.tsv", "000000001.tsv"])
+                    for path in tasks.files_of(folder):
+                        with open(path) as f:
+                            self.assertEqual(f.read(), "".join(r for p, r in rows if p == partition))
+
+    def test_a_block_merges_sorted_runs_into_compound_order(self):
+        with tempfile.TemporaryDirectory() as work:
+            pairs, members = os.path.join(work, "pairs"), os.path.join(work, "members")
+            runs = {0: [(1, 4), (3, 2), (4, 1)], 1: [(1, 2), (2, 1), (2, 3)], 2: [(3, 4), (4, 3)]}
+            for task, run in runs.items():
+                tasks.write_sorted_runs(pairs, task, {0: [
+                    tasks.pair_row(k, m, "0", 1, f"t{k}", f"t{m}") for k, m in reversed(run)]})
+            tasks.write_pair_block(work, pairs, 0, 10, members, labels=False)
+            with open(os.path.join(work, "block-000000000.lines")) as f:
+                order = [tuple(int(w[4:]) for w in line.split() if w.startswith("CPD="))
+                         for line in f]
+            self.assertEqual(order, sorted(p for run in runs.values() for p in run))
+            self.assertEqual(tasks.write_group_block(work, members, 0), (0, 4))
+            self.assertEqual(os.listdir(pairs), [])
+
+
 class SameAsFind(unittest.TestCase):
     """Pair lines, pair table and group table are the bytes find writes for
     the concatenated inputs, with ranges that cut records anywhere, several
