@@ -352,6 +352,8 @@ def main(argv):
     o.work_folder = tempfile.mkdtemp(prefix=".korvane-dask-", dir=parent)
     client = cluster = None
     try:
+        # Before any worker starts: an output onto an input would destroy it.
+        inputs.refuse_overwriting([o.out, o.table, o.groups], inputs.list_inputs(o.inputs))
         client, cluster = start_client(o)
         run(o, client, log)
         return 0

@@ -27,6 +27,23 @@ def list_inputs(paths):
     return files
 
 
+def refuse_overwriting(outputs, files):
+    """Raises InputError before anything is written when an output names one
+    of the input SD files (the same file by device and inode, or the same
+    resolved path when the output does not exist yet); "-" and None skip."""
+    for output in outputs:
+        if output in (None, "", "-"):
+            continue
+        for path in files:
+            if os.path.exists(output):
+                same = os.path.samefile(output, path)
+            else:
+                same = os.path.realpath(output) == os.path.realpath(path)
+            if same:
+                raise InputError(f"Refused to write {output}: it is the input file {path}. "
+                                 "Nothing was written.")
+
+
 def byte_ranges(files, range_size):
     """(file, start, end) pieces of about range_size bytes, in input order.
     The cuts fall anywhere: `keys` gives each record to the range it starts

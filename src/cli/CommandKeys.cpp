@@ -11,6 +11,7 @@
 #include "cli/NormalizeOption.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
+#include "core/SameFile.h"
 #include "core/StderrMessageSink.h"
 #include "core/TextFileWriter.h"
 #include "core/WorkFolder.h"
@@ -136,6 +137,8 @@ int Keys(const KeysOptions& o) {
                       "a gzip file: keys reads byte ranges of the uncompressed SD file; "
                       "decompress it first (gunzip -k)");
   }
+  RefuseOverwritingInput(o.out, {o.sdf});
+  RefuseOverwritingInput(o.texts, {o.sdf});
   if (o.normalize)
     normalization.emplace(normalizer.emplace(), o.sdf);
   SdfRangeReader reader(o.sdf, o.begin, o.end);

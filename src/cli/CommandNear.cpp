@@ -13,6 +13,7 @@
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
+#include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "descriptors/DuplicateRule.h"
@@ -40,8 +41,10 @@ struct Row {
   std::vector<std::pair<std::uint64_t, std::int32_t>> cells;
 };
 
-std::vector<Row> ReadRows(const std::string& path) {
-  TextFileReader file(path);
+std::vector<Row> ReadRows(const std::string& given) {
+  const bool standardInput = given == "-";
+  const std::string path = standardInput ? "<stdin>" : given;
+  TextFileReader file(standardInput ? "/dev/stdin" : given);
   std::vector<Row> rows;
   std::string line;
   while (file.ReadLine(line)) {
@@ -118,6 +121,9 @@ std::int64_t SquaredDistance(const Row& a, const Row& b) {
 }
 
 int Near(const std::vector<std::string>& inputs, double threshold, const std::string& outPath) {
+  if (inputs.size() > 1 && inputs[0] == "-" && inputs[1] == "-")
+    throw CliUsageError("standard input can be only one of the two <vectors>");
+  RefuseOverwritingInput(outPath, inputs);
   const std::vector<Row> first = ReadRows(inputs[0]);
   std::optional<std::vector<Row>> second;
   if (inputs.size() > 1)

@@ -150,6 +150,37 @@ TEST_F(KeysCommand, GzipFilesAndStreamsAreRefusedByName) {
   EXPECT_EQ(stream.err.rfind(fifo + ": not a regular file", 0), 0u) << stream.err;
 }
 
+// An output named like the input would destroy the very file being read.
+TEST_F(KeysCommand, OutputsOntoTheInputAreRefusedAndNearReadsStandardInput) {
+  const std::string sdf = Fixture("find_four.sdf");
+  const std::string before = ReadBytes(sdf);
+  for (const char* option : {"--out", "--texts"}) {
+    const CliResult r = Run({"keys", sdf, option, sdf});
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_NE(r.err.find("Refused to write"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(sdf), before) << option;
+  }
+  // near's rows: the offset as id, the norm and the vector of keys' rows.
+  const CliResult keys = Run({"keys", sdf, "--vectors"});
+  ASSERT_EQ(keys.status, 0) << keys.err;
+  std::string vectors;
+  for (const std::string& line : Lines(keys.out)) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 5u) << line;
+    vectors += f[0] + "\t" + f[3] + "\t" + f[4] + "\n";
+  }
+  std::ofstream(Path("v.tsv"), std::ios::binary) << vectors;
+  const CliResult onto = Run({"near", Path("v.tsv"), "--threshold", "1", "--out", Path("v.tsv")});
+  EXPECT_EQ(onto.status, 1);
+  EXPECT_EQ(ReadBytes(Path("v.tsv")), vectors);
+
+  const CliResult fromFile = Run({"near", Path("v.tsv"), "--threshold", "1"});
+  const CliResult fromStdin =
+      RunShell("cat " + Quote(Path("v.tsv")) + " | ", {"near", "-", "--threshold", "1"}, "");
+  EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+  EXPECT_EQ(fromStdin.out, fromFile.out);
+}
+
 // near on the vectors of keys gives find's threshold pairs with the very
 // distance texts of find's table, within one set and between two.
 TEST_F(KeysCommand, NearGivesTheThresholdPairsOfFindWithTheirDistances) {

@@ -50,6 +50,22 @@ class ByteRanges(unittest.TestCase):
             with self.assertRaises(inputs.InputError):
                 inputs.list_inputs([os.path.join(d, "missing.sdf")])
 
+    def test_an_output_onto_an_input_is_refused_before_anything_runs(self):
+        with tempfile.TemporaryDirectory() as d:
+            sdf = os.path.join(d, "in.sdf")
+            shutil.copy(os.path.join(DATA, "find_four.sdf"), sdf)
+            with open(sdf, "rb") as f:
+                before = f.read()
+            for option in ("--out", "--table", "--groups"):
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err):
+                    status = driver.main(["find", d, option, os.path.join(d, ".", "in.sdf"),
+                                          "--exe", EXE, "--work", d])
+                self.assertEqual(status, 1, option)
+                self.assertIn("Refused to write", err.getvalue())
+                with open(sdf, "rb") as f:
+                    self.assertEqual(f.read(), before, option)
+
 
 class CaseVariants(unittest.TestCase):
     def test_texts_differing_only_in_ascii_case_are_found(self):
