@@ -133,7 +133,7 @@ def each(client, function, *iterables):
 
 def run(o, client, log):
     started = time.monotonic()
-    files = inputs.list_inputs(o.inputs)
+    files = o.files
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
     work = o.work_folder
     shuffles = os.path.join(work, "shuffle")
@@ -353,7 +353,8 @@ def main(argv):
     client = cluster = None
     try:
         # Before any worker starts: an output onto an input would destroy it.
-        inputs.refuse_overwriting([o.out, o.table, o.groups], inputs.list_inputs(o.inputs))
+        o.files = inputs.list_inputs(o.inputs)
+        inputs.refuse_overwriting([o.out, o.table, o.groups], o.files)
         client, cluster = start_client(o)
         run(o, client, log)
         return 0

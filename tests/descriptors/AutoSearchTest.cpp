@@ -6,6 +6,7 @@
 
 #include "descriptors/PairList.h"
 #include "descriptors/SdfFile.h"
+#include "support/CancelAfter.h"
 
 namespace korvane {
 namespace {
@@ -288,15 +289,7 @@ TEST(AutoSearch, StreamedTextsAreOnlyTheOnesAsked) {
   EXPECT_EQ(cleaned, Joined(CleanPairLines(search.Run(referenceState, progress)), "\r\n"));
 }
 
-// Says "stop" from the given question on.
-class StopAfter : public ProgressSink {
- public:
-  explicit StopAfter(int questions) : left_(questions) {}
-  bool CancelRequested() const override { return --left_ < 0; }
-
- private:
-  mutable int left_;
-};
+using testing::CancelAfter;
 
 TEST(AutoSearch, AStoppedStreamLeavesTheLinesWrittenSoFarInOrder) {
   const FixedPairs large = LargeGroups();
@@ -306,7 +299,7 @@ TEST(AutoSearch, AStoppedStreamLeavesTheLinesWrittenSoFarInOrder) {
   AutoSearchState referenceState;
   const std::string expected = Joined(search.Run(referenceState, quiet), "\n");
   for (const bool byWriter : {false, true}) {
-    StopAfter cancel(3);
+    CancelAfter cancel(3);
     std::string written;
     int blocks = 0;
     auto write = [&](const PairLineTexts& block) {

@@ -289,22 +289,19 @@ std::string PerceptionClassKey(std::span<const std::string> lines) {
       continue;
     // Both ends; where an end has a second substituent, RDKit may turn to
     // it and then measures it from the other end of the bond as well.
-    for (const int a : nb) {
-      if (a == c)
-        continue;
-      const Point& pa = atoms[static_cast<std::size_t>(a)];
-      p.InLine(Minus(pa, pb), Minus(pc, pb));
-      if (nb.size() > 2)
-        p.InLine(Minus(pa, pc), Minus(pc, pb));
-    }
-    for (const int d : nc) {
-      if (d == b)
-        continue;
-      const Point& pd = atoms[static_cast<std::size_t>(d)];
-      p.InLine(Minus(pd, pc), Minus(pb, pc));
-      if (nc.size() > 2)
-        p.InLine(Minus(pd, pb), Minus(pb, pc));
-    }
+    auto substituents = [&](int end, const Point& near, const Point& far,
+                            const std::vector<int>& around) {
+      for (const int a : around) {
+        if (a == end)
+          continue;
+        const Point& pa = atoms[static_cast<std::size_t>(a)];
+        p.InLine(Minus(pa, near), Minus(far, near));
+        if (around.size() > 2)
+          p.InLine(Minus(pa, far), Minus(far, near));
+      }
+    };
+    substituents(c, pb, pc, nb);
+    substituents(b, pc, pb, nc);
     for (const int a : nb) {
       if (a == c)
         continue;
