@@ -4,12 +4,14 @@
 #include <cstdlib>
 
 #include "app/TForm16.h"
+#include "core/HeapRetention.h"
 #include "core/TemporaryPaths.h"
 #include "core/WorkFolder.h"
 
 // korvane-duplicates [file.sdf]: the window; an SD file given on the command
 // line is taken as if it had been chosen with "Open".
 int main(int argc, char* argv[]) {
+  korvane::ReturnLargeBlocksToSystem();
   // Qt wants a private runtime folder and complains on every start when the
   // session has none (a plain ssh login, a container). One of our own, 0700
   // under $TMPDIR, keeps it quiet and goes away with the window; declared

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "core/HeapRetention.h"
 #include "core/TemporaryPaths.h"
 
 int main(int argc, char** argv) {
   using namespace korvane::cli;
+  korvane::ReturnLargeBlocksToSystem();
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
       std::strcmp(argv[1], "help") == 0) {
     std::fputs(UsageText(), argc < 2 ? stderr : stdout);

@@ -20,7 +20,7 @@ constexpr std::int64_t kMaxDenseColumn = std::int64_t{1} << 22;
 
 }  // namespace
 
-CountPrefixIndex::CountPrefixIndex(std::vector<std::span<const SparseCell>> rows,
+CountPrefixIndex::CountPrefixIndex(std::vector<PackedRow> rows,
                                    std::vector<bool> countRow, ProgressSink& progress)
     : rows_(std::move(rows)), countRow_(std::move(countRow)) {
   const std::size_t n = rows_.size();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ProgressSink.h"
+#include "descriptors/PackedRow.h"
 #include "descriptors/SparseCell.h"
 
 namespace korvane {
@@ -39,8 +40,7 @@ class CountPrefixIndex {
   // rows[r]: the cells of row r in ascending column order, all counts
   // positive, when countRow[r]; other rows are never indexed. The cells must
   // stay valid as long as the index. Counts the tokens once for every K.
-  CountPrefixIndex(std::vector<std::span<const SparseCell>> rows, std::vector<bool> countRow,
-                   ProgressSink& progress);
+  CountPrefixIndex(std::vector<PackedRow> rows, std::vector<bool> countRow, ProgressSink& progress);
 
   // False when the tokens do not fit the index's numbering (then no row is
   // ever indexed).
@@ -74,7 +74,7 @@ class CountPrefixIndex {
     const std::int32_t p = positionOf_[row];
     if (p < 0)
       return;
-    const std::span<const SparseCell> cellsA = rows_[row];
+    const PackedRow cellsA = rows_[row];
     std::int64_t sumA = 0;
     if (!scratch.dense.empty()) {
       for (const SparseCell& c : cellsA) {
@@ -136,7 +136,7 @@ class CountPrefixIndex {
 
   // Whether row B is within K of the row spread over `dense` (sum sumA).
   bool WithinK(const std::vector<std::int64_t>& dense, std::int64_t sumA,
-               std::span<const SparseCell> cellsB) const {
+               const PackedRow& cellsB) const {
     std::int64_t differ = 0, sharedA = 0;
     for (const SparseCell& c : cellsB) {
       const std::int64_t a = dense[c.Column];
@@ -149,7 +149,7 @@ class CountPrefixIndex {
   }
 
   bool usable_ = false;
-  std::vector<std::span<const SparseCell>> rows_;
+  std::vector<PackedRow> rows_;
   std::vector<bool> countRow_;
   // Token ids: column c's tokens are base_[c] + 0 .. base_[c] + capOf_[c] - 1,
   // its highest count first, so that the global order (frequency, then id)

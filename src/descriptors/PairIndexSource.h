@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "descriptors/PackedRow.h"
 #include "descriptors/SparseCell.h"
 
 namespace korvane {
@@ -64,7 +65,7 @@ class PairIndexSource {
 
   // The cells of a count row (see PairIndexRow::countRow), valid as long as
   // the source; empty for other rows.
-  virtual std::span<const SparseCell> CountCells(std::int32_t) const { return {}; }
+  virtual PackedRow CountCells(std::int32_t) const { return {}; }
 };
 
 }  // namespace korvane

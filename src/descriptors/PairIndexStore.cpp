@@ -165,7 +165,7 @@ void PairIndexStore::BuildProbes() {
 }
 
 void PairIndexStore::BuildCountIndex(ProgressSink& progress) {
-  std::vector<std::span<const SparseCell>> cells(sweep_.size());
+  std::vector<PackedRow> cells(sweep_.size());
   std::vector<bool> countRow(sweep_.size(), false);
   for (std::size_t s = 0; s < sweep_.size(); ++s) {
     if (sweep_[s].countRow) {

@@ -12,11 +12,11 @@ namespace korvane {
 
 namespace {
 
-bool Canonical(std::span<const SparseCell> cells) {
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (cells[k].Count == 0)
-      return false;
-    if (k > 0 && cells[k].Column <= cells[k - 1].Column)
+// Stored rows ascend strictly by column; only a zero count keeps a row from
+// being the plain vector its cells describe.
+bool Canonical(const PackedRow& cells) {
+  for (const SparseCell& c : cells) {
+    if (c.Count == 0)
       return false;
   }
   return true;
@@ -42,7 +42,7 @@ SmfPairIndexSource::SmfPairIndexSource(std::shared_ptr<const TSMFv2_object> smf,
 }
 
 PairIndexRow SmfPairIndexSource::Describe(std::int32_t i) const {
-  const std::span<const SparseCell> cells = smf_->RowCells(i);
+  const PackedRow cells = smf_->RowCells(i);
   PairIndexRow row;
   std::uint64_t hash = PairIndexMix(cells.size());
   double squares = 0.0;
@@ -69,12 +69,12 @@ PairIndexRow SmfPairIndexSource::Describe(std::int32_t i) const {
 }
 
 bool SmfPairIndexSource::SameRow(std::int32_t i, std::int32_t j) const {
-  const std::span<const SparseCell> a = smf_->RowCells(i);
-  const std::span<const SparseCell> b = smf_->RowCells(j);
+  const PackedRow a = smf_->RowCells(i);
+  const PackedRow b = smf_->RowCells(j);
   if (a.size() != b.size())
     return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (a[k].Column != b[k].Column || a[k].Count != b[k].Count)
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+    if ((*x).Column != (*y).Column || (*x).Count != (*y).Count)
       return false;
   }
   return true;
@@ -117,10 +117,11 @@ std::vector<std::int32_t> SmfPairIndexSource::ProbeCoordinates(int wanted) const
 }
 
 double SmfPairIndexSource::CoordinateValue(std::int32_t i, std::int32_t coordinate) const {
-  const std::span<const SparseCell> cells = smf_->RowCells(i);
-  auto it = std::lower_bound(cells.begin(), cells.end(), coordinate,
-                             [](const SparseCell& c, std::int32_t col) { return c.Column < col; });
-  return it != cells.end() && it->Column == coordinate ? static_cast<double>(it->Count) : 0.0;
+  for (const SparseCell& c : smf_->RowCells(i)) {
+    if (c.Column >= coordinate)
+      return c.Column == coordinate ? static_cast<double>(c.Count) : 0.0;
+  }
+  return 0.0;
 }
 
 }  // namespace korvane

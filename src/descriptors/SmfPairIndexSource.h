@@ -31,7 +31,7 @@ class SmfPairIndexSource : public PairIndexSource {
   std::int64_t TermCount() const override { return termCount_; }
   std::vector<std::int32_t> ProbeCoordinates(int wanted) const override;
   double CoordinateValue(std::int32_t i, std::int32_t coordinate) const override;
-  std::span<const SparseCell> CountCells(std::int32_t i) const override {
+  PackedRow CountCells(std::int32_t i) const override {
     return smf_->RowCells(i);
   }
 

@@ -7,7 +7,6 @@
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
-#include "core/HugePages.h"
 #include "core/NumberText.h"
 #include "core/SplitTokens.h"
 #include "core/TextFileReader.h"
@@ -35,19 +34,26 @@ std::int32_t TokenValue(std::string_view token, std::int64_t fast) {
 // Walks two rows in ascending column order: a column in one row only is
 // handed to `alone`, a column in both to `pair`.
 template <typename Alone, typename Pair>
-void Merge(std::span<const SparseCell> a, std::span<const SparseCell> b, Alone alone, Pair pair) {
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < b.size()) {
-    if (i >= a.size()) {
-      alone(b[j++], false);
-    } else if (j >= b.size()) {
-      alone(a[i++], true);
-    } else if (a[i].Column == b[j].Column) {
-      pair(a[i++], b[j++]);
-    } else if (a[i].Column < b[j].Column) {
-      alone(a[i++], true);
+void Merge(const PackedRow& a, const PackedRow& b, Alone alone, Pair pair) {
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (i == a.end()) {
+      alone(*j, false);
+      ++j;
+    } else if (j == b.end()) {
+      alone(*i, true);
+      ++i;
+    } else if ((*i).Column == (*j).Column) {
+      pair(*i, *j);
+      ++i;
+      ++j;
+    } else if ((*i).Column < (*j).Column) {
+      alone(*i, true);
+      ++i;
     } else {
-      alone(b[j++], false);
+      alone(*j, false);
+      ++j;
     }
   }
 }
@@ -75,10 +81,8 @@ void TSMFv2_object::ParseCounts(std::string_view line, std::int64_t limit) {
   nSparse_ = d;
   nTotal_ = d;
   DescriptorNames.assign(static_cast<size_t>(d) + 1, std::string());
-  rowStart_.assign(static_cast<size_t>(n) + 1, 0);
-  rowLength_.assign(static_cast<size_t>(n) + 1, 0);
+  rows_ = PackedCellRows(n);
   rowSquares_.assign(static_cast<size_t>(n) + 1, 0);
-  cells_.clear();
 }
 
 void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
@@ -87,8 +91,7 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
                              ", but the counts line gives " + std::to_string(nCompounds_) +
                              " compounds");
   }
-  rowStart_[r] = static_cast<std::int64_t>(cells_.size());
-  std::int32_t length = 0;
+  parsed_.clear();
   std::int64_t squares = 0;
   std::int32_t previous = 0;
 
@@ -111,8 +114,7 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
       cell.Count = TokenValue(*count, countFast);
     }
     previous = cell.Column;
-    cells_.push_back(cell);
-    ++length;
+    parsed_.push_back(cell);
     AddSquare(squares, cell.Count);
   };
   auto onToken = [&](std::string_view token, std::int64_t fast) {
@@ -156,11 +158,11 @@ void TSMFv2_object::ParseRow(std::int32_t r, std::string_view line) {
       addCell(nullptr, -1);
   } catch (...) {
     // What was read before the error stays, as with every load error.
-    rowLength_[r] = length;
+    rows_.Store(r - 1, parsed_);
     rowSquares_[r] = squares;
     throw;
   }
-  rowLength_[r] = length;
+  rows_.Store(r - 1, parsed_);
   rowSquares_[r] = squares;
 }
 
@@ -186,34 +188,27 @@ void TSMFv2_object::AddSquare(std::int64_t& squares, std::int32_t count) {
   }
 }
 
-void TSMFv2_object::AdoptRows(std::vector<SparseCell> cells,
-                              std::span<const std::uint64_t> rowEnds) {
-  const std::uint64_t listed = rowEnds.empty() ? 0 : rowEnds.back();
-  if (rowEnds.size() != static_cast<size_t>(nCompounds_) || listed != cells.size()) {
+void TSMFv2_object::AdoptRows(PackedCellRows rows) {
+  if (rows.Count() != nCompounds_)
     throw std::invalid_argument("AdoptRows: the rows do not match the counts line");
-  }
-  if (PresenceOnly) {
-    for (SparseCell& cell : cells)
-      cell.Count = 1;
-  }
-  std::uint64_t begin = 0;
+  std::vector<SparseCell> ones;
   for (std::int32_t r = 1; r <= nCompounds_; ++r) {
-    const std::uint64_t end = rowEnds[static_cast<size_t>(r) - 1];
-    if (end < begin)
-      throw std::invalid_argument("AdoptRows: rows out of order");
     std::int32_t previous = 0;
     std::int64_t squares = 0;
-    for (std::uint64_t i = begin; i < end; ++i) {
-      CheckColumn(cells[i].Column, previous);
-      previous = cells[i].Column;
-      AddSquare(squares, cells[i].Count);
+    for (const SparseCell& c : rows.Row(r - 1)) {
+      CheckColumn(c.Column, previous);
+      previous = c.Column;
+      AddSquare(squares, PresenceOnly ? 1 : c.Count);
     }
-    rowStart_[r] = static_cast<std::int64_t>(begin);
-    rowLength_[r] = static_cast<std::int32_t>(end - begin);
     rowSquares_[r] = squares;
-    begin = end;
+    if (PresenceOnly) {
+      ones.clear();
+      for (const SparseCell& c : rows.Row(r - 1))
+        ones.push_back({c.Column, 1});
+      rows.Store(r - 1, ones);
+    }
   }
-  cells_ = std::move(cells);
+  rows_ = std::move(rows);
 }
 
 std::string TSMFv2_object::NameOfLine(std::string_view line) {
@@ -242,11 +237,6 @@ void TSMFv2_object::LoadFromFile(const std::string& path) {
         kDefaultCountLimit,
         std::max<std::int64_t>(1'000'000, static_cast<std::int64_t>(reader.Size())));
     ParseCounts(line, limit);
-    // A cell takes at least four characters ("1 1 "): room for every cell
-    // the file can hold, so the array never moves; untouched room costs no
-    // memory. Beyond a gigabyte the array grows as it needs.
-    cells_.reserve(static_cast<size_t>(std::min<std::uint64_t>(reader.Size() / 4, 1u << 27)));
-    AdviseHugePagesFor(cells_);
 
     reader.ReadLine(line);  // "Set of Fragments."
 
@@ -411,40 +401,6 @@ double TSMFv2_object::Scale(std::int32_t k, double v) const {
 double TSMFv2_object::ScaledValue(std::int32_t r, std::int32_t k, std::uint8_t useGiven,
                                   double given) const {
   return Scale(k, useGiven == 1 ? given : RawValue(r, k));
-}
-
-double TSMFv2_object::EuclideanCounts(std::span<const SparseCell> a,
-                                      std::span<const SparseCell> b) {
-  const SparseCell* pa = a.data();
-  const SparseCell* pb = b.data();
-  const SparseCell* ea = pa + a.size();
-  const SparseCell* eb = pb + b.size();
-  double sum = 0.0;
-  // Branch-free merge step: the columns decide which side advances and which
-  // counts enter the difference; a column in one row only meets a 0.
-  while (pa < ea && pb < eb) {
-    const std::int32_t ca = pa->Column, cb = pb->Column;
-    const bool takeA = ca <= cb, takeB = cb <= ca;
-    // Masks instead of conditionals keep the compiler from branching; the
-    // integer difference of two int32 counts is exact, as is its conversion.
-    const std::int64_t va =
-        static_cast<std::int64_t>(pa->Count) & -static_cast<std::int64_t>(takeA);
-    const std::int64_t vb =
-        static_cast<std::int64_t>(pb->Count) & -static_cast<std::int64_t>(takeB);
-    const double d = static_cast<double>(va - vb);
-    sum += d * d;
-    pa += takeA;
-    pb += takeB;
-  }
-  for (; pa < ea; ++pa) {
-    const double v = pa->Count;
-    sum += v * v;
-  }
-  for (; pb < eb; ++pb) {
-    const double v = pb->Count;
-    sum += v * v;
-  }
-  return std::sqrt(sum);
 }
 
 double TSMFv2_object::ScaledEuclideanSum(std::int32_t a, std::int32_t b) const {

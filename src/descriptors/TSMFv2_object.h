@@ -1,20 +1,22 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "descriptors/PackedCellRows.h"
+#include "descriptors/PackedRow.h"
 #include "descriptors/SparseCell.h"
 
 namespace korvane {
 
 // One SMF file in memory: for every compound, the counts of the descriptors
-// its matrix line lists. The cells of all compounds live in one array, each
-// compound's cells side by side in ascending column order (as read), so a
-// pairwise distance is one merge of two short sorted runs and loading makes
-// no allocation per cell.
+// its matrix line lists, in ascending column order (as read) and packed
+// (PackedCellRows), so a pairwise distance is one merge of two short sorted
+// runs and a million compounds fit in a few hundred megabytes.
 //
 // Only sparse integer counts (kind 1) are held; no file layout exists for the
 // dense real-valued kinds, so `DescriptorKind` stays 1.
@@ -56,12 +58,11 @@ class TSMFv2_object {
   // The descriptor name LoadFromFile takes from a name line.
   static std::string NameOfLine(std::string_view line);
   // All matrix lines at once, as cells already in number form: compound r
-  // (1-based) gets cells[rowEnds[r - 2] .. rowEnds[r - 1]) (from 0 for the
-  // first), which must be the pairs its matrix line would list. The checks
-  // and sums are those of ParseRow, so the object ends up as loading the
-  // lines would leave it. Call after ParseCounts; rowEnds.size() must be the
-  // compound count.
-  void AdoptRows(std::vector<SparseCell> cells, std::span<const std::uint64_t> rowEnds);
+  // (1-based) gets rows.Row(r - 1), which must be the pairs its matrix line
+  // would list. The checks and sums are those of ParseRow, so the object ends
+  // up as loading the lines would leave it. Call after ParseCounts;
+  // rows.Count() must be the compound count.
+  void AdoptRows(PackedCellRows rows);
 
   std::int32_t CompoundCount() const { return nCompounds_; }
   // By DescriptorKind: 1 -> sparse, 2 -> dense, 3 -> both.
@@ -91,12 +92,12 @@ class TSMFv2_object {
   double TanimotoSimilarity(std::int32_t a, std::int32_t b, std::int32_t mode = 1) const;
 
   // The cells of compound r in ascending column order; empty outside 1..N.
-  std::span<const SparseCell> RowCells(std::int32_t r) const {
+  PackedRow RowCells(std::int32_t r) const {
     if (r < 1 || r > nCompounds_)
       return {};
-    return {cells_.data() + rowStart_[r], static_cast<size_t>(rowLength_[r])};
+    return rows_.Row(r - 1);
   }
-  std::int64_t CellCount() const { return static_cast<std::int64_t>(cells_.size()); }
+  std::int64_t CellCount() const { return rows_.CellCount(); }
 
   // Sum of the squared counts of compound r, exact, or -1 when it reaches
   // kExactSquareLimit (then sums of two rows might not be exact in a double).
@@ -114,7 +115,41 @@ class TSMFv2_object {
   // after every addition, in merge order. Every unscaled SMF distance (the
   // analysis loop, the large-set duplicate finder) goes through here, so they
   // agree to the bit.
-  static double EuclideanCounts(std::span<const SparseCell> a, std::span<const SparseCell> b);
+  template <class RowA, class RowB>
+  static double EuclideanCounts(const RowA& a, const RowB& b) {
+    auto pa = a.begin();
+    auto pb = b.begin();
+    const auto ea = a.end();
+    const auto eb = b.end();
+    double sum = 0.0;
+    // Branch-free step: the columns decide which side advances and which
+    // counts enter the difference; a column in one row only meets a 0.
+    while (pa != ea && pb != eb) {
+      const SparseCell ca = *pa, cb = *pb;
+      const bool takeA = ca.Column <= cb.Column, takeB = cb.Column <= ca.Column;
+      // Masks instead of conditionals; the integer difference of two int32
+      // counts is exact, as is its conversion.
+      const std::int64_t va =
+          static_cast<std::int64_t>(ca.Count) & -static_cast<std::int64_t>(takeA);
+      const std::int64_t vb =
+          static_cast<std::int64_t>(cb.Count) & -static_cast<std::int64_t>(takeB);
+      const double d = static_cast<double>(va - vb);
+      sum += d * d;
+      if (takeA)
+        ++pa;
+      if (takeB)
+        ++pb;
+    }
+    for (; pa != ea; ++pa) {
+      const double v = (*pa).Count;
+      sum += v * v;
+    }
+    for (; pb != eb; ++pb) {
+      const double v = (*pb).Count;
+      sum += v * v;
+    }
+    return std::sqrt(sum);
+  }
 
   static constexpr std::int64_t kDefaultCountLimit = 100'000'000;
 
@@ -129,11 +164,11 @@ class TSMFv2_object {
   std::int32_t nTotal_ = 0;
   std::int32_t nDense_ = 0;
 
-  std::vector<SparseCell> cells_;
-  // Compound r's cells are cells_[rowStart_[r] .. rowStart_[r] + rowLength_[r]).
-  std::vector<std::int64_t> rowStart_;
-  std::vector<std::int32_t> rowLength_;
+  // Compound r's cells are rows_.Row(r - 1).
+  PackedCellRows rows_;
   std::vector<std::int64_t> rowSquares_;
+  // The line ParseRow is reading.
+  std::vector<SparseCell> parsed_;
 };
 
 }  // namespace korvane

@@ -12,7 +12,6 @@
 
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
-#include "core/HugePages.h"
 #include "core/Rounding.h"
 #include "core/SameFile.h"
 #include "core/TextFileReader.h"
@@ -231,8 +230,10 @@ using Distinct = BlockMaker::Distinct;
 }  // namespace
 
 struct FragmentDescriptorRun::Counts {
-  std::vector<std::uint64_t> RowEnds;
-  std::vector<IoSMFReader::TextCount> Pairs;
+  // Row k: compound k + 1's texts (IoSMFReader::kTextColumnOffset).
+  PackedCellRows Rows;
+  // The block being collected.
+  std::vector<SparseCell> Pairs;
 };
 
 FragmentDescriptorRun::FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds)
@@ -260,7 +261,6 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
   Skipped_.clear();
   Names_ = std::make_unique<FragmentNameCollector>();
   Counts_ = std::make_unique<Counts>();
-  Counts_->RowEnds.reserve(static_cast<std::size_t>(Compounds_));
   Normalization_.reset();
   if (Normalizer)
     Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_);
@@ -280,8 +280,7 @@ namespace {
 // before distinct[next] are done) to the names one by one, and keeps the
 // numbers of the distinct ones.
 void CollectLines(std::string_view block, std::size_t at, const std::vector<Distinct>& distinct,
-                  std::size_t next, FragmentNameCollector& names,
-                  std::vector<IoSMFReader::TextCount>& pairs) {
+                  std::size_t next, FragmentNameCollector& names, std::vector<SparseCell>& pairs) {
   // Every line ends with CR LF and holds no LF; the block's "$$$$" line is
   // not a fragment.
   const std::size_t end = block.size() - (kEndOfRecord.size() + 2);
@@ -291,16 +290,38 @@ void CollectLines(std::string_view block, std::size_t at, const std::vector<Dist
       break;
     const std::int32_t text = names.Add(block.substr(at, lineEnd - 1 - at));
     if (next < distinct.size() && distinct[next].Offset == at)
-      pairs.push_back({text, distinct[next++].Count});
+      pairs.push_back({text + IoSMFReader::kTextColumnOffset, distinct[next++].Count});
     at = lineEnd + 1;
   }
+}
+
+// Adds the block's text counts as a row: in text order, so that the row
+// packs small, with a text met twice (through a case variant) counted once.
+// Counts add up modulo 2^32 as the matrix's columns add them, so the sum
+// comes out the same either way.
+void AddRow(std::vector<SparseCell>& pairs, PackedCellRows& rows) {
+  std::sort(pairs.begin(), pairs.end(),
+            [](const SparseCell& a, const SparseCell& b) { return a.Column < b.Column; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (kept > 0 && pairs[kept - 1].Column == pairs[i].Column) {
+      pairs[kept - 1].Count =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(pairs[kept - 1].Count) +
+                                    static_cast<std::uint32_t>(pairs[i].Count));
+    } else {
+      pairs[kept++] = pairs[i];
+    }
+  }
+  pairs.resize(kept);
+  rows.Append(pairs);
 }
 
 // Feeds the distinct lines of one block to the names and keeps the block's
 // counts as a row.
 void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
-                  FragmentNameCollector& names, std::vector<std::uint64_t>& rowEnds,
-                  std::vector<IoSMFReader::TextCount>& pairs) {
+                  FragmentNameCollector& names, PackedCellRows& rows,
+                  std::vector<SparseCell>& pairs) {
+  pairs.clear();
   // The lookups land all over a large table: ask for the slots a few lines
   // ahead.
   constexpr std::size_t kAhead = 8;
@@ -312,7 +333,7 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
     const Distinct& d = distinct[i];
     const FragmentNameCollector::Added added =
         names.AddHashed(d.Hash, block.substr(d.Offset, d.Length));
-    pairs.push_back({added.Number, d.Count});
+    pairs.push_back({added.Number + IoSMFReader::kTextColumnOffset, d.Count});
     // A text that a case variant stands in for is asked again at each of its
     // lines, and when the table grows between two of them the later one may
     // become a name there, amid the block: then the rest of the block goes
@@ -322,7 +343,7 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
       break;
     }
   }
-  rowEnds.push_back(pairs.size());
+  AddRow(pairs, rows);
 }
 
 // Keeps a worker's messages with the record that caused them, so they can be
@@ -388,7 +409,7 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     }
     if (list)
       list->Write(block);
-    CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
+    CollectBlock(block, distinct, *Names_, Counts_->Rows, Counts_->Pairs);
     progress.Step(ProgressPercent(k, Compounds_));
   }
   if (list)
@@ -579,33 +600,12 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         // One write per batch: large writes skip the stream's buffer.
         if (list)
           out.append(r.Block);
-        CollectBlock(r.Block, r.Lines, *Names_, Counts_->RowEnds, Counts_->Pairs);
+        CollectBlock(r.Block, r.Lines, *Names_, Counts_->Rows, Counts_->Pairs);
         progress.Step(ProgressPercent(written, Compounds_));
       }
       if (list)
         list->Write(out);
       out.clear();
-      {
-        // Room for all rows at the rate so far spares copying them over as
-        // the store grows. The room is made again as soon as the rate says it
-        // will not do, while the rows so far are few and cheap to move: a
-        // late growth holds the old and the new room at once, and doubling
-        // would leave up to half of the matrix's room unused.
-        std::vector<IoSMFReader::TextCount>& pairs = Counts_->Pairs;
-        const double perRecord =
-            static_cast<double>(pairs.size()) / static_cast<double>(std::max(written, 1));
-        const double batchRoom = perRecord * 2.0 * static_cast<double>(kBatchSize);
-        const double projected = perRecord * static_cast<double>(Compounds_) + batchRoom;
-        const bool first = written == static_cast<std::int32_t>(batch.Size);
-        const auto capacity = static_cast<double>(pairs.capacity());
-        if (first || projected > capacity ||
-            capacity - static_cast<double>(pairs.size()) < batchRoom) {
-          const double wanted = projected * (first ? 1.1 : 1.05);
-          pairs.reserve(static_cast<std::size_t>(
-              std::max(wanted, static_cast<double>(pairs.size()) + batchRoom)));
-          AdviseHugePagesFor(pairs);
-        }
-      }
       active = 1 - active;
     }
     if (truncated)
@@ -652,8 +652,7 @@ std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
 std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& progress) {
   // A title of more than one line would not read back as it was written.
   if (!Names_ || !Counts_ || CollectedFrom_ != FragmentListPath ||
-      Counts_->RowEnds.size() != static_cast<std::size_t>(Compounds_) ||
-      Title.find_first_of("\r\n") != std::string::npos) {
+      Counts_->Rows.Count() != Compounds_ || Title.find_first_of("\r\n") != std::string::npos) {
     return nullptr;
   }
   progress.SetStatus("Writing SMF file ...");
@@ -662,10 +661,12 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
   std::vector<std::string_view> texts(Names_->TextCount());
   for (std::size_t t = 0; t < texts.size(); ++t)
     texts[t] = Names_->Text(static_cast<std::int32_t>(t));
-  IoSMFReader::SmfRows rows = IoSMFReader::RowsFromCounts(
-      texts, Counts_->RowEnds, std::move(Counts_->Pairs), MatrixNames_, &progress);
-  texts.clear();
+  const IoSMFReader::TextColumns textColumns = IoSMFReader::ColumnsOfTexts(texts, MatrixNames_);
+  // The texts and their table are done with: their room serves the matrix.
+  texts = {};
   Names_.reset();
+  PackedCellRows rows =
+      IoSMFReader::RowsFromCounts(textColumns, std::move(Counts_->Rows), &progress);
   Counts_.reset();
 
   // What LoadFromFile reads from the lines WriteSmfOf writes.
@@ -678,7 +679,7 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
     matrix->DescriptorNames[static_cast<std::size_t>(k)] = TSMFv2_object::NameOfLine(
         IoSMFReader::NameLine(k, MatrixNames_[static_cast<std::size_t>(k) - 1]));
   }
-  matrix->AdoptRows(std::move(rows.Cells), rows.RowEnds);
+  matrix->AdoptRows(std::move(rows));
   return matrix;
 }
 

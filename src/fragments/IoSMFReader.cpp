@@ -286,102 +286,90 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
   ReopenWritten(SmfFileName);
 }
 
-IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_view>& Texts,
-                                                 const std::vector<std::uint64_t>& RowEnds,
-                                                 std::vector<TextCount> Pairs,
-                                                 const std::vector<std::string>& FragmentNames,
-                                                 ProgressSink* Progress) {
-  if (RowEnds.size() > static_cast<std::size_t>(INT32_MAX) ||
-      (!RowEnds.empty() && RowEnds.back() > Pairs.size()))
-    throw std::invalid_argument("BuildSmfFromCounts: rows out of range");
+IoSMFReader::TextColumns IoSMFReader::ColumnsOfTexts(
+    const std::vector<std::string_view>& Texts, const std::vector<std::string>& FragmentNames) {
   tStringHash columnMap(false, 10);
   FillColumnMap(columnMap, FragmentNames);
+  TextColumns columns;
+  columns.Columns = static_cast<std::int32_t>(FragmentNames.size());
   // Each text's column, 0 = not a column (as in the file route).
-  std::vector<std::int32_t> columnOf(Texts.size(), 0);
+  columns.ColumnOf.assign(Texts.size(), 0);
   for (std::size_t t = 0; t < Texts.size(); ++t) {
     if (tObject* value = columnMap.ValueOf(Texts[t]))
-      columnOf[t] = static_cast<tInteger*>(value)->Value;
+      columns.ColumnOf[t] = static_cast<tInteger*>(value)->Value;
   }
   // The file route also looks up each non-empty block's closing line.
-  std::int32_t closingColumn = 0;
   if (tObject* value = columnMap.ValueOf(kEndOfBlock))
-    closingColumn = static_cast<tInteger*>(value)->Value;
+    columns.ClosingColumn = static_cast<tInteger*>(value)->Value;
+  return columns;
+}
 
-  // Bad row ends and text numbers are found before any work.
-  const auto compounds = static_cast<std::int32_t>(RowEnds.size());
-  for (std::int32_t k = 1; k < compounds; ++k) {
-    if (RowEnds[static_cast<std::size_t>(k)] < RowEnds[static_cast<std::size_t>(k) - 1])
-      throw std::invalid_argument("BuildSmfFromCounts: rows out of order");
-  }
-  const std::uint64_t used = compounds > 0 ? RowEnds.back() : 0;
-  for (std::uint64_t i = 0; i < used; ++i) {
-    const std::int32_t text = Pairs[i].Column;
-    if (text < 0 || static_cast<std::size_t>(text) >= columnOf.size())
-      throw std::invalid_argument("BuildSmfFromCounts: text number out of range");
-  }
-  Pairs.resize(used);
+PackedCellRows IoSMFReader::RowsFromCounts(const std::vector<std::string_view>& Texts,
+                                           PackedCellRows TextRows,
+                                           const std::vector<std::string>& FragmentNames,
+                                           ProgressSink* Progress) {
+  return RowsFromCounts(ColumnsOfTexts(Texts, FragmentNames), std::move(TextRows), Progress);
+}
 
-  SmfRows rows;
-  rows.RowEnds.resize(static_cast<std::size_t>(compounds));
-  // Rows from..to (0-based, to excluded) read from Pairs and written from
-  // `out` on; their ends are counted from there. A row's texts are all read
-  // before its cells are written. Returns the cells written.
-  auto makeRows = [&](std::int32_t from, std::int32_t to, SparseCell* out, ProgressSink* progress) {
-    std::uint64_t written = 0;
-    ColumnCollector row(static_cast<std::int32_t>(FragmentNames.size()));
-    std::uint64_t begin = from > 0 ? RowEnds[static_cast<std::size_t>(from) - 1] : 0;
+PackedCellRows IoSMFReader::RowsFromCounts(const TextColumns& Columns, PackedCellRows TextRows,
+                                           ProgressSink* Progress) {
+  if (TextRows.Count() > static_cast<std::int64_t>(INT32_MAX))
+    throw std::invalid_argument("BuildSmfFromCounts: rows out of range");
+  const std::vector<std::int32_t>& columnOf = Columns.ColumnOf;
+  const std::int32_t closingColumn = Columns.ClosingColumn;
+  const auto compounds = static_cast<std::int32_t>(TextRows.Count());
+
+  // Rows from..to (0-based, to excluded) appended to `out`; the text rows
+  // behind are freed every few thousand rows.
+  auto makeRows = [&](std::int32_t from, std::int32_t to, PackedCellRows& out,
+                      ProgressSink* progress) {
+    ColumnCollector row(Columns.Columns);
+    std::vector<SparseCell> cells;
     for (std::int32_t k = from; k < to; ++k) {
-      const std::uint64_t end = RowEnds[static_cast<std::size_t>(k)];
-      for (std::uint64_t i = begin; i < end; ++i) {
-        const TextCount& pair = Pairs[i];
-        const std::int32_t column = columnOf[static_cast<std::size_t>(pair.Column)];
+      const PackedRow texts = TextRows.Row(k);
+      for (const SparseCell& c : texts) {
+        const auto text = static_cast<std::size_t>(c.Column - kTextColumnOffset);
+        if (text >= columnOf.size())
+          throw std::invalid_argument("BuildSmfFromCounts: text number out of range");
+        const std::int32_t column = columnOf[text];
         if (column != 0)
-          row.Add(column, pair.Count);
+          row.Add(column, c.Count);
       }
-      if (closingColumn != 0 && end > begin)
+      if (closingColumn != 0 && !texts.empty())
         row.Add(closingColumn, 1);
+      cells.clear();
       row.Drain([&](std::int32_t column, std::int64_t count) {
-        out[written++] = {column, static_cast<std::int32_t>(count)};
+        cells.push_back({column, static_cast<std::int32_t>(count)});
       });
-      rows.RowEnds[static_cast<std::size_t>(k)] = written;
-      begin = end;
-      if (progress && (k & 4095) == 0)
-        progress->CheckCancel();
+      out.Append(cells);
+      if ((k & 4095) == 4095) {
+        TextRows.ReleaseRows(from, k + 1);
+        if (progress)
+          progress->CheckCancel();
+      }
     }
-    return written;
   };
 
-  if (closingColumn != 0) {
-    // A row may get one cell more than it has texts: fresh room, one thread.
-    rows.Cells.resize(used + static_cast<std::uint64_t>(compounds));
-    rows.Cells.resize(makeRows(0, compounds, rows.Cells.data(), Progress));
-    return rows;
-  }
-
-  // A row has at most as many columns as texts, so its cells fit where its
-  // texts were, and rows made in order never overtake the texts still to be
-  // read. With many rows the second half is made on a thread of its own,
-  // from where its texts start; the gap is closed afterwards.
+  // With many rows the second half is made on a thread of its own and moved
+  // behind the first.
   constexpr std::int32_t kRowsForTwoThreads = 20000;
   const std::int32_t middle =
       compounds < kRowsForTwoThreads || std::thread::hardware_concurrency() < 2 ? compounds
                                                                                 : compounds / 2;
-  const std::uint64_t secondStart = middle > 0 ? RowEnds[static_cast<std::size_t>(middle) - 1] : 0;
-  std::uint64_t second = 0;
+  PackedCellRows first, second;
   std::exception_ptr secondError;
   std::thread helper;
   if (middle < compounds) {
     helper = std::thread([&] {
       try {
-        second = makeRows(middle, compounds, Pairs.data() + secondStart, nullptr);
+        makeRows(middle, compounds, second, nullptr);
       } catch (...) {
         secondError = std::current_exception();
       }
     });
   }
-  std::uint64_t first = 0;
   try {
-    first = makeRows(0, middle, Pairs.data(), Progress);
+    makeRows(0, middle, first, Progress);
   } catch (...) {
     if (helper.joinable())
       helper.join();
@@ -391,20 +379,14 @@ IoSMFReader::SmfRows IoSMFReader::RowsFromCounts(const std::vector<std::string_v
     helper.join();
   if (secondError)
     std::rethrow_exception(secondError);
-  if (second > 0 && secondStart != first) {
-    std::memmove(Pairs.data() + first, Pairs.data() + secondStart, second * sizeof(SparseCell));
-  }
-  for (std::int32_t k = middle; k < compounds; ++k)
-    rows.RowEnds[static_cast<std::size_t>(k)] += first;
-  Pairs.resize(first + second);
-  rows.Cells = std::move(Pairs);
-  return rows;
+  first.Concatenate(std::move(second));
+  return first;
 }
 
 void IoSMFReader::WriteSmfRows(const std::string& SmfFileName, const std::string& Title,
                                const std::vector<std::string>& FragmentNames,
                                std::int32_t Compounds,
-                               const std::function<std::span<const SparseCell>(std::int32_t)>& Row,
+                               const std::function<PackedRow(std::int32_t)>& Row,
                                ProgressSink* Progress) {
   SetFragmentNames(FragmentNames);
   CloseSmf();
@@ -422,7 +404,7 @@ void IoSMFReader::WriteSmfRows(const std::string& SmfFileName, const std::string
   std::vector<char> text;
   std::size_t used = 0;
   for (std::int32_t k = 1; k <= Compounds; ++k) {
-    const std::span<const SparseCell> cells = Row(k);
+    const PackedRow cells = Row(k);
     const std::size_t need = used + cells.size() * kCellText + 2;
     if (text.size() < need)
       text.resize(std::max(need, kFlushAt + kFlushAt / 2));
@@ -451,15 +433,13 @@ void IoSMFReader::WriteSmfRows(const std::string& SmfFileName, const std::string
 }
 
 void IoSMFReader::BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
-                                     const std::vector<std::uint64_t>& RowEnds,
-                                     const std::vector<TextCount>& Pairs,
-                                     const std::string& SmfFileName,
+                                     const PackedCellRows& TextRows, const std::string& SmfFileName,
                                      const std::vector<std::string>& FragmentNames,
                                      ProgressSink* Progress, const std::string& Title) {
-  const SmfRows rows = RowsFromCounts(Texts, RowEnds, Pairs, FragmentNames, Progress);
+  const PackedCellRows rows = RowsFromCounts(Texts, TextRows, FragmentNames, Progress);
   WriteSmfRows(
-      SmfFileName, Title, FragmentNames, static_cast<std::int32_t>(rows.RowEnds.size()),
-      [&](std::int32_t k) { return rows.Row(k); }, Progress);
+      SmfFileName, Title, FragmentNames, static_cast<std::int32_t>(rows.Count()),
+      [&](std::int32_t k) { return rows.Row(k - 1); }, Progress);
 }
 
 void IoSMFReader::ReopenWritten(const std::string& SmfFileName) {

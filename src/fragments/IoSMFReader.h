@@ -10,6 +10,8 @@
 
 #include "core/ProgressSink.h"
 #include "core/TextFileReader.h"
+#include "descriptors/PackedCellRows.h"
+#include "descriptors/PackedRow.h"
 #include "descriptors/SparseCell.h"
 #include "fragments/IoSMF.h"
 
@@ -36,52 +38,49 @@ class IoSMFReader : public IoSMF {
                     const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
                     bool Rebuild, ProgressSink* Progress, const std::string& Title);
 
-  // One distinct exact fragment text of a compound and how many of the
-  // compound's lines it is: a cell whose Column holds the text's number in
-  // Texts (0, 1, ...) until RowsFromCounts makes it an SMF column. Being
-  // cells already, the counts become the matrix where they lie.
-  using TextCount = SparseCell;
+  // The counts of one compound's distinct exact fragment texts, kept as a
+  // row of PackedCellRows: a cell's Column is the text's number in Texts
+  // plus 1, its Count how many of the compound's lines the text is. Texts
+  // that stand for one column (case variants) add up there.
+  static constexpr std::int32_t kTextColumnOffset = 1;
 
   // BuildSmfFile (Rebuild true) from counts kept in memory instead of a
-  // fragment-list file: compound k (0-based) holds Pairs[RowEnds[k-1] ..
-  // RowEnds[k]) (from 0 for the first), one row per compound, so Compounds
-  // must be RowEnds.size(). Texts gives each text number's exact text; a
-  // text's column is the one the fragment-list file route gives it, so the
-  // file written is the same byte for byte.
+  // fragment-list file: row k (0-based) of TextRows holds compound k + 1's
+  // texts, so Compounds is TextRows.Count(). Texts gives each text number's
+  // exact text; a text's column is the one the fragment-list file route gives
+  // it, so the file written is the same byte for byte.
   void BuildSmfFromCounts(const std::vector<std::string_view>& Texts,
-                          const std::vector<std::uint64_t>& RowEnds,
-                          const std::vector<TextCount>& Pairs, const std::string& SmfFileName,
+                          const PackedCellRows& TextRows, const std::string& SmfFileName,
                           const std::vector<std::string>& FragmentNames, ProgressSink* Progress,
                           const std::string& Title);
 
-  // The matrix lines of an SMF file as cells: row k (1-based) holds
-  // Cells[RowEnds[k - 2] .. RowEnds[k - 1]) (from 0 for the first), each
-  // column once, columns ascending.
-  struct SmfRows {
-    std::vector<SparseCell> Cells;
-    std::vector<std::uint64_t> RowEnds;
+  // The matrix lines BuildSmfFromCounts writes, not yet written: row k
+  // (0-based) is compound k + 1's. The text rows are freed as they are
+  // used, so the two are never held whole at once. Progress (may be null) is
+  // only asked whether to stop.
+  static PackedCellRows RowsFromCounts(const std::vector<std::string_view>& Texts,
+                                       PackedCellRows TextRows,
+                                       const std::vector<std::string>& FragmentNames,
+                                       ProgressSink* Progress);
 
-    std::span<const SparseCell> Row(std::int32_t k) const {
-      const std::uint64_t begin = k > 1 ? RowEnds[static_cast<std::size_t>(k) - 2] : 0;
-      return {Cells.data() + begin, RowEnds[static_cast<std::size_t>(k) - 1] - begin};
-    }
+  // RowsFromCounts in two steps, so that the texts and the names can be
+  // let go before the rows are made: each text's column (0: none), and the
+  // column of the closing line every non-empty block adds.
+  struct TextColumns {
+    std::vector<std::int32_t> ColumnOf;
+    std::int32_t ClosingColumn = 0;
+    std::int32_t Columns = 0;
   };
-
-  // The matrix lines BuildSmfFromCounts writes, not yet written; the cells
-  // take the room of Pairs (move it in to spare a copy). Progress (may be
-  // null) is only asked whether to stop.
-  static SmfRows RowsFromCounts(const std::vector<std::string_view>& Texts,
-                                const std::vector<std::uint64_t>& RowEnds,
-                                std::vector<TextCount> Pairs,
-                                const std::vector<std::string>& FragmentNames,
-                                ProgressSink* Progress);
+  static TextColumns ColumnsOfTexts(const std::vector<std::string_view>& Texts,
+                                    const std::vector<std::string>& FragmentNames);
+  static PackedCellRows RowsFromCounts(const TextColumns& Columns, PackedCellRows TextRows,
+                                       ProgressSink* Progress);
 
   // Writes an SMF file (under a temporary name, renamed when complete) whose
   // matrix line k lists the cells Row(k) gives, k = 1..Compounds.
   void WriteSmfRows(const std::string& SmfFileName, const std::string& Title,
                     const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
-                    const std::function<std::span<const SparseCell>(std::int32_t)>& Row,
-                    ProgressSink* Progress);
+                    const std::function<PackedRow(std::int32_t)>& Row, ProgressSink* Progress);
 
   // The name line of a column as the SMF file holds it (no line end).
   static std::string NameLine(std::int32_t column, std::string_view name);

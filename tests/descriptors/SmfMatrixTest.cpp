@@ -11,6 +11,7 @@
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "descriptors/EListIndexError.h"
+#include "descriptors/PackedCellRows.h"
 #include "descriptors/SmfDistanceRow.h"
 #include "descriptors/TSMFv2_object.h"
 
@@ -27,6 +28,13 @@ std::vector<std::pair<int, int>> Cells(const TSMFv2_object& m, int r) {
 }
 
 using CellList = std::vector<std::pair<int, int>>;
+
+PackedCellRows Packed(const std::vector<std::vector<SparseCell>>& rows) {
+  PackedCellRows packed;
+  for (const std::vector<SparseCell>& row : rows)
+    packed.Append(row);
+  return packed;
+}
 
 // An object sized for n compounds and d descriptors whose rows come from
 // matrix lines, statistics computed and scaling set.
@@ -149,8 +157,7 @@ TEST(SmfAdoptRows, GivesWhatParsingTheLinesGives) {
   parsed.ParseRow(3, "9 2000000000 ");
   TSMFv2_object adopted;
   adopted.ParseCounts("3 9");
-  const std::vector<std::uint64_t> ends = {2, 2, 3};
-  adopted.AdoptRows({{2, 5}, {7, 1}, {9, 2000000000}}, ends);
+  adopted.AdoptRows(Packed({{{2, 5}, {7, 1}}, {}, {{9, 2000000000}}}));
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(Cells(adopted, r), Cells(parsed, r)) << r;
     EXPECT_EQ(adopted.RowSquareSum(r), parsed.RowSquareSum(r)) << r;
@@ -159,17 +166,22 @@ TEST(SmfAdoptRows, GivesWhatParsingTheLinesGives) {
 }
 
 TEST(SmfAdoptRows, RefusesWhatALoadWouldRefuse) {
-  const std::vector<std::uint64_t> ends = {2};
+  // Rows out of column order cannot even be held; a column past the counts
+  // line is refused as loading refuses it.
   for (const std::vector<SparseCell>& cells :
        {std::vector<SparseCell>{{3, 1}, {3, 1}}, std::vector<SparseCell>{{4, 1}, {2, 1}},
-        std::vector<SparseCell>{{0, 1}, {2, 1}}, std::vector<SparseCell>{{1, 1}, {6, 1}}}) {
+        std::vector<SparseCell>{{0, 1}, {2, 1}}}) {
+    EXPECT_THROW(Packed({cells}), std::invalid_argument);
+  }
+  {
     TSMFv2_object m;
     m.ParseCounts("1 5");
-    EXPECT_THROW(m.AdoptRows(cells, ends), std::runtime_error);
+    EXPECT_THROW(m.AdoptRows(Packed({{{1, 1}, {6, 1}}})), std::runtime_error);
   }
   TSMFv2_object m;
   m.ParseCounts("2 5");
-  EXPECT_THROW(m.AdoptRows({{1, 1}}, ends), std::invalid_argument) << "one row for two compounds";
+  EXPECT_THROW(m.AdoptRows(Packed({{{1, 1}}})), std::invalid_argument)
+      << "one row for two compounds";
 }
 
 TEST(SmfLoad, EthanolAndMethaneReadBack) {
@@ -380,6 +392,9 @@ TEST(SmfDistance, FastEuclideanMatchesTheRunningSumToTheBit) {
     double fast = TSMFv2_object::EuclideanCounts(a, b);
     double ref = reference(a, b);
     ASSERT_EQ(std::memcmp(&fast, &ref, sizeof fast), 0) << "trial " << trial;
+    const PackedCellRows packed = Packed({a, b});
+    double fromPacked = TSMFv2_object::EuclideanCounts(packed.Row(0), packed.Row(1));
+    ASSERT_EQ(std::memcmp(&fromPacked, &ref, sizeof fast), 0) << "packed, trial " << trial;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,23 +62,15 @@ TEST_P(SmfFromCountsTest, GivesTheFileOfTheFragmentListRoute) {
   // What the run keeps: per block its distinct exact lines, first met first,
   // with counts.
   FragmentNameCollector collector;
-  std::vector<std::uint64_t> rowEnds;
-  std::vector<IoSMFReader::TextCount> pairs;
+  PackedCellRows rows;
   for (const auto& block : blocks) {
-    const std::size_t begin = pairs.size();
-    for (const std::string& line : block) {
-      const std::int32_t text = collector.Add(line);
-      bool counted = false;
-      for (std::size_t i = begin; i < pairs.size(); ++i) {
-        if (pairs[i].Column == text) {
-          ++pairs[i].Count;
-          counted = true;
-        }
-      }
-      if (!counted)
-        pairs.push_back({text, 1});
-    }
-    rowEnds.push_back(pairs.size());
+    std::map<std::int32_t, std::int32_t> counts;
+    for (const std::string& line : block)
+      ++counts[collector.Add(line) + IoSMFReader::kTextColumnOffset];
+    std::vector<SparseCell> row;
+    for (const auto& [column, count] : counts)
+      row.push_back({column, count});
+    rows.Append(row);
   }
   const std::vector<std::string> kept = collector.Names([] {});
   ASSERT_EQ(kept, names);
@@ -85,8 +78,7 @@ TEST_P(SmfFromCountsTest, GivesTheFileOfTheFragmentListRoute) {
   for (std::size_t t = 0; t < collector.TextCount(); ++t)
     texts.push_back(collector.Text(static_cast<std::int32_t>(t)));
   IoSMFReader fromCounts;
-  fromCounts.BuildSmfFromCounts(texts, rowEnds, pairs, Path("counts.SMF"), kept, nullptr,
-                                "All fragments");
+  fromCounts.BuildSmfFromCounts(texts, rows, Path("counts.SMF"), kept, nullptr, "All fragments");
   EXPECT_TRUE(fromCounts.IsOpen());
   EXPECT_EQ(fromCounts.RowCount(), static_cast<std::int32_t>(blocks.size()));
   EXPECT_EQ(fromCounts.ColumnCount(), static_cast<std::int32_t>(names.size()));
