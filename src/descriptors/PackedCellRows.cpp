@@ -65,20 +65,6 @@ std::size_t PackedCellRows::ByteCount() const {
   return bytes;
 }
 
-void PackedCellRows::Check(std::span<const SparseCell> cells) const {
-  if (cells.size() >= std::size_t{std::numeric_limits<std::uint32_t>::max()})
-    throw std::invalid_argument("PackedCellRows: a row of " + std::to_string(cells.size()) +
-                                " cells");
-  std::int32_t previous = 0;
-  for (const SparseCell& c : cells) {
-    if (c.Column <= previous) {
-      throw std::invalid_argument("PackedCellRows: column " + std::to_string(c.Column) +
-                                  " after column " + std::to_string(previous));
-    }
-    previous = c.Column;
-  }
-}
-
 std::uint8_t* PackedCellRows::Room(std::size_t bytes, std::int64_t row) {
   if (blocks_.empty() || !blocks_.back().bytes ||
       blocks_.back().size - blocks_.back().used < bytes) {
@@ -94,31 +80,36 @@ std::uint8_t* PackedCellRows::Room(std::size_t bytes, std::int64_t row) {
     b.endRow = row + 1;
     blocks_.push_back(std::move(b));
   }
-  Block& b = blocks_.back();
-  b.firstRow = std::min(b.firstRow, row);
-  b.endRow = std::max(b.endRow, row + 1);
-  return b.bytes.get() + b.used;
+  return blocks_.back().bytes.get() + blocks_.back().used;
 }
 
 void PackedCellRows::Store(std::int64_t row, std::span<const SparseCell> cells) {
   if (row < 0 || row >= Count())
     throw std::invalid_argument("PackedCellRows: row " + std::to_string(row) + " outside 0.." +
                                 std::to_string(Count() - 1));
-  Check(cells);
+  if (cells.size() >= std::size_t{std::numeric_limits<std::uint32_t>::max()})
+    throw std::invalid_argument("PackedCellRows: a row of " + std::to_string(cells.size()) +
+                                " cells");
   const auto r = static_cast<std::size_t>(row);
-  cellTotal_ -= cells_[r];
   if (cells.empty()) {
+    cellTotal_ -= cells_[r];
     start_[r] = nullptr;
     cells_[r] = 0;
     return;
   }
+  // Written past the block's used bytes and only counted once the whole row
+  // has passed the check, so a refused row leaves everything as it was.
   std::uint8_t* const begin = Room(cells.size() * kMaxCellBytes, row);
   std::uint8_t* at = begin;
-  std::uint32_t previous = 0;
+  std::int32_t previous = 0;
   for (const SparseCell& c : cells) {
-    const auto column = static_cast<std::uint32_t>(c.Column);
-    const std::uint32_t gap = column - previous - 1;
-    previous = column;
+    if (c.Column <= previous) {
+      throw std::invalid_argument("PackedCellRows: column " + std::to_string(c.Column) +
+                                  " after column " + std::to_string(previous));
+    }
+    const std::uint32_t gap =
+        static_cast<std::uint32_t>(c.Column) - static_cast<std::uint32_t>(previous) - 1;
+    previous = c.Column;
     const bool small = c.Count >= 1 && c.Count <= 15;
     const auto count = static_cast<std::uint32_t>(c.Count);
     if (small && gap < (1u << 12)) {
@@ -133,17 +124,25 @@ void PackedCellRows::Store(std::int64_t row, std::span<const SparseCell> cells) 
       at += 8;
     }
   }
-  blocks_.back().used += static_cast<std::size_t>(at - begin);
+  Block& b = blocks_.back();
+  b.used += static_cast<std::size_t>(at - begin);
+  b.firstRow = std::min(b.firstRow, row);
+  b.endRow = std::max(b.endRow, row + 1);
+  cellTotal_ += static_cast<std::int64_t>(cells.size()) - cells_[r];
   start_[r] = begin;
   cells_[r] = static_cast<std::uint32_t>(cells.size());
-  cellTotal_ += cells_[r];
 }
 
 void PackedCellRows::Append(std::span<const SparseCell> cells) {
-  Check(cells);
   start_.push_back(nullptr);
   cells_.push_back(0);
-  Store(Count() - 1, cells);
+  try {
+    Store(Count() - 1, cells);
+  } catch (...) {
+    start_.pop_back();
+    cells_.pop_back();
+    throw;
+  }
 }
 
 void PackedCellRows::ReleaseRows(std::int64_t from, std::int64_t to) {

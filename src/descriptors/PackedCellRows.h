@@ -78,7 +78,6 @@ class PackedCellRows {
     std::int64_t endRow = 0;
   };
   std::uint8_t* Room(std::size_t bytes, std::int64_t row);
-  void Check(std::span<const SparseCell> cells) const;
 
   std::vector<const std::uint8_t*> start_;
   std::vector<std::uint32_t> cells_;

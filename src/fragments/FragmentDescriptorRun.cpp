@@ -232,8 +232,9 @@ using Distinct = BlockMaker::Distinct;
 struct FragmentDescriptorRun::Counts {
   // Row k: compound k + 1's texts (IoSMFReader::kTextColumnOffset).
   PackedCellRows Rows;
-  // The block being collected.
-  std::vector<SparseCell> Pairs;
+  // The block being collected: TextKey()s, then its row.
+  std::vector<std::uint64_t> Pairs;
+  std::vector<SparseCell> Row;
 };
 
 FragmentDescriptorRun::FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds)
@@ -276,11 +277,19 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
 
 namespace {
 
+// A text's row cell as one number, column above count, so that a plain sort
+// puts a block's texts in column order.
+std::uint64_t TextKey(std::int32_t text, std::int32_t count) {
+  return static_cast<std::uint64_t>(text + IoSMFReader::kTextColumnOffset) << 32 |
+         static_cast<std::uint32_t>(count);
+}
+
 // Feeds the block's lines from `at` on (a line's start; the distinct lines
 // before distinct[next] are done) to the names one by one, and keeps the
 // numbers of the distinct ones.
 void CollectLines(std::string_view block, std::size_t at, const std::vector<Distinct>& distinct,
-                  std::size_t next, FragmentNameCollector& names, std::vector<SparseCell>& pairs) {
+                  std::size_t next, FragmentNameCollector& names,
+                  std::vector<std::uint64_t>& pairs) {
   // Every line ends with CR LF and holds no LF; the block's "$$$$" line is
   // not a fragment.
   const std::size_t end = block.size() - (kEndOfRecord.size() + 2);
@@ -290,7 +299,7 @@ void CollectLines(std::string_view block, std::size_t at, const std::vector<Dist
       break;
     const std::int32_t text = names.Add(block.substr(at, lineEnd - 1 - at));
     if (next < distinct.size() && distinct[next].Offset == at)
-      pairs.push_back({text + IoSMFReader::kTextColumnOffset, distinct[next++].Count});
+      pairs.push_back(TextKey(text, distinct[next++].Count));
     at = lineEnd + 1;
   }
 }
@@ -299,28 +308,27 @@ void CollectLines(std::string_view block, std::size_t at, const std::vector<Dist
 // packs small, with a text met twice (through a case variant) counted once.
 // Counts add up modulo 2^32 as the matrix's columns add them, so the sum
 // comes out the same either way.
-void AddRow(std::vector<SparseCell>& pairs, PackedCellRows& rows) {
-  std::sort(pairs.begin(), pairs.end(),
-            [](const SparseCell& a, const SparseCell& b) { return a.Column < b.Column; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (kept > 0 && pairs[kept - 1].Column == pairs[i].Column) {
-      pairs[kept - 1].Count =
-          static_cast<std::int32_t>(static_cast<std::uint32_t>(pairs[kept - 1].Count) +
-                                    static_cast<std::uint32_t>(pairs[i].Count));
+void AddRow(std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row, PackedCellRows& rows) {
+  std::sort(pairs.begin(), pairs.end());
+  row.clear();
+  for (const std::uint64_t key : pairs) {
+    const auto column = static_cast<std::int32_t>(key >> 32);
+    const auto count = static_cast<std::uint32_t>(key);
+    if (!row.empty() && row.back().Column == column) {
+      row.back().Count =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(row.back().Count) + count);
     } else {
-      pairs[kept++] = pairs[i];
+      row.push_back({column, static_cast<std::int32_t>(count)});
     }
   }
-  pairs.resize(kept);
-  rows.Append(pairs);
+  rows.Append(row);
 }
 
 // Feeds the distinct lines of one block to the names and keeps the block's
 // counts as a row.
 void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
                   FragmentNameCollector& names, PackedCellRows& rows,
-                  std::vector<SparseCell>& pairs) {
+                  std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row) {
   pairs.clear();
   // The lookups land all over a large table: ask for the slots a few lines
   // ahead.
@@ -333,7 +341,7 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
     const Distinct& d = distinct[i];
     const FragmentNameCollector::Added added =
         names.AddHashed(d.Hash, block.substr(d.Offset, d.Length));
-    pairs.push_back({added.Number + IoSMFReader::kTextColumnOffset, d.Count});
+    pairs.push_back(TextKey(added.Number, d.Count));
     // A text that a case variant stands in for is asked again at each of its
     // lines, and when the table grows between two of them the later one may
     // become a name there, amid the block: then the rest of the block goes
@@ -343,7 +351,7 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
       break;
     }
   }
-  AddRow(pairs, rows);
+  AddRow(pairs, row, rows);
 }
 
 // Keeps a worker's messages with the record that caused them, so they can be
@@ -409,7 +417,7 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     }
     if (list)
       list->Write(block);
-    CollectBlock(block, distinct, *Names_, Counts_->Rows, Counts_->Pairs);
+    CollectBlock(block, distinct, *Names_, Counts_->Rows, Counts_->Pairs, Counts_->Row);
     progress.Step(ProgressPercent(k, Compounds_));
   }
   if (list)
@@ -600,7 +608,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         // One write per batch: large writes skip the stream's buffer.
         if (list)
           out.append(r.Block);
-        CollectBlock(r.Block, r.Lines, *Names_, Counts_->Rows, Counts_->Pairs);
+        CollectBlock(r.Block, r.Lines, *Names_, Counts_->Rows, Counts_->Pairs, Counts_->Row);
         progress.Step(ProgressPercent(written, Compounds_));
       }
       if (list)
