@@ -17,6 +17,7 @@
 #include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
+#include "fragments/FragmentBlockCache.h"
 #include "fragments/FragmentList.h"
 #include "fragments/FragmentNameCollector.h"
 #include "fragments/IoSMFReader.h"
@@ -118,21 +119,16 @@ inline bool SameText(const char* a, const char* b, std::size_t n) {
 // out as EInputError at the failing line of the SD file.
 class BlockMaker {
  public:
-  BlockMaker(MessageSink& messages, NormalizationStep* normalization)
-      : Messages_(messages), Normalization_(normalization), Fragment_(messages) {}
+  // cache, when given, is shared with the other makers of the run.
+  BlockMaker(MessageSink& messages, NormalizationStep* normalization, FragmentBlockCache* cache)
+      : Messages_(messages), Normalization_(normalization), Cache_(cache), Fragment_(messages) {}
 
-  // One distinct line of a block: where it is, its NameIndex hash and how
-  // many times the block has it, in the order first met.
-  struct Distinct {
-    std::uint64_t Hash;
-    std::uint32_t Offset;
-    std::uint32_t Length;
-    std::int32_t Count;
-  };
+  using Distinct = FragmentBlockCache::Line;
 
   void Make(const std::string& sdf, const MolRecord& record, std::string& block,
             std::vector<Distinct>& distinct) {
-    Generate(sdf, record);
+    if (Generate(sdf, record, block, distinct))
+      return;
     // Counting here, on the thread that made the block, leaves the writing
     // thread one lookup per distinct line instead of one per line. The table
     // only ever holds one block's lines, so it stays in the cache; slots of
@@ -188,11 +184,18 @@ class BlockMaker {
     out += kEndOfRecord.size();
     *out++ = '\r';
     *out++ = '\n';
+    // A molecule that had something to say (too many atoms or pairs for
+    // sequences) says it again at each copy: it is made each time.
+    if (Cache_ && !Fragment_.GraphKey().empty() && Fragment_.ErrorFlag() == 0)
+      Cache_->Keep(KeyHash_, Fragment_.GraphKey(), block, distinct);
   }
 
  private:
-  // The record's type 3 and type 7 fragments into Lists_.
-  void Generate(const std::string& sdf, const MolRecord& record) {
+  // The record's type 3 and type 7 fragments into Lists_; or, when the cache
+  // has the block of a molecule read the same, that block and its lines into
+  // block and distinct, and true.
+  bool Generate(const std::string& sdf, const MolRecord& record, std::string& block,
+                std::vector<Distinct>& distinct) {
     Fragment_.Reset();
     for (FragmentList& list : Lists_)
       list.Clear();
@@ -200,7 +203,14 @@ class BlockMaker {
     if (Normalization_)
       mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
     try {
-      ListRunFragments(Fragment_, mol, Lists_[0], Lists_[1], Unused_);
+      Fragment_.ReadMolecule(mol);
+      if (Cache_ && !Fragment_.GraphKey().empty()) {
+        KeyHash_ = FragmentBlockCache::HashOf(Fragment_.GraphKey());
+        if (Cache_->Find(KeyHash_, Fragment_.GraphKey(), block, distinct))
+          return true;
+      }
+      ListReadFragments(Fragment_, Lists_[0], Lists_[1], Unused_);
+      return false;
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
       const bool asWritten = mol.data() == record.Lines.data();
@@ -212,6 +222,8 @@ class BlockMaker {
 
   MessageSink& Messages_;
   NormalizationStep* Normalization_;
+  FragmentBlockCache* Cache_;
+  std::uint64_t KeyHash_ = 0;
   std::vector<std::string> Normalized_;
   TFragment Fragment_;
   std::array<FragmentList, 2> Lists_;
@@ -363,8 +375,9 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
   HeldMessages held;
   std::vector<HeldMessages::Held> heldLines;
   held.Target = &heldLines;
+  FragmentBlockCache cache;
   BlockMaker maker(SkipBadRecords ? static_cast<MessageSink&>(held) : messages,
-                   Normalization_.get());
+                   Normalization_.get(), &cache);
   MolRecord record;
   std::string block;
   std::vector<Distinct> distinct;
@@ -496,13 +509,14 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       t.join();
   };
   // Declared before the helpers start, so none can outlive them.
+  FragmentBlockCache cache;
   Batch batches[2];
   for (Batch& b : batches)
     b.Records.resize(kBatchSize);
   for (int t = 1; t < workers; ++t) {  // the calling thread is one of the workers
     pool.emplace_back([&] {
       HeldMessages held;
-      BlockMaker maker(held, Normalization_.get());
+      BlockMaker maker(held, Normalization_.get(), &cache);
       std::uint64_t seen = 0;
       for (;;) {
         Batch* batch;
@@ -522,7 +536,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
 
   try {
     HeldMessages held;
-    BlockMaker maker(held, Normalization_.get());
+    BlockMaker maker(held, Normalization_.get(), &cache);
     std::int32_t nextToRead = 1;
     // A file that ends too early fails after the records before that point,
     // as it does when the records are made one by one.

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// The blocks of the fragment-list file made so far, by the molecule they were
+// made from (TFragment::GraphKey). Sets that hold one structure many times,
+// each copy with its own coordinates, title and data items, make its block
+// once and copy it afterwards. The threads that make blocks share one cache.
+//
+// The memory is bounded (the limit counts what is stored; the buffers' room
+// for growth may add up to as much again): when the cache is full it keeps what it has if the
+// copies so far paid for it, and otherwise lets all of it go and stops
+// keeping blocks (a set of distinct structures would only fill it).
+class FragmentBlockCache {
+ public:
+  // One distinct line of a block: where it is, its NameIndex hash and how
+  // many times the block has it, in the order first met.
+  struct Line {
+    std::uint64_t Hash;
+    std::uint32_t Offset;
+    std::uint32_t Length;
+    std::int32_t Count;
+  };
+
+  static constexpr std::size_t kDefaultByteLimit = std::size_t{48} << 20;
+
+  explicit FragmentBlockCache(std::size_t byteLimit = kDefaultByteLimit);
+
+  static std::uint64_t HashOf(std::span<const std::int32_t> key);
+
+  // Copies the block kept for key (hash = HashOf(key)) and its lines into
+  // block and lines; false, leaving both alone, when none is kept.
+  bool Find(std::uint64_t hash, std::span<const std::int32_t> key, std::string& block,
+            std::vector<Line>& lines);
+
+  // Keeps a block made from the molecule of key, unless the cache holds one
+  // for it already, is full or has stopped keeping.
+  void Keep(std::uint64_t hash, std::span<const std::int32_t> key, std::string_view block,
+            std::span<const Line> lines);
+
+  std::size_t BlockCount() const;
+  bool Stopped() const { return Stopped_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Entry {
+    std::uint64_t Hash;
+    std::size_t Key, KeyLength;
+    std::size_t Block, BlockLength;
+    std::size_t Lines, LineCount;
+  };
+
+  // The slot of key's entry, or of the empty slot where it would go.
+  std::size_t SlotOf(std::uint64_t hash, std::span<const std::int32_t> key) const;
+  void Grow();
+  std::size_t Bytes() const;
+
+  const std::size_t ByteLimit_;
+  mutable std::mutex Mutex_;
+  std::atomic<bool> Stopped_{false};
+  bool Full_ = false;
+  std::size_t Copies_ = 0;
+  std::vector<std::uint32_t> Slots_;  // entry number + 1, 0 for an empty slot
+  std::vector<Entry> Entries_;
+  std::vector<std::int32_t> Keys_;
+  std::string Chars_;
+  std::vector<Line> Lines_;
+};
+
+}  // namespace korvane

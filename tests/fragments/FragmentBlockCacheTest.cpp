@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fragments/FragmentBlockCache.h"
+
+namespace korvane {
+namespace {
+
+using Line = FragmentBlockCache::Line;
+using Key = std::vector<std::int32_t>;
+
+struct Kept {
+  Key key;
+  std::string block;
+  std::vector<Line> lines;
+};
+
+Kept Sample(std::int32_t atoms, const std::string& text) {
+  return {{atoms, 1, 2, 1, 6, 0, 8, 0},
+          text + "\r\n$$$$\r\n",
+          {{0x1234u + static_cast<std::uint64_t>(atoms), 0, static_cast<std::uint32_t>(text.size()),
+            1}}};
+}
+
+bool Same(const std::vector<Line>& a, const std::vector<Line>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Hash != b[i].Hash || a[i].Offset != b[i].Offset || a[i].Length != b[i].Length ||
+        a[i].Count != b[i].Count) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Finds(FragmentBlockCache& cache, const Kept& k) {
+  std::string block = "left alone";
+  std::vector<Line> lines;
+  if (!cache.Find(FragmentBlockCache::HashOf(k.key), k.key, block, lines)) {
+    EXPECT_EQ(block, "left alone");
+    return false;
+  }
+  EXPECT_EQ(block, k.block);
+  EXPECT_TRUE(Same(lines, k.lines));
+  return true;
+}
+
+void Keep(FragmentBlockCache& cache, const Kept& k) {
+  cache.Keep(FragmentBlockCache::HashOf(k.key), k.key, k.block, k.lines);
+}
+
+TEST(FragmentBlockCacheTest, GivesBackABlockForItsWholeKeyOnly) {
+  FragmentBlockCache cache;
+  const Kept co = Sample(2, "C-O");
+  Keep(cache, co);
+  EXPECT_TRUE(Finds(cache, co));
+
+  Kept other = co;
+  other.key.back() = 7;  // a mark
+  EXPECT_FALSE(Finds(cache, other));
+  other = co;
+  other.key.pop_back();  // a shorter key that starts the same
+  EXPECT_FALSE(Finds(cache, other));
+
+  // A second block for a key already kept leaves the first.
+  Kept again = co;
+  again.block = "C=O\r\n$$$$\r\n";
+  Keep(cache, again);
+  EXPECT_TRUE(Finds(cache, co));
+  EXPECT_EQ(cache.BlockCount(), 1u);
+}
+
+TEST(FragmentBlockCacheTest, ManyBlocksAreAllFound) {
+  FragmentBlockCache cache;
+  std::vector<Kept> all;
+  for (int n = 1; n <= 5000; ++n)
+    all.push_back(Sample(n, "C(" + std::to_string(n) + ")"));
+  for (const Kept& k : all)
+    Keep(cache, k);
+  for (const Kept& k : all)
+    ASSERT_TRUE(Finds(cache, k));
+}
+
+// When the next block would pass the limit, blocks that were copied at least
+// as often as kept stay; otherwise the cache lets go of all and keeps no more.
+TEST(FragmentBlockCacheTest, WhenFullItKeepsWhatPaysAndDropsWhatDoesNot) {
+  const struct {
+    int copies;
+    bool stays;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copies);
+    const Kept first = Sample(1, "C-C");
+    const Kept second = Sample(2, "C-N");
+    const Kept big = Sample(3, std::string(4096, 'C'));
+    // Room for the first two blocks (and the empty table), not for the big one.
+    FragmentBlockCache cache(8 << 10);
+    Keep(cache, first);
+    Keep(cache, second);
+    for (int i = 0; i < c.copies; ++i)
+      EXPECT_TRUE(Finds(cache, first));
+    Keep(cache, big);
+    EXPECT_EQ(cache.Stopped(), !c.stays);
+    EXPECT_EQ(Finds(cache, first), c.stays);
+    EXPECT_FALSE(Finds(cache, big));
+    // Full either way: nothing more is kept.
+    const Kept small = Sample(4, "O");
+    Keep(cache, small);
+    EXPECT_FALSE(Finds(cache, small));
+  }
+}
+
+}  // namespace
+}  // namespace korvane
