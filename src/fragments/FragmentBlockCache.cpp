@@ -1,6 +1,5 @@
 #include "fragments/FragmentBlockCache.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "fragments/NameIndex.h"
@@ -14,7 +13,9 @@ constexpr std::size_t kInitialSlots = 1024;
 }  // namespace
 
 FragmentBlockCache::FragmentBlockCache(std::size_t byteLimit)
-    : ByteLimit_(byteLimit), Slots_(kInitialSlots, 0) {}
+    : ByteLimit_(byteLimit), Slots_(kInitialSlots, 0) {
+  Bytes_ = Slots_.size() * sizeof(std::uint32_t);
+}
 
 std::uint64_t FragmentBlockCache::HashOf(std::span<const std::int32_t> key) {
   return NameIndex::Hash(
@@ -36,55 +37,50 @@ std::size_t FragmentBlockCache::SlotOf(std::uint64_t hash,
   }
 }
 
-bool FragmentBlockCache::Find(std::uint64_t hash, std::span<const std::int32_t> key,
-                              std::string& block, std::vector<Line>& lines) {
+std::shared_ptr<const FragmentBlockCache::Block> FragmentBlockCache::Find(
+    std::uint64_t hash, std::span<const std::int32_t> key) {
   if (Stopped())
-    return false;
+    return nullptr;
   std::lock_guard<std::mutex> lock(Mutex_);
   if (Entries_.empty())
-    return false;
+    return nullptr;
   const std::uint32_t slot = Slots_[SlotOf(hash, key)];
   if (slot == 0)
-    return false;
-  const Entry& e = Entries_[slot - 1];
-  block.assign(Chars_, e.Block, e.BlockLength);
-  lines.assign(Lines_.begin() + static_cast<std::ptrdiff_t>(e.Lines),
-               Lines_.begin() + static_cast<std::ptrdiff_t>(e.Lines + e.LineCount));
+    return nullptr;
   ++Copies_;
-  return true;
+  return Entries_[slot - 1].Kept;
 }
 
 void FragmentBlockCache::Keep(std::uint64_t hash, std::span<const std::int32_t> key,
-                              std::string_view block, std::span<const Line> lines) {
-  if (Stopped())
+                              std::string_view text, std::span<const Line> lines) {
+  if (Full_.load(std::memory_order_relaxed))
     return;
+  // The copy is made outside the lock; most blocks offered are new.
+  auto block = std::make_shared<Block>(Block{std::string(text), {lines.begin(), lines.end()}});
+  const std::size_t added = key.size_bytes() + text.size() + lines.size_bytes() + sizeof(Block) +
+                            sizeof(Entry) + 2 * sizeof(std::uint32_t);
   std::lock_guard<std::mutex> lock(Mutex_);
   if (Full_)
     return;
-  const std::size_t added = key.size_bytes() + block.size() + lines.size_bytes() + sizeof(Entry) +
-                            2 * sizeof(std::uint32_t);
-  if (Bytes() + added > ByteLimit_) {
+  if (Bytes_ + added > ByteLimit_) {
     Full_ = true;
-    // Fewer copies than blocks kept: the structures hardly repeat.
+    // Fewer copies than blocks kept: the structures hardly repeat. Blocks
+    // handed out stay with their holders.
     if (Copies_ < Entries_.size()) {
       Stopped_ = true;
       Slots_ = {};
       Entries_ = {};
       Keys_ = {};
-      Chars_ = {};
-      Lines_ = {};
     }
     return;
   }
-  std::size_t s = SlotOf(hash, key);
+  const std::size_t s = SlotOf(hash, key);
   if (Slots_[s] != 0)
     return;  // another thread made the same block meanwhile
-  Entries_.push_back(
-      {hash, Keys_.size(), key.size(), Chars_.size(), block.size(), Lines_.size(), lines.size()});
+  Entries_.push_back({hash, Keys_.size(), key.size(), std::move(block)});
   Keys_.insert(Keys_.end(), key.begin(), key.end());
-  Chars_.append(block);
-  Lines_.insert(Lines_.end(), lines.begin(), lines.end());
   Slots_[s] = static_cast<std::uint32_t>(Entries_.size());
+  Bytes_ += added;
   if (Entries_.size() * 2 > Slots_.size())
     Grow();
 }
@@ -98,12 +94,8 @@ void FragmentBlockCache::Grow() {
       s = (s + 1) & mask;
     slots[s] = static_cast<std::uint32_t>(i + 1);
   }
+  Bytes_ += (slots.size() - Slots_.size()) * sizeof(std::uint32_t);
   Slots_.swap(slots);
-}
-
-std::size_t FragmentBlockCache::Bytes() const {
-  return Keys_.size() * sizeof(std::int32_t) + Chars_.size() + Lines_.size() * sizeof(Line) +
-         Entries_.size() * sizeof(Entry) + Slots_.size() * sizeof(std::uint32_t);
 }
 
 std::size_t FragmentBlockCache::BlockCount() const {

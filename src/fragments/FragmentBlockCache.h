@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -14,10 +15,9 @@ namespace korvane {
 // The blocks of the fragment-list file made so far, by the molecule they were
 // made from (TFragment::GraphKey). Sets that hold one structure many times,
 // each copy with its own coordinates, title and data items, make its block
-// once and copy it afterwards. The threads that make blocks share one cache.
+// once and share it afterwards. The threads that make blocks share one cache.
 //
-// The memory is bounded (the limit counts what is stored; the buffers' room
-// for growth may add up to as much again): when the cache is full it keeps what it has if the
+// The memory is bounded: when the cache is full it keeps what it has if the
 // copies so far paid for it, and otherwise lets all of it go and stops
 // keeping blocks (a set of distinct structures would only fill it).
 class FragmentBlockCache {
@@ -30,6 +30,11 @@ class FragmentBlockCache {
     std::uint32_t Length;
     std::int32_t Count;
   };
+  // A block as the fragment-list file has it, and its distinct lines.
+  struct Block {
+    std::string Text;
+    std::vector<Line> Lines;
+  };
 
   static constexpr std::size_t kDefaultByteLimit = std::size_t{48} << 20;
 
@@ -37,14 +42,13 @@ class FragmentBlockCache {
 
   static std::uint64_t HashOf(std::span<const std::int32_t> key);
 
-  // Copies the block kept for key (hash = HashOf(key)) and its lines into
-  // block and lines; false, leaving both alone, when none is kept.
-  bool Find(std::uint64_t hash, std::span<const std::int32_t> key, std::string& block,
-            std::vector<Line>& lines);
+  // The block kept for key (hash = HashOf(key)), or null. A block handed out
+  // never changes and outlives the cache as long as it is held.
+  std::shared_ptr<const Block> Find(std::uint64_t hash, std::span<const std::int32_t> key);
 
-  // Keeps a block made from the molecule of key, unless the cache holds one
-  // for it already, is full or has stopped keeping.
-  void Keep(std::uint64_t hash, std::span<const std::int32_t> key, std::string_view block,
+  // Keeps a copy of a block made from the molecule of key, unless the cache
+  // holds one for it already, is full or has stopped keeping.
+  void Keep(std::uint64_t hash, std::span<const std::int32_t> key, std::string_view text,
             std::span<const Line> lines);
 
   std::size_t BlockCount() const;
@@ -54,25 +58,22 @@ class FragmentBlockCache {
   struct Entry {
     std::uint64_t Hash;
     std::size_t Key, KeyLength;
-    std::size_t Block, BlockLength;
-    std::size_t Lines, LineCount;
+    std::shared_ptr<const Block> Kept;
   };
 
   // The slot of key's entry, or of the empty slot where it would go.
   std::size_t SlotOf(std::uint64_t hash, std::span<const std::int32_t> key) const;
   void Grow();
-  std::size_t Bytes() const;
 
   const std::size_t ByteLimit_;
   mutable std::mutex Mutex_;
   std::atomic<bool> Stopped_{false};
-  bool Full_ = false;
+  std::atomic<bool> Full_{false};
+  std::size_t Bytes_ = 0;
   std::size_t Copies_ = 0;
   std::vector<std::uint32_t> Slots_;  // entry number + 1, 0 for an empty slot
   std::vector<Entry> Entries_;
   std::vector<std::int32_t> Keys_;
-  std::string Chars_;
-  std::vector<Line> Lines_;
 };
 
 }  // namespace korvane

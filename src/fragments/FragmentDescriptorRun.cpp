@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -124,11 +125,15 @@ class BlockMaker {
       : Messages_(messages), Normalization_(normalization), Cache_(cache), Fragment_(messages) {}
 
   using Distinct = FragmentBlockCache::Line;
+  using Shared = std::shared_ptr<const FragmentBlockCache::Block>;
 
-  void Make(const std::string& sdf, const MolRecord& record, std::string& block,
-            std::vector<Distinct>& distinct) {
-    if (Generate(sdf, record, block, distinct))
-      return;
+  // The record's block and its distinct lines into block and distinct; or,
+  // when the cache has the block of a molecule read the same, that block,
+  // and block and distinct are left alone.
+  Shared Make(const std::string& sdf, const MolRecord& record, std::string& block,
+              std::vector<Distinct>& distinct) {
+    if (Shared shared = Generate(sdf, record))
+      return shared;
     // Counting here, on the thread that made the block, leaves the writing
     // thread one lookup per distinct line instead of one per line. The table
     // only ever holds one block's lines, so it stays in the cache; slots of
@@ -188,14 +193,13 @@ class BlockMaker {
     // sequences) says it again at each copy: it is made each time.
     if (Cache_ && !Fragment_.GraphKey().empty() && Fragment_.ErrorFlag() == 0)
       Cache_->Keep(KeyHash_, Fragment_.GraphKey(), block, distinct);
+    return nullptr;
   }
 
  private:
-  // The record's type 3 and type 7 fragments into Lists_; or, when the cache
-  // has the block of a molecule read the same, that block and its lines into
-  // block and distinct, and true.
-  bool Generate(const std::string& sdf, const MolRecord& record, std::string& block,
-                std::vector<Distinct>& distinct) {
+  // The record's type 3 and type 7 fragments into Lists_, or the cache's
+  // block for its molecule.
+  Shared Generate(const std::string& sdf, const MolRecord& record) {
     Fragment_.Reset();
     for (FragmentList& list : Lists_)
       list.Clear();
@@ -206,11 +210,11 @@ class BlockMaker {
       Fragment_.ReadMolecule(mol);
       if (Cache_ && !Fragment_.GraphKey().empty()) {
         KeyHash_ = FragmentBlockCache::HashOf(Fragment_.GraphKey());
-        if (Cache_->Find(KeyHash_, Fragment_.GraphKey(), block, distinct))
-          return true;
+        if (Shared shared = Cache_->Find(KeyHash_, Fragment_.GraphKey()))
+          return shared;
       }
       ListReadFragments(Fragment_, Lists_[0], Lists_[1], Unused_);
-      return false;
+      return nullptr;
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
       const bool asWritten = mol.data() == record.Lines.data();
@@ -386,10 +390,11 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     if (!sdf.Next(record))
       ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
     progress.CheckCancel();
+    BlockMaker::Shared shared;
     if (SkipBadRecords) {
       heldLines.clear();
       try {
-        maker.Make(SdfPath_, record, block, distinct);
+        shared = maker.Make(SdfPath_, record, block, distinct);
         for (const HeldMessages::Held& m : heldLines)
           messages.Show(m.kind, m.caption, m.text);
       } catch (const EInputError& e) {
@@ -397,11 +402,13 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
         MakeEmptyBlock(block, distinct);
       }
     } else {
-      maker.Make(SdfPath_, record, block, distinct);
+      shared = maker.Make(SdfPath_, record, block, distinct);
     }
+    const std::string& text = shared ? shared->Text : block;
     if (list)
-      list->Write(block);
-    CollectBlock(block, distinct, *Names_, Counts_->RowEnds, Counts_->Pairs);
+      list->Write(text);
+    CollectBlock(text, shared ? shared->Lines : distinct, *Names_, Counts_->RowEnds,
+                 Counts_->Pairs);
     progress.Step(ProgressPercent(k, Compounds_));
   }
   if (list)
@@ -415,6 +422,7 @@ struct ParallelRecord {
   MolRecord Record;
   std::string Block;
   std::vector<Distinct> Lines;
+  BlockMaker::Shared Shared;  // when set, the block and lines instead
   std::vector<HeldMessages::Held> Messages;
   std::exception_ptr Error;
 };
@@ -461,10 +469,11 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       ParallelRecord& r = batch.Records[i];
       r.Messages.clear();
       r.Error = nullptr;
+      r.Shared = nullptr;
       held.Target = &r.Messages;
       if (!abandon) {
         try {
-          maker.Make(SdfPath_, r.Record, r.Block, r.Lines);
+          r.Shared = maker.Make(SdfPath_, r.Record, r.Block, r.Lines);
         } catch (...) {
           r.Error = std::current_exception();
         }
@@ -591,9 +600,12 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         if (r.Error)
           std::rethrow_exception(r.Error);
         // One write per batch: large writes skip the stream's buffer.
+        const std::string& text = r.Shared ? r.Shared->Text : r.Block;
         if (list)
-          out.append(r.Block);
-        CollectBlock(r.Block, r.Lines, *Names_, Counts_->RowEnds, Counts_->Pairs);
+          out.append(text);
+        CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->RowEnds,
+                     Counts_->Pairs);
+        r.Shared = nullptr;
         progress.Step(ProgressPercent(written, Compounds_));
       }
       if (list)

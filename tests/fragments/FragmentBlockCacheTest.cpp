@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,12 @@ bool Same(const std::vector<Line>& a, const std::vector<Line>& b) {
 }
 
 bool Finds(FragmentBlockCache& cache, const Kept& k) {
-  std::string block = "left alone";
-  std::vector<Line> lines;
-  if (!cache.Find(FragmentBlockCache::HashOf(k.key), k.key, block, lines)) {
-    EXPECT_EQ(block, "left alone");
+  const std::shared_ptr<const FragmentBlockCache::Block> found =
+      cache.Find(FragmentBlockCache::HashOf(k.key), k.key);
+  if (!found)
     return false;
-  }
-  EXPECT_EQ(block, k.block);
-  EXPECT_TRUE(Same(lines, k.lines));
+  EXPECT_EQ(found->Text, k.block);
+  EXPECT_TRUE(Same(found->Lines, k.lines));
   return true;
 }
 
@@ -111,6 +110,25 @@ TEST(FragmentBlockCacheTest, WhenFullItKeepsWhatPaysAndDropsWhatDoesNot) {
     Keep(cache, small);
     EXPECT_FALSE(Finds(cache, small));
   }
+}
+
+// A block handed out stays as it was while the cache grows, and after the
+// cache lets go of everything.
+TEST(FragmentBlockCacheTest, BlocksHandedOutOutliveTheCache) {
+  const Kept first = Sample(1, "C-C");
+  std::shared_ptr<const FragmentBlockCache::Block> held;
+  {
+    FragmentBlockCache cache(64 << 10);
+    Keep(cache, first);
+    held = cache.Find(FragmentBlockCache::HashOf(first.key), first.key);
+    for (int n = 2; n <= 2000; ++n)
+      Keep(cache, Sample(n, std::string(64, 'N')));
+    EXPECT_TRUE(cache.Stopped());
+    EXPECT_FALSE(Finds(cache, first));
+  }
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->Text, first.block);
+  EXPECT_TRUE(Same(held->Lines, first.lines));
 }
 
 }  // namespace
