@@ -25,6 +25,7 @@
 #include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
+#include "fragments/SdfShapeScan.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 
@@ -53,7 +54,9 @@ struct MolRecord {
 // so it cannot swallow the next record.
 class RecordCutter {
  public:
-  explicit RecordCutter(const std::string& path) : File_(path) {}
+  // shape, when given, is told every line read.
+  explicit RecordCutter(const std::string& path, SdfShapeScan* shape = nullptr)
+      : File_(path), Shape_(shape) {}
 
   // False when the file ends before the record's "$$$$" line.
   bool Next(MolRecord& record) {
@@ -67,6 +70,8 @@ class RecordCutter {
       std::string& line = inMol ? record.Lines[record.Count] : Skipped_;
       if (!File_.ReadLine(line))
         return false;
+      if (Shape_)
+        Shape_->Line(line);
       if (record.FirstLine == 0)
         record.FirstLine = File_.LineNumber();
       if (line == kEndOfRecord)
@@ -80,9 +85,13 @@ class RecordCutter {
   }
 
   std::int64_t LineNumber() const { return File_.LineNumber(); }
+  // Bytes read so far, and the file's size.
+  std::uint64_t Offset() const { return File_.Offset(); }
+  std::uint64_t Size() const { return File_.Size(); }
 
  private:
   TextFileReader File_;
+  SdfShapeScan* Shape_;
   std::string Skipped_;
   std::int32_t Cut_ = 0;
 };
@@ -263,8 +272,64 @@ std::int32_t FragmentDescriptorRun::Run(ProgressSink& progress, MessageSink& mes
   return WriteSmf(progress);
 }
 
+namespace {
+
+// Keeps messages, with the compound being fragmented when each came, to be
+// shown later.
+class DeferredMessages : public MessageSink {
+ public:
+  explicit DeferredMessages(const std::atomic<std::int32_t>& compound) : Compound_(compound) {}
+  void Show(Kind kind, const std::string& caption, const std::string& text) override {
+    Kept_.push_back({kind, caption, text, Compound_.load()});
+  }
+  // Shows them on target in the order they came, with the compound as it was.
+  void ShowOn(MessageSink& target, std::atomic<std::int32_t>& compound) {
+    const std::int32_t now = compound.load();
+    for (const Kept& m : Kept_) {
+      compound = m.compound;
+      target.Show(m.kind, m.caption, m.text);
+    }
+    compound = now;
+    Kept_.clear();
+  }
+
+ private:
+  struct Kept {
+    Kind kind;
+    std::string caption, text;
+    std::int32_t compound;
+  };
+  const std::atomic<std::int32_t>& Compound_;
+  std::vector<Kept> Kept_;
+};
+
+}  // namespace
+
 void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSink& messages) {
-  if (Compounds_ <= 0)
+  if (!CountWhileReading) {
+    WriteRecords(progress, messages);
+    return;
+  }
+  DeferredMessages deferred(CurrentCompound_);
+  try {
+    WriteRecords(progress, deferred);
+  } catch (const ECancelled&) {
+    throw;
+  } catch (...) {
+    // The run stopped before the end of the file, or found it damaged: the
+    // whole file decides which refusal comes first.
+    const SdfShape shape = ScanSdf(SdfPath_);
+    CheckSdfShape(SdfPath_, shape, true);
+    if (shape.records == 0)
+      throw EInputError(SdfPath_, 0, "no structures");
+    deferred.ShowOn(messages, CurrentCompound_);
+    throw;
+  }
+  deferred.ShowOn(messages, CurrentCompound_);
+}
+
+void FragmentDescriptorRun::WriteRecords(ProgressSink& progress, MessageSink& messages) {
+  if (Compounds_ <= 0 && !CountWhileReading)
     throw EInputError(SdfPath_, 0, "no structures");
   // An SD file named *.SMF is its own default SMF path: both files are
   // checked before the first is written.
@@ -282,7 +347,7 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
     Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_);
   const int workers =
       Threads > 0 ? Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (workers == 1 || Compounds_ < 64) {
+  if (!CountWhileReading && (workers == 1 || Compounds_ < 64)) {
     WriteSequential(progress, messages);
   } else {
     WriteParallel(progress, messages, workers);
@@ -432,8 +497,9 @@ struct Batch {
   std::vector<ParallelRecord> Records;
   std::size_t Size = 0;
   std::atomic<std::size_t> Next{0};
-  std::size_t Done = 0;  // records made; guarded by the pool's mutex
-  int Inside = 0;        // helpers working on the batch; guarded likewise
+  std::uint64_t EndOffset = 0;  // where in the file its last record ends
+  std::size_t Done = 0;         // records made; guarded by the pool's mutex
+  int Inside = 0;               // helpers working on the batch; guarded likewise
 };
 
 }  // namespace
@@ -449,7 +515,9 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   std::optional<TextFileWriter> list;
   if (!FragmentListPath.empty())
     list.emplace(FragmentListPath);
-  RecordCutter sdf(SdfPath_);
+  SdfShapeScan shape;
+  RecordCutter sdf(SdfPath_, CountWhileReading ? &shape : nullptr);
+  bool ended = false;  // the file has no records left (CountWhileReading)
 
   std::mutex mutex;
   std::condition_variable wake;      // helpers: a batch to work on, or stop
@@ -543,6 +611,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     });
   }
 
+  std::int32_t written = 0;
   try {
     HeldMessages held;
     BlockMaker maker(held, Normalization_.get(), &cache);
@@ -553,8 +622,13 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     auto fill = [&](Batch& batch) {
       settle(batch);
       batch.Size = 0;
-      while (!truncated && batch.Size < kBatchSize && nextToRead <= Compounds_) {
+      while (!truncated && !ended && batch.Size < kBatchSize &&
+             (CountWhileReading || nextToRead <= Compounds_)) {
         if (!sdf.Next(batch.Records[batch.Size].Record)) {
+          if (CountWhileReading) {
+            ended = true;
+            break;
+          }
           try {
             ThrowTruncated(SdfPath_, sdf.LineNumber(), nextToRead);
           } catch (...) {
@@ -565,10 +639,10 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         ++batch.Size;
         ++nextToRead;
       }
+      batch.EndOffset = sdf.Offset();
       batch.Done = 0;
     };
 
-    std::int32_t written = 0;
     std::string out;
     int active = 0;
     fill(batches[active]);
@@ -606,7 +680,10 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->RowEnds,
                      Counts_->Pairs);
         r.Shared = nullptr;
-        progress.Step(ProgressPercent(written, Compounds_));
+        progress.Step(CountWhileReading
+                          ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
+                                            static_cast<std::int64_t>(sdf.Size()))
+                          : ProgressPercent(written, Compounds_));
       }
       if (list)
         list->Write(out);
@@ -621,7 +698,13 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         const double perRecord =
             static_cast<double>(pairs.size()) / static_cast<double>(std::max(written, 1));
         const double batchRoom = perRecord * 2.0 * static_cast<double>(kBatchSize);
-        const double projected = perRecord * static_cast<double>(Compounds_) + batchRoom;
+        // Counting as it reads, the run expects as many records per byte
+        // in the rest of the file as so far.
+        const double records =
+            CountWhileReading ? static_cast<double>(written) * static_cast<double>(sdf.Size()) /
+                                    static_cast<double>(std::max<std::uint64_t>(batch.EndOffset, 1))
+                              : static_cast<double>(Compounds_);
+        const double projected = perRecord * records + batchRoom;
         const bool first = written == static_cast<std::int32_t>(batch.Size);
         const auto capacity = static_cast<double>(pairs.capacity());
         if (first || projected > capacity ||
@@ -642,6 +725,12 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     throw;
   }
   shutdown();
+  if (CountWhileReading) {
+    CheckSdfShape(SdfPath_, shape.Shape(), true);
+    if (written == 0)
+      throw EInputError(SdfPath_, 0, "no structures");
+    Compounds_ = written;
+  }
   if (list)
     list->Commit();
   CurrentCompound_ = 0;
