@@ -1,5 +1,7 @@
 #include "fragments/FragmentBlockCache.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "fragments/NameIndex.h"
@@ -64,14 +66,9 @@ void FragmentBlockCache::Keep(std::uint64_t hash, std::span<const std::int32_t> 
     return;
   if (Bytes_ + added > ByteLimit_) {
     Full_ = true;
-    // Fewer copies than blocks kept: the structures hardly repeat. Blocks
-    // handed out stay with their holders.
-    if (Copies_ < Entries_.size()) {
-      Stopped_ = true;
-      Slots_ = {};
-      Entries_ = {};
-      Keys_ = {};
-    }
+    // Fewer copies than blocks kept: the structures hardly repeat.
+    if (Copies_ < Entries_.size())
+      Stop();
     return;
   }
   const std::size_t s = SlotOf(hash, key);
@@ -83,6 +80,18 @@ void FragmentBlockCache::Keep(std::uint64_t hash, std::span<const std::int32_t> 
   Bytes_ += added;
   if (Entries_.size() * 2 > Slots_.size())
     Grow();
+}
+
+void FragmentBlockCache::Stop() {
+  // Blocks handed out stay with their holders.
+  Full_ = true;
+  Stopped_ = true;
+  Slots_ = {};
+  Entries_ = {};
+  Keys_ = {};
+  // The blocks are many small pieces amid the heap: give their pages back,
+  // or the rest of the run would carry them.
+  malloc_trim(0);
 }
 
 void FragmentBlockCache::Grow() {

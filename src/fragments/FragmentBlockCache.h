@@ -64,6 +64,7 @@ class FragmentBlockCache {
   // The slot of key's entry, or of the empty slot where it would go.
   std::size_t SlotOf(std::uint64_t hash, std::span<const std::int32_t> key) const;
   void Grow();
+  void Stop();
 
   const std::size_t ByteLimit_;
   mutable std::mutex Mutex_;

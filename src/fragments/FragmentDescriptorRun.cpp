@@ -200,7 +200,7 @@ class BlockMaker {
     *out++ = '\n';
     // A molecule that had something to say (too many atoms or pairs for
     // sequences) says it again at each copy: it is made each time.
-    if (Cache_ && !Fragment_.GraphKey().empty() && Fragment_.ErrorFlag() == 0)
+    if (Cache_ && !Cache_->Stopped() && !Fragment_.GraphKey().empty() && Fragment_.ErrorFlag() == 0)
       Cache_->Keep(KeyHash_, Fragment_.GraphKey(), block, distinct);
     return nullptr;
   }
@@ -217,7 +217,7 @@ class BlockMaker {
       mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
     try {
       Fragment_.ReadMolecule(mol);
-      if (Cache_ && !Fragment_.GraphKey().empty()) {
+      if (Cache_ && !Cache_->Stopped() && !Fragment_.GraphKey().empty()) {
         KeyHash_ = FragmentBlockCache::HashOf(Fragment_.GraphKey());
         if (Shared shared = Cache_->Find(KeyHash_, Fragment_.GraphKey()))
           return shared;
