@@ -160,7 +160,7 @@ class BlockMaker {
       std::fill(Local_.begin(), Local_.end(), LocalSlot{});
       Stamp_ = 1;
     }
-    const std::size_t mask = Local_.size() - 1;
+    const std::size_t mask = slots - 1;
     // The block's size is known: its lines go in through a plain pointer.
     std::size_t size = kEndOfRecord.size() + 2;
     for (const FragmentList& list : Lists_)
