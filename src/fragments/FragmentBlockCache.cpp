@@ -11,6 +11,7 @@ namespace korvane {
 namespace {
 
 constexpr std::size_t kInitialSlots = 1024;
+constexpr std::size_t kOfferedSlots = std::size_t{1} << 18;
 
 }  // namespace
 
@@ -57,7 +58,20 @@ void FragmentBlockCache::Keep(std::uint64_t hash, std::span<const std::int32_t> 
                               std::string_view text, std::span<const Line> lines) {
   if (Full_.load(std::memory_order_relaxed))
     return;
-  // The copy is made outside the lock; most blocks offered are new.
+  {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    if (Full_)
+      return;
+    if (Offered_.empty())
+      Offered_.assign(kOfferedSlots, 0);
+    std::uint32_t& offered = Offered_[hash & (kOfferedSlots - 1)];
+    const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32) | 1u;
+    if (offered != tag) {
+      offered = tag;
+      return;
+    }
+  }
+  // The copy is made outside the lock.
   auto block = std::make_shared<Block>(Block{std::string(text), {lines.begin(), lines.end()}});
   const std::size_t added = key.size_bytes() + text.size() + lines.size_bytes() + sizeof(Block) +
                             sizeof(Entry) + 2 * sizeof(std::uint32_t);
@@ -89,6 +103,7 @@ void FragmentBlockCache::Stop() {
   Slots_ = {};
   Entries_ = {};
   Keys_ = {};
+  Offered_ = {};
   // The blocks are many small pieces amid the heap: give their pages back,
   // or the rest of the run would carry them.
   malloc_trim(0);

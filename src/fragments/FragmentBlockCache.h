@@ -17,7 +17,9 @@ namespace korvane {
 // each copy with its own coordinates, title and data items, make its block
 // once and share it afterwards. The threads that make blocks share one cache.
 //
-// The memory is bounded: when the cache is full it keeps what it has if the
+// Only molecules met a second time are kept, so a set of distinct structures
+// costs a table of their hashes (1 MB). The memory of the blocks is bounded
+// (byteLimit): when the cache is full it keeps what it has if the
 // copies so far paid for it, and otherwise lets all of it go and stops
 // keeping blocks (a set of distinct structures would only fill it).
 class FragmentBlockCache {
@@ -46,8 +48,9 @@ class FragmentBlockCache {
   // never changes and outlives the cache as long as it is held.
   std::shared_ptr<const Block> Find(std::uint64_t hash, std::span<const std::int32_t> key);
 
-  // Keeps a copy of a block made from the molecule of key, unless the cache
-  // holds one for it already, is full or has stopped keeping.
+  // Keeps a copy of a block made from the molecule of key when the molecule
+  // was offered before (a molecule met once is not worth the copy), unless
+  // the cache holds its block already, is full or has stopped keeping.
   void Keep(std::uint64_t hash, std::span<const std::int32_t> key, std::string_view text,
             std::span<const Line> lines);
 
@@ -73,6 +76,10 @@ class FragmentBlockCache {
   std::size_t Bytes_ = 0;
   std::size_t Copies_ = 0;
   std::vector<std::uint32_t> Slots_;  // entry number + 1, 0 for an empty slot
+  // The molecules offered once, by hash: a slot holds the high half of the
+  // last hash that fell into it (never 0), so a later molecule may push one
+  // out, which only costs it its copy.
+  std::vector<std::uint32_t> Offered_;
   std::vector<Entry> Entries_;
   std::vector<std::int32_t> Keys_;
 };

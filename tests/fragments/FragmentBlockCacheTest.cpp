@@ -47,14 +47,22 @@ bool Finds(FragmentBlockCache& cache, const Kept& k) {
   return true;
 }
 
-void Keep(FragmentBlockCache& cache, const Kept& k) {
+void Offer(FragmentBlockCache& cache, const Kept& k) {
   cache.Keep(FragmentBlockCache::HashOf(k.key), k.key, k.block, k.lines);
+}
+
+// A molecule met twice, as the run offers the block of each.
+void Keep(FragmentBlockCache& cache, const Kept& k) {
+  Offer(cache, k);
+  Offer(cache, k);
 }
 
 TEST(FragmentBlockCacheTest, GivesBackABlockForItsWholeKeyOnly) {
   FragmentBlockCache cache;
   const Kept co = Sample(2, "C-O");
-  Keep(cache, co);
+  Offer(cache, co);
+  EXPECT_FALSE(Finds(cache, co));  // met once: not worth a copy yet
+  Offer(cache, co);
   EXPECT_TRUE(Finds(cache, co));
 
   Kept other = co;
@@ -78,9 +86,16 @@ TEST(FragmentBlockCacheTest, ManyBlocksAreAllFound) {
   for (int n = 1; n <= 5000; ++n)
     all.push_back(Sample(n, "C(" + std::to_string(n) + ")"));
   for (const Kept& k : all)
-    Keep(cache, k);
+    Offer(cache, k);
   for (const Kept& k : all)
-    ASSERT_TRUE(Finds(cache, k));
+    ASSERT_FALSE(Finds(cache, k));
+  // Each met a second time right after the first: nothing can have pushed
+  // its first meeting out.
+  FragmentBlockCache twice;
+  for (const Kept& k : all)
+    Keep(twice, k);
+  for (const Kept& k : all)
+    ASSERT_TRUE(Finds(twice, k));
 }
 
 // When the next block would pass the limit, blocks that were copied at least
