@@ -22,6 +22,7 @@
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
+#include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "descriptors/AutoSearch.h"
 #include "descriptors/DuplicateGroups.h"
@@ -288,9 +289,18 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (!o.report.empty())
     app = EnsureGuiApplication(files);
 
-  const SdfShape shape = ScanSdf(sdfPath);
-  CheckSdfShape(sdfPath, shape, true);
-  const std::int32_t records = shape.records;
+  // With a property or a descriptor file the file is looked at before the
+  // run; otherwise the fragment run checks its shape and counts its records
+  // while it reads it, and the file is read once.
+  const bool countWhileReading = o.property.empty() && o.descriptors.empty();
+  std::int32_t records = 0;
+  if (countWhileReading) {
+    TextFileReader probe(sdfPath);  // the usual errors: missing file, folder, permission
+  } else {
+    const SdfShape shape = ScanSdf(sdfPath);
+    CheckSdfShape(sdfPath, shape, true);
+    records = shape.records;
+  }
 
   // The property reader indexes the file; without a property it is not needed.
   // Records without the item show the missing mark, but a name that no record
@@ -308,11 +318,20 @@ int Find(const FindOptions& o, CommandFiles& files) {
   AnalysisRequest request;
   request.sdfPath = sdfPath;
   // The fragment list and the SMF file are written only when asked for.
-  request.fragmentListPath = o.frags.empty() ? "" : files.Working(o.frags, "Mols_Frags.tmp");
-  request.smfPath = files.Working(o.smf, "input.SMF");
+  try {
+    request.fragmentListPath = o.frags.empty() ? "" : files.Working(o.frags, "Mols_Frags.tmp");
+    request.smfPath = files.Working(o.smf, "input.SMF");
+  } catch (const std::exception&) {
+    // An output that would overwrite the input is refused after a damaged
+    // file, as when the file is scanned first.
+    if (countWhileReading)
+      CheckSdfShape(sdfPath, ScanSdf(sdfPath), true);
+    throw;
+  }
   // Files nobody keeps are not written: the matrix is built in memory.
   request.writeSmfFile = !o.smf.empty();
   request.compounds = records;
+  request.countRecordsWhileReading = countWhileReading;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
   // A kept SMF file is written while the pair store is built; it is
   // complete (or the command fails) before anything is printed.
@@ -334,6 +353,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
   else
     progress.SetPhase("comparing", 0, 90);
   AnalysisResult analysis = RunAnalysis(request, progress, messages);
+  if (countWhileReading)
+    records = analysis.compounds;
   progress.Clear();
   ReportSkipped(files, sdfPath, analysis.skipped, records);
 

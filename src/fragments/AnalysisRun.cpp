@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -46,6 +44,7 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   run->Threads = request.threads > 0 ? request.threads : DefaultThreads();
   run->Normalizer = request.normalizer;
   run->SkipBadRecords = request.skipBadRecords;
+  run->CountWhileReading = request.countRecordsWhileReading;
   run->WriteFragmentList(progress, messages);
   result.skipped = run->Skipped();
   result.normalizationSummary = run->NormalizationSummary();
@@ -166,93 +165,6 @@ std::string LoadAnalysisDescriptors(DescriptorFileKind kind, const std::string& 
     request.table = std::make_shared<const DescriptorTable>(std::move(data.DescTable));
   }
   return *status;
-}
-
-SdfShape ScanSdf(const std::string& sdfPath) {
-  { TextFileReader probe(sdfPath); }  // the usual errors: missing file, folder, permission
-  std::FILE* f = std::fopen(sdfPath.c_str(), "rb");
-  if (!f)
-    throw EInputError(sdfPath, 0, std::string("Cannot open file: ") + std::strerror(errno));
-
-  SdfShape shape;
-  std::int64_t lineNumber = 0;
-  std::int64_t recordStart = 1;  // line the current record starts on
-  bool molClosed = false;
-  std::int64_t textAfterEnd = 0;  // first non-blank line since the last "$$$$"
-  auto onLine = [&](const char* p, std::size_t n) {
-    ++lineNumber;
-    if (n > 0 && p[n - 1] == '\r')
-      --n;
-    const std::string_view line(p, n);
-    if (line == "$$$$") {
-      ++shape.records;
-      if (!molClosed && shape.openMolRecord == 0) {
-        shape.openMolRecord = shape.records;
-        shape.openMolLine = recordStart;
-      }
-      molClosed = false;
-      textAfterEnd = 0;
-      recordStart = lineNumber + 1;
-      return;
-    }
-    if (line == "M  END" || line == ">  <CmpNo>")
-      molClosed = true;
-    if (textAfterEnd == 0) {
-      for (char c : line) {
-        if (static_cast<unsigned char>(c) > ' ') {
-          textAfterEnd = lineNumber;
-          break;
-        }
-      }
-    }
-  };
-
-  std::vector<char> buffer(1 << 20);
-  std::string carry;  // a line cut by the end of the buffer
-  for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-    if (got == 0)
-      break;
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const char* nl =
-          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (!nl) {
-        carry.append(p, end);
-        break;
-      }
-      if (!carry.empty()) {
-        carry.append(p, nl);
-        onLine(carry.data(), carry.size());
-        carry.clear();
-      } else {
-        onLine(p, static_cast<std::size_t>(nl - p));
-      }
-      p = nl + 1;
-    }
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed)
-    throw EInputError(sdfPath, lineNumber + 1, "Read error");
-  if (!carry.empty())
-    onLine(carry.data(), carry.size());
-  shape.unclosedLine = textAfterEnd;
-  return shape;
-}
-
-void CheckSdfShape(const std::string& sdfPath, const SdfShape& shape, bool strict) {
-  const bool open = shape.openMolRecord != 0;
-  if (strict && shape.unclosedLine != 0 && (!open || shape.unclosedLine < shape.openMolLine)) {
-    throw EInputError(sdfPath, shape.unclosedLine,
-                      "the file ends inside a record: no \"$$$$\" line closes it");
-  }
-  if (open) {
-    throw EInputError(sdfPath, shape.openMolLine,
-                      "the record of compound " + std::to_string(shape.openMolRecord) +
-                          " has no \"M  END\" line before its \"$$$$\" line");
-  }
 }
 
 }  // namespace korvane

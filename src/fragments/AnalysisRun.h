@@ -16,6 +16,7 @@
 #include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
 #include "fragments/MolBlockNormalizer.h"
+#include "fragments/SdfShapeScan.h"
 
 namespace korvane {
 
@@ -49,6 +50,10 @@ struct AnalysisRequest {
   // Records that cannot be read are skipped (empty rows, no pairs) instead
   // of stopping the run; AnalysisResult::skipped lists them.
   bool skipBadRecords = false;
+  // The fragment run counts the records as it reads them (compounds is not
+  // used) and refuses a damaged SD file the way CheckSdfShape (strict) does,
+  // before anything else it refuses: instead of ScanSdf before the run.
+  bool countRecordsWhileReading = false;
 
   // The fragment run may return while its SMF file is still being written
   // (the matrix is built in memory and compared meanwhile); the caller then
@@ -127,30 +132,5 @@ AnalysisResult RunAnalysis(const AnalysisRequest& request, ProgressSink& progres
 // refused with std::invalid_argument.
 std::string LoadAnalysisDescriptors(DescriptorFileKind kind, const std::string& path,
                                     AnalysisRequest& request, MessageSink& messages);
-
-// The shape of an SD file, from one quick pass over it: what the command
-// line checks before it analyses, so a damaged file is refused with its line
-// instead of silently losing or mixing up records.
-struct SdfShape {
-  std::int32_t records = 0;  // lines exactly "$$$$" (NbCompounds)
-  // First non-blank line after the last "$$$$" line: a record the file ends
-  // inside, which the count leaves out (0: none). In a file without any
-  // "$$$$" line, its first non-blank line.
-  std::int64_t unclosedLine = 0;
-  // First record whose MOL block is not closed: no line "M  END" (nor
-  // ">  <CmpNo>", which also ends the block for the fragment run) before its
-  // "$$$$" (0: none), and the line that record starts on.
-  std::int32_t openMolRecord = 0;
-  std::int64_t openMolLine = 0;
-};
-
-// Throws EInputError when the file cannot be read (missing, a folder, ...).
-SdfShape ScanSdf(const std::string& sdfPath);
-
-// Refuses, with the file and the line, a record whose MOL block is never
-// closed (the fragment run would cut it at its "$$$$" and describe a
-// structure the file does not hold). With `strict`, also text after the last
-// "$$$$" line: a record the file ends inside, which the count leaves out.
-void CheckSdfShape(const std::string& sdfPath, const SdfShape& shape, bool strict);
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -16,12 +17,14 @@
 #include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
+#include "fragments/FragmentBlockCache.h"
 #include "fragments/FragmentList.h"
 #include "fragments/FragmentNameCollector.h"
 #include "fragments/IoSMFReader.h"
 #include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
+#include "fragments/SdfShapeScan.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 
@@ -50,7 +53,9 @@ struct MolRecord {
 // so it cannot swallow the next record.
 class RecordCutter {
  public:
-  explicit RecordCutter(const std::string& path) : File_(path) {}
+  // shape, when given, is told every line read.
+  explicit RecordCutter(const std::string& path, SdfShapeScan* shape = nullptr)
+      : File_(path), Shape_(shape) {}
 
   // False when the file ends before the record's "$$$$" line.
   bool Next(MolRecord& record) {
@@ -64,6 +69,8 @@ class RecordCutter {
       std::string& line = inMol ? record.Lines[record.Count] : Skipped_;
       if (!File_.ReadLine(line))
         return false;
+      if (Shape_)
+        Shape_->Line(line);
       if (record.FirstLine == 0)
         record.FirstLine = File_.LineNumber();
       if (line == kEndOfRecord)
@@ -77,9 +84,13 @@ class RecordCutter {
   }
 
   std::int64_t LineNumber() const { return File_.LineNumber(); }
+  // Bytes read so far, and the file's size.
+  std::uint64_t Offset() const { return File_.Offset(); }
+  std::uint64_t Size() const { return File_.Size(); }
 
  private:
   TextFileReader File_;
+  SdfShapeScan* Shape_;
   std::string Skipped_;
   std::int32_t Cut_ = 0;
 };
@@ -117,21 +128,20 @@ inline bool SameText(const char* a, const char* b, std::size_t n) {
 // out as EInputError at the failing line of the SD file.
 class BlockMaker {
  public:
-  BlockMaker(MessageSink& messages, NormalizationStep* normalization)
-      : Messages_(messages), Normalization_(normalization), Fragment_(messages) {}
+  // cache, when given, is shared with the other makers of the run.
+  BlockMaker(MessageSink& messages, NormalizationStep* normalization, FragmentBlockCache* cache)
+      : Messages_(messages), Normalization_(normalization), Cache_(cache), Fragment_(messages) {}
 
-  // One distinct line of a block: where it is, its NameIndex hash and how
-  // many times the block has it, in the order first met.
-  struct Distinct {
-    std::uint64_t Hash;
-    std::uint32_t Offset;
-    std::uint32_t Length;
-    std::int32_t Count;
-  };
+  using Distinct = FragmentBlockCache::Line;
+  using Shared = std::shared_ptr<const FragmentBlockCache::Block>;
 
-  void Make(const std::string& sdf, const MolRecord& record, std::string& block,
-            std::vector<Distinct>& distinct) {
-    Generate(sdf, record);
+  // The record's block and its distinct lines into block and distinct; or,
+  // when the cache has the block of a molecule read the same, that block,
+  // and block and distinct are left alone.
+  Shared Make(const std::string& sdf, const MolRecord& record, std::string& block,
+              std::vector<Distinct>& distinct) {
+    if (Shared shared = Generate(sdf, record))
+      return shared;
     // Counting here, on the thread that made the block, leaves the writing
     // thread one lookup per distinct line instead of one per line. The table
     // only ever holds one block's lines, so it stays in the cache; slots of
@@ -149,7 +159,7 @@ class BlockMaker {
       std::fill(Local_.begin(), Local_.end(), LocalSlot{});
       Stamp_ = 1;
     }
-    const std::size_t mask = Local_.size() - 1;
+    const std::size_t mask = slots - 1;
     // The block's size is known: its lines go in through a plain pointer.
     std::size_t size = kEndOfRecord.size() + 2;
     for (const FragmentList& list : Lists_)
@@ -187,11 +197,17 @@ class BlockMaker {
     out += kEndOfRecord.size();
     *out++ = '\r';
     *out++ = '\n';
+    // A molecule that had something to say (too many atoms or pairs for
+    // sequences) says it again at each copy: it is made each time.
+    if (Cache_ && !Cache_->Stopped() && !Fragment_.GraphKey().empty() && Fragment_.ErrorFlag() == 0)
+      Cache_->Keep(KeyHash_, Fragment_.GraphKey(), block, distinct);
+    return nullptr;
   }
 
  private:
-  // The record's type 3 and type 7 fragments into Lists_.
-  void Generate(const std::string& sdf, const MolRecord& record) {
+  // The record's type 3 and type 7 fragments into Lists_, or the cache's
+  // block for its molecule.
+  Shared Generate(const std::string& sdf, const MolRecord& record) {
     Fragment_.Reset();
     for (FragmentList& list : Lists_)
       list.Clear();
@@ -199,7 +215,14 @@ class BlockMaker {
     if (Normalization_)
       mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
     try {
-      ListRunFragments(Fragment_, mol, Lists_[0], Lists_[1], Unused_);
+      Fragment_.ReadMolecule(mol);
+      if (Cache_ && !Cache_->Stopped() && !Fragment_.GraphKey().empty()) {
+        KeyHash_ = FragmentBlockCache::HashOf(Fragment_.GraphKey());
+        if (Shared shared = Cache_->Find(KeyHash_, Fragment_.GraphKey()))
+          return shared;
+      }
+      ListReadFragments(Fragment_, Lists_[0], Lists_[1], Unused_);
+      return nullptr;
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
       const bool asWritten = mol.data() == record.Lines.data();
@@ -211,6 +234,8 @@ class BlockMaker {
 
   MessageSink& Messages_;
   NormalizationStep* Normalization_;
+  FragmentBlockCache* Cache_;
+  std::uint64_t KeyHash_ = 0;
   std::vector<std::string> Normalized_;
   TFragment Fragment_;
   std::array<FragmentList, 2> Lists_;
@@ -249,8 +274,64 @@ std::int32_t FragmentDescriptorRun::Run(ProgressSink& progress, MessageSink& mes
   return WriteSmf(progress);
 }
 
+namespace {
+
+// Keeps messages, with the compound being fragmented when each came, to be
+// shown later.
+class DeferredMessages : public MessageSink {
+ public:
+  explicit DeferredMessages(const std::atomic<std::int32_t>& compound) : Compound_(compound) {}
+  void Show(Kind kind, const std::string& caption, const std::string& text) override {
+    Kept_.push_back({kind, caption, text, Compound_.load()});
+  }
+  // Shows them on target in the order they came, with the compound as it was.
+  void ShowOn(MessageSink& target, std::atomic<std::int32_t>& compound) {
+    const std::int32_t now = compound.load();
+    for (const Kept& m : Kept_) {
+      compound = m.compound;
+      target.Show(m.kind, m.caption, m.text);
+    }
+    compound = now;
+    Kept_.clear();
+  }
+
+ private:
+  struct Kept {
+    Kind kind;
+    std::string caption, text;
+    std::int32_t compound;
+  };
+  const std::atomic<std::int32_t>& Compound_;
+  std::vector<Kept> Kept_;
+};
+
+}  // namespace
+
 void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSink& messages) {
-  if (Compounds_ <= 0)
+  if (!CountWhileReading) {
+    WriteRecords(progress, messages);
+    return;
+  }
+  DeferredMessages deferred(CurrentCompound_);
+  try {
+    WriteRecords(progress, deferred);
+  } catch (const ECancelled&) {
+    throw;
+  } catch (...) {
+    // The run stopped before the end of the file, or found it damaged: the
+    // whole file decides which refusal comes first.
+    const SdfShape shape = ScanSdf(SdfPath_);
+    CheckSdfShape(SdfPath_, shape, true);
+    if (shape.records == 0)
+      throw EInputError(SdfPath_, 0, "no structures");
+    deferred.ShowOn(messages, CurrentCompound_);
+    throw;
+  }
+  deferred.ShowOn(messages, CurrentCompound_);
+}
+
+void FragmentDescriptorRun::WriteRecords(ProgressSink& progress, MessageSink& messages) {
+  if (Compounds_ <= 0 && !CountWhileReading)
     throw EInputError(SdfPath_, 0, "no structures");
   // An SD file named *.SMF is its own default SMF path: both files are
   // checked before the first is written.
@@ -267,7 +348,7 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
     Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_);
   const int workers =
       Threads > 0 ? Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (workers == 1 || Compounds_ < 64) {
+  if (!CountWhileReading && (workers == 1 || Compounds_ < 64)) {
     WriteSequential(progress, messages);
   } else {
     WriteParallel(progress, messages, workers);
@@ -392,8 +473,9 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
   HeldMessages held;
   std::vector<HeldMessages::Held> heldLines;
   held.Target = &heldLines;
+  FragmentBlockCache cache;
   BlockMaker maker(SkipBadRecords ? static_cast<MessageSink&>(held) : messages,
-                   Normalization_.get());
+                   Normalization_.get(), &cache);
   MolRecord record;
   std::string block;
   std::vector<Distinct> distinct;
@@ -402,10 +484,11 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     if (!sdf.Next(record))
       ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
     progress.CheckCancel();
+    BlockMaker::Shared shared;
     if (SkipBadRecords) {
       heldLines.clear();
       try {
-        maker.Make(SdfPath_, record, block, distinct);
+        shared = maker.Make(SdfPath_, record, block, distinct);
         for (const HeldMessages::Held& m : heldLines)
           messages.Show(m.kind, m.caption, m.text);
       } catch (const EInputError& e) {
@@ -413,11 +496,13 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
         MakeEmptyBlock(block, distinct);
       }
     } else {
-      maker.Make(SdfPath_, record, block, distinct);
+      shared = maker.Make(SdfPath_, record, block, distinct);
     }
+    const std::string& text = shared ? shared->Text : block;
     if (list)
-      list->Write(block);
-    CollectBlock(block, distinct, *Names_, Counts_->Rows, Counts_->Pairs, Counts_->Row);
+      list->Write(text);
+    CollectBlock(text, shared ? shared->Lines : distinct, *Names_, Counts_->Rows, Counts_->Pairs,
+                 Counts_->Row);
     progress.Step(ProgressPercent(k, Compounds_));
   }
   if (list)
@@ -431,6 +516,7 @@ struct ParallelRecord {
   MolRecord Record;
   std::string Block;
   std::vector<Distinct> Lines;
+  BlockMaker::Shared Shared;  // when set, the block and lines instead
   std::vector<HeldMessages::Held> Messages;
   std::exception_ptr Error;
 };
@@ -440,8 +526,9 @@ struct Batch {
   std::vector<ParallelRecord> Records;
   std::size_t Size = 0;
   std::atomic<std::size_t> Next{0};
-  std::size_t Done = 0;  // records made; guarded by the pool's mutex
-  int Inside = 0;        // helpers working on the batch; guarded likewise
+  std::uint64_t EndOffset = 0;  // where in the file its last record ends
+  std::size_t Done = 0;         // records made; guarded by the pool's mutex
+  int Inside = 0;               // helpers working on the batch; guarded likewise
 };
 
 }  // namespace
@@ -457,7 +544,9 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   std::optional<TextFileWriter> list;
   if (!FragmentListPath.empty())
     list.emplace(FragmentListPath);
-  RecordCutter sdf(SdfPath_);
+  SdfShapeScan shape;
+  RecordCutter sdf(SdfPath_, CountWhileReading ? &shape : nullptr);
+  bool ended = false;  // the file has no records left (CountWhileReading)
 
   std::mutex mutex;
   std::condition_variable wake;      // helpers: a batch to work on, or stop
@@ -477,10 +566,11 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       ParallelRecord& r = batch.Records[i];
       r.Messages.clear();
       r.Error = nullptr;
+      r.Shared = nullptr;
       held.Target = &r.Messages;
       if (!abandon) {
         try {
-          maker.Make(SdfPath_, r.Record, r.Block, r.Lines);
+          r.Shared = maker.Make(SdfPath_, r.Record, r.Block, r.Lines);
         } catch (...) {
           r.Error = std::current_exception();
         }
@@ -525,13 +615,14 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       t.join();
   };
   // Declared before the helpers start, so none can outlive them.
+  FragmentBlockCache cache;
   Batch batches[2];
   for (Batch& b : batches)
     b.Records.resize(kBatchSize);
   for (int t = 1; t < workers; ++t) {  // the calling thread is one of the workers
     pool.emplace_back([&] {
       HeldMessages held;
-      BlockMaker maker(held, Normalization_.get());
+      BlockMaker maker(held, Normalization_.get(), &cache);
       std::uint64_t seen = 0;
       for (;;) {
         Batch* batch;
@@ -549,9 +640,10 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     });
   }
 
+  std::int32_t written = 0;
   try {
     HeldMessages held;
-    BlockMaker maker(held, Normalization_.get());
+    BlockMaker maker(held, Normalization_.get(), &cache);
     std::int32_t nextToRead = 1;
     // A file that ends too early fails after the records before that point,
     // as it does when the records are made one by one.
@@ -559,8 +651,13 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     auto fill = [&](Batch& batch) {
       settle(batch);
       batch.Size = 0;
-      while (!truncated && batch.Size < kBatchSize && nextToRead <= Compounds_) {
+      while (!truncated && !ended && batch.Size < kBatchSize &&
+             (CountWhileReading || nextToRead <= Compounds_)) {
         if (!sdf.Next(batch.Records[batch.Size].Record)) {
+          if (CountWhileReading) {
+            ended = true;
+            break;
+          }
           try {
             ThrowTruncated(SdfPath_, sdf.LineNumber(), nextToRead);
           } catch (...) {
@@ -571,10 +668,10 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         ++batch.Size;
         ++nextToRead;
       }
+      batch.EndOffset = sdf.Offset();
       batch.Done = 0;
     };
 
-    std::int32_t written = 0;
     std::string out;
     int active = 0;
     fill(batches[active]);
@@ -606,10 +703,16 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         if (r.Error)
           std::rethrow_exception(r.Error);
         // One write per batch: large writes skip the stream's buffer.
+        const std::string& text = r.Shared ? r.Shared->Text : r.Block;
         if (list)
-          out.append(r.Block);
-        CollectBlock(r.Block, r.Lines, *Names_, Counts_->Rows, Counts_->Pairs, Counts_->Row);
-        progress.Step(ProgressPercent(written, Compounds_));
+          out.append(text);
+        CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->Rows,
+                     Counts_->Pairs, Counts_->Row);
+        r.Shared = nullptr;
+        progress.Step(CountWhileReading
+                          ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
+                                            static_cast<std::int64_t>(sdf.Size()))
+                          : ProgressPercent(written, Compounds_));
       }
       if (list)
         list->Write(out);
@@ -624,6 +727,12 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
     throw;
   }
   shutdown();
+  if (CountWhileReading) {
+    CheckSdfShape(SdfPath_, shape.Shape(), true);
+    if (written == 0)
+      throw EInputError(SdfPath_, 0, "no structures");
+    Compounds_ = written;
+  }
   if (list)
     list->Commit();
   CurrentCompound_ = 0;

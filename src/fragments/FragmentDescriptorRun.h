@@ -52,6 +52,14 @@ class FragmentDescriptorRun {
   // is empty (so its SMF row is empty and the numbering stays), the reader's
   // messages for it are dropped, and it is listed in Skipped().
   bool SkipBadRecords = false;
+  // The run takes every record of the file and counts them as it reads
+  // them (the count given is not used; Compounds() is the count afterwards),
+  // and refuses a damaged file as CheckSdfShape (strict) does: one reading
+  // of the file instead of a scan before the run. What the run refuses or
+  // says waits for the whole file: a damaged file is refused first, then one
+  // without records ("no structures"), then the rest, as when the file is
+  // scanned first; messages are shown once the file is known to be whole.
+  bool CountWhileReading = false;
   struct SkippedRecord {
     std::int32_t Compound = 0;
     std::int64_t Line = 0;  // the failing line of the SD file
@@ -90,6 +98,7 @@ class FragmentDescriptorRun {
   std::int32_t CurrentCompound() const { return CurrentCompound_.load(); }
 
  private:
+  void WriteRecords(ProgressSink& progress, MessageSink& messages);
   void WriteSequential(ProgressSink& progress, MessageSink& messages);
   void WriteParallel(ProgressSink& progress, MessageSink& messages, int workers);
 

@@ -124,10 +124,37 @@ class NameIndex {
     if (slot.Hash != hash || slot.Length != text.size())
       return false;
     if (text.size() <= kInline)
-      return std::memcmp(slot.Text, text.data(), text.size()) == 0;
+      return SameShortText(slot.Text, text.data(), text.size());
     std::size_t offset;
     std::memcpy(&offset, slot.Text, sizeof offset);
     return std::memcmp(Chars_.data() + offset, text.data(), text.size()) == 0;
+  }
+
+  // Whether n <= 16 characters at a and at b are the same: two overlapping
+  // loads per side instead of a library call, which the lookups of a run
+  // make tens of millions of times.
+  static bool SameShortText(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+      std::uint64_t a0, a1, b0, b1;
+      std::memcpy(&a0, a, 8);
+      std::memcpy(&b0, b, 8);
+      std::memcpy(&a1, a + n - 8, 8);
+      std::memcpy(&b1, b + n - 8, 8);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+      std::uint32_t a0, a1, b0, b1;
+      std::memcpy(&a0, a, 4);
+      std::memcpy(&b0, b, 4);
+      std::memcpy(&a1, a + n - 4, 4);
+      std::memcpy(&b1, b + n - 4, 4);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i])
+        return false;
+    }
+    return true;
   }
 
   std::size_t Mask() const { return Slots_.size() - 1; }

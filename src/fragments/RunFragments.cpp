@@ -15,6 +15,11 @@ void ListRunFragments(TFragment& fragment, std::span<const std::string> mol,
   // molecule once: the sequences leave the atom codes and bonds as read, so
   // the second reading would only repeat the first.
   fragment.ReadMolecule(mol);
+  ListReadFragments(fragment, sequences, centred, unused);
+}
+
+void ListReadFragments(TFragment& fragment, FragmentList& sequences, FragmentList& centred,
+                       FragmentList& unused) {
   fragment.MakeSequenceFragments(unused, unused, sequences, kMinAtoms, kMaxAtoms, false, false,
                                  true, false);
   fragment.MakeAtomCentredFragments(centred, unused, unused, false, false, false, true, false);

@@ -17,4 +17,9 @@ namespace korvane {
 void ListRunFragments(TFragment& fragment, std::span<const std::string> mol,
                       FragmentList& sequences, FragmentList& centred, FragmentList& unused);
 
+// The same lists for the molecule `fragment` read last, for a caller that
+// looks at the reading (its GraphKey) before it pays for the fragments.
+void ListReadFragments(TFragment& fragment, FragmentList& sequences, FragmentList& centred,
+                       FragmentList& unused);
+
 }  // namespace korvane

@@ -212,6 +212,7 @@ void TFragment::Reset() {
   NextAtom_.assign(1, 0);
   AtomMark_.assign(1, 0);
   FailingLineIndex_ = -1;
+  GraphKey_.clear();
 }
 
 void TFragment::InitTables() {
@@ -269,6 +270,7 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
   // filling them on every read.
   if (!TablesReady_)
     InitTables();
+  GraphKey_.clear();
   if (MolLines.size() < 4)
     return;
   if (V3000Ctab::IsV3000(MolLines)) {
@@ -366,6 +368,7 @@ void TFragment::ReadMolecule(std::span<const std::string> MolLines) {
     }
     StoreBond(*a1, *a2, *type);
   }
+  CloseGraphKey();
   FailingLineIndex_ = -1;
 }
 
@@ -388,6 +391,8 @@ void TFragment::SizeGraph(int n) {
     std::fill(row + n + 1, row + Stride_, 0);
   }
   AtomMark_.assign(static_cast<std::size_t>(n) + 1, 0);
+  GraphKey_.clear();
+  GraphKey_.push_back(n);
 }
 
 void TFragment::StoreBond(int i, int k, std::int32_t type) {
@@ -397,6 +402,14 @@ void TFragment::StoreBond(int i, int k, std::int32_t type) {
   Dist_[Index(k, i)] = 1;
   NextAtom_[Index(i, k)] = static_cast<std::int16_t>(k);
   NextAtom_[Index(k, i)] = static_cast<std::int16_t>(i);
+  GraphKey_.insert(GraphKey_.end(), {i, k, type});
+}
+
+void TFragment::CloseGraphKey() {
+  for (int j = 1; j <= AtomCount_; ++j) {
+    GraphKey_.push_back(Bonds_[Index(j, j)]);
+    GraphKey_.push_back(AtomMark_[static_cast<std::size_t>(j)]);
+  }
 }
 
 void TFragment::ReadV3000(std::span<const std::string> MolLines) {
@@ -436,6 +449,7 @@ void TFragment::ReadV3000(std::span<const std::string> MolLines) {
     ++LinesRead_;
     StoreBond(bond.Atom1, bond.Atom2, bond.Type);
   }
+  CloseGraphKey();
   FailingLineIndex_ = -1;
 }
 

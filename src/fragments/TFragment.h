@@ -96,6 +96,11 @@ class TFragment {
   // after a molecule had too many pairs or atoms for sequences.
   std::int32_t ErrorFlag() const { return ErrorFlag_; }
   std::int32_t LinesRead() const { return LinesRead_; }
+  // The last reading as the generators see it: the atom count, each bond as
+  // stored (atoms and code, in the order read), then each atom's code and
+  // mark. Two readings with equal keys give the same fragments. Empty when
+  // the block was too short to read, which leaves the molecule before it.
+  std::span<const std::int32_t> GraphKey() const { return GraphKey_; }
 
   // Symbol of an atom code 1..117 or a bond code 0..100; empty outside.
   std::string_view ElementSymbol(int code) const;
@@ -111,6 +116,8 @@ class TFragment {
   // Sizes the graph for n atoms: no bonds, every pair unconnected.
   void SizeGraph(int n);
   void StoreBond(int i, int k, std::int32_t type);
+  // Ends the graph key with the atoms' codes and marks.
+  void CloseGraphKey();
   void ReadV3000(std::span<const std::string> MolLines);
   void ShortestPaths();
   void OrderPairsByDistance();
@@ -136,6 +143,7 @@ class TFragment {
   std::vector<std::int16_t> NextAtom_ = {0};
   std::vector<std::int32_t> AtomMark_ = {0};
   int FailingLineIndex_ = -1;
+  std::vector<std::int32_t> GraphKey_;
   V3000Ctab Ctab_;
 
   // Working storage of the generators, kept between calls.

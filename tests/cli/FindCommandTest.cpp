@@ -207,6 +207,76 @@ TEST_F(FindCommand, BadInputIsRefusedWithItsLineAndLeavesNoFile) {
   }
 }
 
+// A record of 256 atoms in a chain: too many for sequence fragments, which
+// the run warns about.
+std::string TooManyAtomsRecord() {
+  std::string text = "chain\n  KORVANE\n\n256255  0  0  0  0  0  0  0  0999 V2000\n";
+  for (int k = 0; k < 256; ++k)
+    text += "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n";
+  char bond[32];
+  for (int k = 1; k < 256; ++k) {
+    std::snprintf(bond, sizeof bond, "%3d%3d  1  0  0  0  0\n", k, k + 1);
+    text += bond;
+  }
+  return text + "M  END\n$$$$\n";
+}
+
+// The whole file is checked before the run's own refusals, messages and
+// outputs, wherever in it the damage lies: the refusal is the one for the
+// damage, with its line counted through the whole file, and nothing else is
+// said or left behind.
+TEST_F(FindCommand, DamageLateInTheFileIsRefusedBeforeWhatComesEarlier) {
+  const std::string badAtom = ReadBytes(kData + "/find_bad_atom.sdf");    // 49 lines, 3 records
+  const std::string noMend = ReadBytes(kData + "/find_bad_no_mend.sdf");  // record 2 at line 15
+  const std::string truncated = ReadBytes(kData + "/find_bad_truncated.sdf");  // cut at line 29
+  const std::string pair = ReadBytes(kData + "/find_pair_3_8.sdf");            // 183 lines, 10
+  const std::string warns = TooManyAtomsRecord();                              // 517 lines
+  const struct {
+    std::string text;
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {badAtom + noMend,
+       {},
+       "in.sdf:64: the record of compound 5 has no \"M  END\" line before its \"$$$$\" line\n"},
+      {badAtom + truncated,
+       {"--skip-bad"},
+       "in.sdf:78: the file ends inside a record: no \"$$$$\" line closes it\n"},
+      {warns + pair + truncated,
+       {},
+       "in.sdf:729: the file ends inside a record: no \"$$$$\" line closes it\n"},
+      {pair + noMend,
+       {"--smf", "in.sdf"},
+       "in.sdf:198: the record of compound 12 has no \"M  END\" line before its \"$$$$\" line\n"},
+      {"\r\n\r\n", {"--frags", "F.txt"}, "in.sdf: no structures\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(Path("in.sdf"), std::ios::binary) << c.text;
+    std::vector<std::string> args = {"find",  "in.sdf",         "--list",
+                                     "L.txt", "--cleaned-list", "C.txt"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"in.sdf"});
+    EXPECT_TRUE(TmpEmpty());
+  }
+
+  // Whole, the same file has its warning shown and its pairs found.
+  std::ofstream(Path("in.sdf"), std::ios::binary) << warns + pair + warns;
+  const CliResult r = Run({"find", "in.sdf", "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                              "CPD=1  PROP=  CPD=12  PROP=", "CPD=4  PROP=  CPD=9  PROP=",
+                              "CPD=9  PROP=  CPD=4  PROP=", "CPD=12  PROP=  CPD=1  PROP="}));
+  EXPECT_EQ(Lines(r.err),
+            std::vector<std::string>(2, "warning: Too many atoms for sequence fragments: > 255"));
+}
+
 TEST_F(FindCommand, BadUsageExitsWithTwo) {
   const std::string sdf = Fixture("find_four.sdf");
   for (const std::vector<std::string>& args :

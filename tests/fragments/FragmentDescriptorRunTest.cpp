@@ -14,6 +14,8 @@
 #include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
 #include "fragments/IoSMFReader.h"
+#include "fragments/RunFragments.h"
+#include "fragments/TFragment.h"
 
 namespace korvane {
 namespace {
@@ -360,6 +362,102 @@ TEST_F(FragmentRunTest, CancelledRunLeavesNoFiles) {
     EXPECT_EQ(Slurp(run.FragmentListPath), "earlier\r\n");
     EXPECT_FALSE(fs::exists(run.SmfPath));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+  }
+}
+
+// The same record with other coordinates, another title and other data items.
+std::string Redrawn(const std::string& record, int copy) {
+  std::string out;
+  std::size_t start = 0;
+  for (int line = 0; start < record.size(); ++line) {
+    std::size_t end = record.find("\r\n", start);
+    std::string text = record.substr(start, end - start);
+    if (line == 0)
+      text = "copy " + std::to_string(copy);
+    // Atom lines: new coordinates in columns 1-30.
+    if (text.size() > 34 && text[5] == '.' && text[15] == '.' && text[25] == '.') {
+      char xyz[31];
+      std::snprintf(xyz, sizeof xyz, "%10.4f%10.4f%10.4f", 1.5 * copy + line, -0.25 * line,
+                    0.125 * copy);
+      text.replace(0, 30, xyz);
+    }
+    if (text == "$$$$")
+      text = ">  <NOTE>\r\ncopy " + std::to_string(copy) + "\r\n\r\n$$$$";
+    out += text + "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+// Each record's blocks as a fresh reading makes them, one record at a time,
+// and its messages as "text @record".
+std::vector<Strings> BlocksOneByOne(const Strings& records, Strings& messages) {
+  std::vector<Strings> blocks;
+  for (const std::string& record : records) {
+    Strings mol;
+    std::size_t start = 0;
+    for (std::size_t end; (end = record.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      mol.push_back(record.substr(start, end - start));
+      if (mol.back() == "M  END")
+        break;
+    }
+    testing::RecordingSink shown;
+    TFragment fragment(shown);
+    FragmentList sequences, centred, unused;
+    ListRunFragments(fragment, mol, sequences, centred, unused);
+    Strings block = sequences.ToVector();
+    for (const std::string& text : centred.ToVector())
+      block.push_back(text);
+    blocks.push_back(block);
+    for (const testing::RecordingSink::Message& m : shown.messages)
+      messages.push_back(m.text + " @" + std::to_string(blocks.size()));
+  }
+  return blocks;
+}
+
+// Copies of a molecule that differ only in what the fragments do not look at
+// (coordinates, title, data items, V3000 for V2000) get the block of their
+// own reading; so do molecules that differ from them in one element or in
+// one bond's type or atoms, and a molecule that warns warns at each copy.
+TEST_F(FragmentRunTest, RedrawnCopiesGetTheBlocksOfAFreshReading) {
+  const std::vector<TestAtom> atoms = Atoms({"C", "C", "O", "N", "C", "Cl"});
+  const std::vector<TestBond> bonds = {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}, {5, 6, 1}};
+  const std::string base = Record(MolLines(atoms, bonds));
+  std::vector<TestAtom> sulfur = atoms;
+  sulfur[2].symbol = "S";
+  std::vector<TestBond> triple = bonds;
+  triple[2].type = 3;
+  std::vector<TestBond> moved = bonds;
+  moved[4] = {4, 6, 1};
+  std::vector<TestBond> reordered(bonds.rbegin(), bonds.rend());
+  const Strings variants = {Record(MolLines(sulfur, bonds)),
+                            Record(MolLines(atoms, triple)),
+                            Record(MolLines(atoms, moved)),
+                            Record(MolLines(atoms, reordered)),
+                            Record(testing::V3000MolLines(atoms, bonds)),
+                            TooManyPairs()};
+  Strings all = RandomRecords(300, 11);
+  for (int copy = 1; copy <= 40; ++copy) {
+    all.insert(all.begin() + 7 * copy, Redrawn(base, copy));
+    all.push_back(Redrawn(variants[static_cast<std::size_t>(copy) % variants.size()], copy));
+    all.push_back(Redrawn(all[static_cast<std::size_t>(copy) * 5], copy));
+  }
+  Strings warnings;
+  const std::vector<Strings> expected = BlocksOneByOne(all, warnings);
+  ASSERT_EQ(warnings.size(), 6u);  // the copies of TooManyPairs
+  const std::string sdf = WriteSdf(Join(all));
+  const auto records = static_cast<std::int32_t>(all.size());
+
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    FragmentDescriptorRun run(sdf, records);
+    Place(run);
+    run.Threads = threads;
+    RecordingSink messages(&run);
+    run.Run(progress_, messages);
+    EXPECT_EQ(Blocks(run.FragmentListPath), expected);
+    EXPECT_EQ(messages.shown, warnings);
   }
 }
 
