@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <unordered_map>
 
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
@@ -252,6 +253,19 @@ class BlockMaker {
 
 using Distinct = BlockMaker::Distinct;
 
+// The rows that blocks shared by several records gave: such a block's texts
+// come back with the numbers they had, so its row is the row it gave before
+// and need not be sorted again. Taken only when the texts collected are the
+// very numbers collected then, and the block is still the one it was.
+struct SharedRow {
+  std::weak_ptr<const FragmentBlockCache::Block> Block;
+  std::vector<std::uint64_t> Pairs;  // as collected, before sorting
+  std::vector<SparseCell> Row;
+};
+using SharedRows = std::unordered_map<const FragmentBlockCache::Block*, SharedRow>;
+// Beyond this many the rows start afresh (a few kilobytes each).
+constexpr std::size_t kMaxSharedRows = 8192;
+
 }  // namespace
 
 struct FragmentDescriptorRun::Counts {
@@ -260,6 +274,7 @@ struct FragmentDescriptorRun::Counts {
   // The block being collected: TextKey()s, then its row.
   std::vector<std::uint64_t> Pairs;
   std::vector<SparseCell> Row;
+  SharedRows Shared;
 };
 
 FragmentDescriptorRun::FragmentDescriptorRun(std::string SdfPath, std::int32_t Compounds)
@@ -389,7 +404,21 @@ void CollectLines(std::string_view block, std::size_t at, const std::vector<Dist
 // packs small, with a text met twice (through a case variant) counted once.
 // Counts add up modulo 2^32 as the matrix's columns add them, so the sum
 // comes out the same either way.
-void AddRow(std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row, PackedCellRows& rows) {
+void AddRow(std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row, PackedCellRows& rows,
+            const BlockMaker::Shared* shared, SharedRows& sharedRows) {
+  SharedRow* kept = nullptr;
+  if (shared != nullptr && *shared) {
+    const auto it = sharedRows.find(shared->get());
+    if (it != sharedRows.end() && it->second.Block.lock() == *shared && it->second.Pairs == pairs) {
+      rows.Append(it->second.Row);
+      return;
+    }
+    if (sharedRows.size() >= kMaxSharedRows)
+      sharedRows.clear();
+    kept = &sharedRows[shared->get()];
+    kept->Block = *shared;
+    kept->Pairs = pairs;
+  }
   std::sort(pairs.begin(), pairs.end());
   row.clear();
   for (const std::uint64_t key : pairs) {
@@ -403,13 +432,16 @@ void AddRow(std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row, Pac
     }
   }
   rows.Append(row);
+  if (kept != nullptr)
+    kept->Row = row;
 }
 
 // Feeds the distinct lines of one block to the names and keeps the block's
-// counts as a row.
+// counts as a row. `shared`: the block shared by records, or null.
 void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
                   FragmentNameCollector& names, PackedCellRows& rows,
-                  std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row) {
+                  std::vector<std::uint64_t>& pairs, std::vector<SparseCell>& row,
+                  const BlockMaker::Shared* shared, SharedRows& sharedRows) {
   pairs.clear();
   // The lookups land all over a large table: ask for the slots a few lines
   // ahead.
@@ -432,7 +464,7 @@ void CollectBlock(std::string_view block, const std::vector<Distinct>& distinct,
       break;
     }
   }
-  AddRow(pairs, row, rows);
+  AddRow(pairs, row, rows, shared, sharedRows);
 }
 
 // Keeps a worker's messages with the record that caused them, so they can be
@@ -502,7 +534,7 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
     if (list)
       list->Write(text);
     CollectBlock(text, shared ? shared->Lines : distinct, *Names_, Counts_->Rows, Counts_->Pairs,
-                 Counts_->Row);
+                 Counts_->Row, &shared, Counts_->Shared);
     progress.Step(ProgressPercent(k, Compounds_));
   }
   if (list)
@@ -707,7 +739,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
         if (list)
           out.append(text);
         CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->Rows,
-                     Counts_->Pairs, Counts_->Row);
+                     Counts_->Pairs, Counts_->Row, &r.Shared, Counts_->Shared);
         r.Shared = nullptr;
         progress.Step(CountWhileReading
                           ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
@@ -778,6 +810,7 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
   std::vector<std::string_view> texts(Names_->TextCount());
   for (std::size_t t = 0; t < texts.size(); ++t)
     texts[t] = Names_->Text(static_cast<std::int32_t>(t));
+  Counts_->Shared = {};
   const IoSMFReader::TextColumns textColumns = IoSMFReader::ColumnsOfTexts(texts, MatrixNames_);
   // The texts and their table are done with: their room serves the matrix.
   texts = {};
