@@ -97,25 +97,10 @@ class RecordCutter {
 };
 
 // Whether n characters at a and at b are the same. Fragment texts are short,
-// so up to 16 characters take two overlapping loads per side instead of a
-// library call.
+// so up to 16 characters go without a library call.
 inline bool SameText(const char* a, const char* b, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
+  if (n <= 16)
+    return NameIndex::SameShortText(a, b, n);
   return std::memcmp(a, b, n) == 0;
 }
 

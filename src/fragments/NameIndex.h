@@ -108,6 +108,32 @@ class NameIndex {
     return h ^ (h >> 29);
   }
 
+  // Whether n <= 16 characters at a and at b are the same: two overlapping
+  // loads per side instead of a library call, which the lookups of a run
+  // make tens of millions of times.
+  static bool SameShortText(const char* a, const char* b, std::size_t n) {
+    if (n >= 8)
+      return SameEnds<std::uint64_t>(a, b, n);
+    if (n >= 4)
+      return SameEnds<std::uint32_t>(a, b, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i])
+        return false;
+    }
+    return true;
+  }
+  // The first and the last word of n >= sizeof(Word) characters; up to two
+  // words' worth, they cover all of them.
+  template <class Word>
+  static bool SameEnds(const char* a, const char* b, std::size_t n) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+
  private:
   static constexpr std::size_t kInitialSlots = 1024;
   static constexpr std::size_t kInline = 16;
@@ -128,33 +154,6 @@ class NameIndex {
     std::size_t offset;
     std::memcpy(&offset, slot.Text, sizeof offset);
     return std::memcmp(Chars_.data() + offset, text.data(), text.size()) == 0;
-  }
-
-  // Whether n <= 16 characters at a and at b are the same: two overlapping
-  // loads per side instead of a library call, which the lookups of a run
-  // make tens of millions of times.
-  static bool SameShortText(const char* a, const char* b, std::size_t n) {
-    if (n >= 8) {
-      std::uint64_t a0, a1, b0, b1;
-      std::memcpy(&a0, a, 8);
-      std::memcpy(&b0, b, 8);
-      std::memcpy(&a1, a + n - 8, 8);
-      std::memcpy(&b1, b + n - 8, 8);
-      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (n >= 4) {
-      std::uint32_t a0, a1, b0, b1;
-      std::memcpy(&a0, a, 4);
-      std::memcpy(&b0, b, 4);
-      std::memcpy(&a1, a + n - 4, 4);
-      std::memcpy(&b1, b + n - 4, 4);
-      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a[i] != b[i])
-        return false;
-    }
-    return true;
   }
 
   std::size_t Mask() const { return Slots_.size() - 1; }
