@@ -1,10 +1,29 @@
 #include "cli/CliArgs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
+#include "cli/CliProgress.h"
+#include "core/EInputError.h"
 #include "core/NumberText.h"
 
 namespace korvane::cli {
+
+int RunReportingErrors(const char* command, const char* usage, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const CliUsageError& e) {
+    std::fprintf(stderr, "korvane-dupes %s: %s\n%s", command, e.what(), usage);
+    return 2;
+  } catch (const EInputError& e) {
+    std::fprintf(stderr, "%s\n", FlatText(e.LocatedWithDetail()).c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvane-dupes %s: %s\n", command, FlatText(e.what()).c_str());
+    return 1;
+  }
+}
 
 CliArgs::CliArgs(const std::vector<std::string>& args, std::vector<std::string_view> valueOptions) {
   bool optionsEnded = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,11 @@ class CliUsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Runs a subcommand's body and turns what it throws into the exit status and
+// the message on stderr: 2 with the usage for a CliUsageError, 1 with the
+// file and line for an EInputError, 1 for anything else.
+int RunReportingErrors(const char* command, const char* usage, const std::function<int()>& body);
 
 // The arguments of one subcommand: positional arguments in order and
 // "--name value" (or "--name=value") options. "--help" / "-h" set Help.

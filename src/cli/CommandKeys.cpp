@@ -208,23 +208,14 @@ int Keys(const KeysOptions& o) {
 }  // namespace
 
 int RunKeys(const std::vector<std::string>& args) {
-  try {
+  return RunReportingErrors("keys", kKeysUsage, [&] {
     const KeysOptions o = ParseKeys(args);
     if (o.sdf.empty()) {
       std::fputs(kKeysUsage, stdout);
       return 0;
     }
     return Keys(o);
-  } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes keys: %s\n%s", e.what(), kKeysUsage);
-    return 2;
-  } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", FlatText(e.LocatedWithDetail()).c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes keys: %s\n", FlatText(e.what()).c_str());
-    return 1;
-  }
+  });
 }
 
 }  // namespace korvane::cli

@@ -175,7 +175,7 @@ int Near(const std::vector<std::string>& inputs, double threshold, const std::st
 }  // namespace
 
 int RunNear(const std::vector<std::string>& args) {
-  try {
+  return RunReportingErrors("near", kNearUsage, [&] {
     const CliArgs a(args, {"--threshold", "--out"});
     if (a.Help()) {
       std::fputs(kNearUsage, stdout);
@@ -193,16 +193,7 @@ int RunNear(const std::vector<std::string>& args) {
       throw CliUsageError(std::string("--threshold: ") + e.what());
     }
     return Near(a.Positional(), threshold, a.Value("--out").value_or("-"));
-  } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes near: %s\n%s", e.what(), kNearUsage);
-    return 2;
-  } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", FlatText(e.LocatedWithDetail()).c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes near: %s\n", FlatText(e.what()).c_str());
-    return 1;
-  }
+  });
 }
 
 }  // namespace korvane::cli

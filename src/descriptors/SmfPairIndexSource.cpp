@@ -10,20 +10,6 @@
 
 namespace korvane {
 
-namespace {
-
-// Stored rows ascend strictly by column; only a zero count keeps a row from
-// being the plain vector its cells describe.
-bool Canonical(const PackedRow& cells) {
-  for (const SparseCell& c : cells) {
-    if (c.Count == 0)
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 SmfPairIndexSource::SmfPairIndexSource(std::shared_ptr<const TSMFv2_object> smf, std::int32_t n)
     : smf_(std::move(smf)), n_(n) {
   if (!smf_ || n < 0 || n > smf_->CompoundCount()) {
@@ -47,9 +33,12 @@ PairIndexRow SmfPairIndexSource::Describe(std::int32_t i) const {
   std::uint64_t hash = PairIndexMix(cells.size());
   double squares = 0.0;
   std::int64_t sum = 0;
-  bool positive = true;
+  // Stored rows ascend strictly by column; only a zero count keeps a row
+  // from being the plain vector its cells describe.
+  bool positive = true, zero = false;
   for (const SparseCell& c : cells) {
     positive = positive && c.Count > 0;
+    zero = zero || c.Count == 0;
     hash = PairIndexCombine(
         hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.Column)) << 32) |
                   static_cast<std::uint32_t>(c.Count));
@@ -59,7 +48,7 @@ PairIndexRow SmfPairIndexSource::Describe(std::int32_t i) const {
   }
   row.hash = hash;
   row.norm = std::sqrt(squares);
-  const bool canonical = Canonical(cells);
+  const bool canonical = !zero;
   row.integerRow = canonical;
   row.vectorRow = canonical;
   row.countRow = canonical && positive;

@@ -57,13 +57,19 @@ double Dot(const Point& a, const Point& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// A plain decimal as a fixed-width field holds it: spaces, an optional minus,
-// digits with at most one point. Anything else is left to RDKit alone.
-std::optional<double> PlainDecimal(std::string_view field) {
+// A fixed-width field without the blanks around it.
+std::string_view WithoutBlanks(std::string_view field) {
   while (!field.empty() && field.front() == ' ')
     field.remove_prefix(1);
   while (!field.empty() && field.back() == ' ')
     field.remove_suffix(1);
+  return field;
+}
+
+// A plain decimal as a fixed-width field holds it: spaces, an optional minus,
+// digits with at most one point. Anything else is left to RDKit alone.
+std::optional<double> PlainDecimal(std::string_view field) {
+  field = WithoutBlanks(field);
   if (field.empty())
     return std::nullopt;
   std::size_t i = field.front() == '-' ? 1 : 0;
@@ -91,10 +97,7 @@ std::optional<int> FieldInt(const std::string& line, std::size_t from, std::size
   if (line.size() <= from)
     return std::nullopt;
   std::string_view field = std::string_view(line).substr(from, width);
-  while (!field.empty() && field.front() == ' ')
-    field.remove_prefix(1);
-  while (!field.empty() && field.back() == ' ')
-    field.remove_suffix(1);
+  field = WithoutBlanks(field);
   if (field.empty())
     return std::nullopt;
   int value = 0;
