@@ -17,7 +17,7 @@
 
 #include "collections/tInteger.h"
 #include "collections/tStringHash.h"
-#include "descriptors/TSymMatrix.h"
+#include "pairs/TSymMatrix.h"
 
 namespace korvane {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/ProgressSink.h"
-#include "descriptors/DistanceLoops.h"
+#include "pairs/DistanceLoops.h"
 #include "descriptors/TSMFv2_object.h"
-#include "descriptors/TSymMatrix.h"
+#include "pairs/TSymMatrix.h"
 
 namespace korvane {
 namespace {

@@ -19,7 +19,7 @@
 #include "core/TextFileReader.h"
 #include "fragments/FragmentList.h"
 #include "fragments/TFragment.h"
-#include "fragments/rdkit/RdkitNormalizer.h"
+#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane {
 namespace {

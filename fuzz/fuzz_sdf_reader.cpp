@@ -13,9 +13,9 @@
 
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
-#include "descriptors/CleanedSdf.h"
-#include "descriptors/SdfFile.h"
-#include "fragments/AnalysisRun.h"
+#include "sdf/CleanedSdf.h"
+#include "sdf/SdfFile.h"
+#include "analysis/AnalysisRun.h"
 
 namespace {
 

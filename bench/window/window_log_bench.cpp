@@ -34,9 +34,9 @@
 #include "app/TForm16.h"
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
-#include "descriptors/AutoSearch.h"
-#include "descriptors/PairStoreFactory.h"
-#include "descriptors/SdfFile.h"
+#include "analysis/AutoSearch.h"
+#include "pairs/PairStoreFactory.h"
+#include "sdf/SdfFile.h"
 
 namespace {
 

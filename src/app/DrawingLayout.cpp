@@ -1,6 +1,6 @@
 #include "app/DrawingLayout.h"
 
-#include "fragments/rdkit/RdkitLayout.h"
+#include "rdkit/RdkitLayout.h"
 
 namespace korvane {
 

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "fragments/rdkit/PairRelation.h"
-#include "fragments/rdkit/RdkitStructureKeys.h"
+#include "analysis/PairRelation.h"
+#include "rdkit/RdkitStructureKeys.h"
 
 namespace korvane {
 

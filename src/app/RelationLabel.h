@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fragments/rdkit/StructureKeys.h"
+#include "rdkit/StructureKeys.h"
 
 class QLabel;
 

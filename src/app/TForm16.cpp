@@ -36,15 +36,15 @@
 #include "core/Rounding.h"
 #include "core/SameFile.h"
 #include "depiction/TMol2DView.h"
-#include "descriptors/AutoSearch.h"
-#include "descriptors/CleanedSdf.h"
-#include "descriptors/DeletedList.h"
+#include "analysis/AutoSearch.h"
+#include "sdf/CleanedSdf.h"
+#include "analysis/DeletedList.h"
 #include "descriptors/DescriptorFileLoader.h"
-#include "descriptors/PairList.h"
-#include "descriptors/SdfFile.h"
-#include "fragments/AnalysisRun.h"
+#include "analysis/PairList.h"
+#include "sdf/SdfFile.h"
+#include "analysis/AnalysisRun.h"
 #include "fragments/NormalizationStep.h"
-#include "fragments/rdkit/RdkitNormalizer.h"
+#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane {
 

@@ -16,8 +16,8 @@
 #include "app/WindowProgressSink.h"
 #include "core/WorkFolder.h"
 #include "descriptors/DescriptorData.h"
-#include "descriptors/PairStore.h"
-#include "descriptors/PropertyReader.h"
+#include "pairs/PairStore.h"
+#include "sdf/PropertyReader.h"
 
 class QComboBox;
 class QFrame;

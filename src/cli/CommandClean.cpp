@@ -12,17 +12,17 @@
 #include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
-#include "cli/PairRelations.h"
+#include "analysis/PairRelations.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
-#include "descriptors/CleanedSdf.h"
-#include "descriptors/DeletedList.h"
-#include "descriptors/DuplicateGroups.h"
-#include "fragments/AnalysisRun.h"
-#include "fragments/rdkit/RdkitNormalizer.h"
+#include "sdf/CleanedSdf.h"
+#include "analysis/DeletedList.h"
+#include "pairs/DuplicateGroups.h"
+#include "analysis/AnalysisRun.h"
+#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 

@@ -18,10 +18,10 @@
 #include "core/NumberText.h"
 #include "core/StderrMessageSink.h"
 #include "core/TextFileWriter.h"
-#include "ctab/ECtabError.h"
+#include "sdf/ECtabError.h"
 #include "depiction/TMolDrawing.h"
-#include "descriptors/SdfFile.h"
-#include "fragments/rdkit/RdkitLayout.h"
+#include "sdf/SdfFile.h"
+#include "rdkit/RdkitLayout.h"
 
 namespace korvane::cli {
 

@@ -15,14 +15,14 @@
 #include "core/StderrMessageSink.h"
 #include "core/TextFileWriter.h"
 #include "core/WorkFolder.h"
-#include "descriptors/PairTable.h"
+#include "analysis/PairTable.h"
 #include "fragments/FragmentCountKey.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
-#include "fragments/SdfRangeReader.h"
+#include "sdf/SdfRangeReader.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
-#include "fragments/rdkit/RdkitNormalizer.h"
+#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 

@@ -16,7 +16,7 @@
 #include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
-#include "descriptors/DuplicateRule.h"
+#include "pairs/DuplicateRule.h"
 
 namespace korvane::cli {
 

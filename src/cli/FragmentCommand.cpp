@@ -14,9 +14,9 @@
 #include "core/MessageSink.h"
 #include "descriptors/DescriptorFileLoader.h"
 #include "descriptors/TSMFv2_object.h"
-#include "fragments/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 #include "fragments/FragmentDescriptorRun.h"
-#include "fragments/rdkit/RdkitNormalizer.h"
+#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 

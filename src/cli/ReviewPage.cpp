@@ -11,7 +11,7 @@
 #include "core/Rounding.h"
 #include "core/TextFileWriter.h"
 #include "depiction/TMolDrawing.h"
-#include "fragments/rdkit/RdkitLayout.h"
+#include "rdkit/RdkitLayout.h"
 
 namespace korvane::cli {
 

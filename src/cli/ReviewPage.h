@@ -5,9 +5,9 @@
 
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
-#include "descriptors/DuplicateGroups.h"
-#include "descriptors/PairTable.h"
-#include "descriptors/SdfFile.h"
+#include "pairs/DuplicateGroups.h"
+#include "analysis/PairTable.h"
+#include "sdf/SdfFile.h"
 
 namespace korvane::cli {
 

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "fragments/rdkit/RdkitVersion.h"
+#include "rdkit/RdkitVersion.h"
 
 namespace korvane::cli {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/NumberText.h"
-#include "ctab/V3000Ctab.h"
+#include "sdf/V3000Ctab.h"
 
 namespace korvane {
 

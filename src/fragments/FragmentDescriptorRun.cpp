@@ -25,7 +25,7 @@
 #include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
-#include "fragments/SdfShapeScan.h"
+#include "sdf/SdfShapeScan.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 

@@ -9,7 +9,7 @@
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
 #include "descriptors/TSMFv2_object.h"
-#include "fragments/MolBlockNormalizer.h"
+#include "sdf/MolBlockNormalizer.h"
 
 namespace korvane {
 

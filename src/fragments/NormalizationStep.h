@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/MessageSink.h"
-#include "fragments/MolBlockNormalizer.h"
+#include "sdf/MolBlockNormalizer.h"
 
 namespace korvane {
 

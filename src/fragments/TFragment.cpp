@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "ctab/ECtabError.h"
+#include "sdf/ECtabError.h"
 #include "fragments/PairOrder.h"
 #include "fragments/TFragmentException.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/MessageSink.h"
-#include "ctab/V3000Ctab.h"
+#include "sdf/V3000Ctab.h"
 #include "fragments/FragmentList.h"
 
 namespace korvane {

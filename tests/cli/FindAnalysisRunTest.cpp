@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/EInputError.h"
-#include "fragments/AnalysisRun.h"
+#include "analysis/AnalysisRun.h"
 
 namespace korvane {
 namespace {

@@ -1,7 +1,7 @@
 #include <fstream>
 
 #include "FindCliHarness.h"
-#include "descriptors/PairList.h"
+#include "analysis/PairList.h"
 
 namespace korvane::clitest {
 namespace {

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "FindCliHarness.h"
-#include "cli/PairRelations.h"
-#include "fragments/rdkit/PairRelation.h"
-#include "fragments/rdkit/RdkitStructureKeys.h"
+#include "analysis/PairRelations.h"
+#include "analysis/PairRelation.h"
+#include "rdkit/RdkitStructureKeys.h"
 #include "support/FixtureMolBlocks.h"
 
 namespace korvane::clitest {

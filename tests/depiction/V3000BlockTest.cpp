@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DepictionTestSupport.h"
-#include "ctab/ECtabError.h"
+#include "sdf/ECtabError.h"
 #include "depiction/TMolDrawing.h"
 #include "depiction/TMolModel.h"
 #include "support/LargeV3000Record.h"

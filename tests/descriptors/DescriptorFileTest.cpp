@@ -8,7 +8,7 @@
 
 #include "core/EInputError.h"
 #include "descriptors/DescriptorFileLoader.h"
-#include "descriptors/TableEuclidean.h"
+#include "pairs/TableEuclidean.h"
 
 namespace korvane {
 namespace {

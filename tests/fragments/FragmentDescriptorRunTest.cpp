@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MolText.h"
+#include "support/MolText.h"
 #include "VocabularyByTheRules.h"
 #include "core/EInputError.h"
 #include "descriptors/TSMFv2_object.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MolText.h"
+#include "support/MolText.h"
 #include "fragments/PairOrder.h"
 #include "fragments/TFragment.h"
 

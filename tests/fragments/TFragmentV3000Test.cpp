@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MolText.h"
+#include "support/MolText.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 #include "support/LargeV3000Record.h"

@@ -1,0 +1,203 @@
+#include "analysis/PairRelations.h"
+
+#include <algorithm>
+#include <atomic>
+#include <span>
+#include <thread>
+#include <unordered_map>
+
+#include "core/TextFileReader.h"
+#include "analysis/PerceptionClassKey.h"
+#include "rdkit/RdkitStructureKeys.h"
+
+namespace korvane::cli {
+
+namespace {
+
+// Blocks are read in batches of this many, then shared out to the threads:
+// large enough that starting threads costs nothing next to RDKit's work,
+// small enough that the blocks of a batch take little memory.
+constexpr std::size_t kBatch = 4096;
+
+struct PendingBlock {
+  std::int32_t compound = 0;
+  std::int64_t line = 0;
+  std::int32_t sort = 0;  // the class its keys go to
+  std::vector<std::string> lines;
+  StructureKeys keys;
+};
+
+// Computes the keys of every block of the batch on up to `threads` threads.
+void ComputeKeys(const RdkitStructureKeys& rdkit, std::vector<PendingBlock>& batch, int threads) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < batch.size(); i = next++)
+      batch[i].keys = rdkit.Compute(batch[i].lines);
+  };
+  std::vector<std::jthread> helpers;
+  const int extra = std::min<int>(threads, static_cast<int>(batch.size())) - 1;
+  for (int t = 0; t < extra; ++t)
+    helpers.emplace_back(work);
+  work();
+}
+
+// RDKit reads one batch while the file is read on into the next: the
+// reading and sorting of records then costs no time of its own.
+class BatchPipeline {
+ public:
+  BatchPipeline(const RdkitStructureKeys& rdkit, int threads, std::vector<StructureKeys>& out)
+      : rdkit_(rdkit), threads_(threads), out_(out) {}
+  ~BatchPipeline() { Finish(); }
+
+  // Starts on the batch (left empty), once the one before is done.
+  void Start(std::vector<PendingBlock>& batch) {
+    Finish();
+    running_.swap(batch);
+    worker_ = std::jthread([this] { ComputeKeys(rdkit_, running_, threads_); });
+  }
+
+  // Waits for the batch under way and files its keys.
+  void Finish() {
+    if (!worker_.joinable())
+      return;
+    worker_.join();
+    for (PendingBlock& block : running_)
+      out_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
+    running_.clear();
+  }
+
+ private:
+  const RdkitStructureKeys& rdkit_;
+  const int threads_;
+  std::vector<StructureKeys>& out_;
+  std::vector<PendingBlock> running_;
+  std::jthread worker_;
+};
+
+// The lines of the MOL block at the reader's position: from the record's
+// first line through its first "M  END", or all the record has without one.
+// False when the file ends before the record's "$$$$".
+bool ReadBlock(TextFileReader& reader, std::string& scratch, std::vector<std::string>& lines,
+               std::size_t& used, bool keep) {
+  used = 0;
+  bool inBlock = true;
+  while (reader.ReadLine(scratch)) {
+    if (scratch == "$$$$")
+      return true;
+    if (keep && inBlock) {
+      if (used < lines.size())
+        lines[used].assign(scratch);
+      else
+        lines.push_back(scratch);
+      ++used;
+    }
+    if (scratch == "M  END")
+      inBlock = false;
+  }
+  return false;
+}
+
+}  // namespace
+
+PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& groups, int threads,
+                             ProgressSink* progress) {
+  const std::int32_t count = groups.CompoundCount();
+  classOf_.assign(static_cast<std::size_t>(count) + 1, -1);
+  if (groups.PairCount() == 0)
+    return;
+  if (threads <= 0)
+    threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (progress) {
+    progress->SetStatus("Comparing the structures of the pairs");
+    progress->ResetPercent();
+  }
+  const RdkitStructureKeys rdkit;
+  std::vector<PendingBlock> batch;
+  BatchPipeline pipeline(rdkit, threads, classKeys_);
+  std::unordered_map<std::string, std::int32_t> sorts;
+  std::vector<std::int32_t> firstOf;  // per class, the compound read for it
+  // Where each record starts, to read again the members of a class whose
+  // first block RDKit refused: each then gets its own reading and message.
+  std::vector<std::uint64_t> offsets(static_cast<std::size_t>(count) + 1, 0);
+  std::vector<std::int64_t> before(static_cast<std::size_t>(count) + 1, 0);
+
+  TextFileReader reader(sdfPath);
+  std::string scratch;
+  std::vector<std::string> lines;
+  std::size_t used = 0;
+  for (std::int32_t n = 1; n <= count; ++n) {
+    const bool wanted = groups.GroupOf(n) != 0;
+    const std::uint64_t offset = reader.Offset();
+    const std::int64_t lineBefore = reader.LineNumber();
+    if (!ReadBlock(reader, scratch, lines, used, wanted))
+      break;
+    if (!wanted)
+      continue;
+    offsets[static_cast<std::size_t>(n)] = offset;
+    before[static_cast<std::size_t>(n)] = lineBefore;
+    const std::span<const std::string> block(lines.data(), used);
+    const auto [it, added] =
+        sorts.try_emplace(PerceptionClassKey(block), static_cast<std::int32_t>(classKeys_.size()));
+    classOf_[static_cast<std::size_t>(n)] = it->second;
+    if (!added)
+      continue;
+    classKeys_.emplace_back();
+    firstOf.push_back(n);
+    batch.push_back({n, lineBefore + 1, it->second, {block.begin(), block.end()}, {}});
+    if (batch.size() >= kBatch) {
+      pipeline.Start(batch);
+      if (progress)
+        progress->Step(static_cast<int>(100LL * n / count));
+    }
+  }
+  pipeline.Start(batch);
+  pipeline.Finish();
+  sorts.clear();
+
+  for (std::int32_t n = 1; n <= count; ++n) {
+    const std::int32_t sort = classOf_[static_cast<std::size_t>(n)];
+    if (sort < 0 || classKeys_[static_cast<std::size_t>(sort)].readable)
+      continue;
+    if (firstOf[static_cast<std::size_t>(sort)] == n) {
+      unreadable_.push_back({n, before[static_cast<std::size_t>(n)] + 1,
+                             classKeys_[static_cast<std::size_t>(sort)].problem});
+      continue;
+    }
+    reader.Seek(offsets[static_cast<std::size_t>(n)], before[static_cast<std::size_t>(n)]);
+    ReadBlock(reader, scratch, lines, used, true);
+    const std::int32_t own = static_cast<std::int32_t>(classKeys_.size());
+    classKeys_.emplace_back();
+    classOf_[static_cast<std::size_t>(n)] = own;
+    batch.push_back({n,
+                     before[static_cast<std::size_t>(n)] + 1,
+                     own,
+                     {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(used)},
+                     {}});
+  }
+  ComputeKeys(rdkit, batch, threads);
+  for (PendingBlock& block : batch) {
+    if (!block.keys.readable)
+      unreadable_.push_back({block.compound, block.line, block.keys.problem});
+    classKeys_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
+  }
+  std::sort(unreadable_.begin(), unreadable_.end(),
+            [](const Unreadable& a, const Unreadable& b) { return a.compound < b.compound; });
+}
+
+const StructureKeys& PairRelations::KeysOf(std::int32_t n) const {
+  if (n < 1 || static_cast<std::size_t>(n) >= classOf_.size())
+    return none_;
+  const std::int32_t sort = classOf_[static_cast<std::size_t>(n)];
+  return sort < 0 ? none_ : classKeys_[static_cast<std::size_t>(sort)];
+}
+
+std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b) {
+  std::string detail;
+  if (relation.undefinedIn != 0)
+    detail = "stereo undefined in " + std::to_string(relation.undefinedIn == 1 ? a : b);
+  if (relation.isotopesDiffer)
+    detail += (detail.empty() ? "" : "; ") + std::string("isotopes differ too");
+  return detail;
+}
+
+}  // namespace korvane::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ProgressSink.h"
+#include "pairs/DuplicateGroups.h"
+#include "pairs/PairStore.h"
+#include "analysis/PairRelation.h"
+#include "rdkit/StructureKeys.h"
+
+namespace korvane::cli {
+
+// The relation of every reported pair. The MOL blocks of the compounds in
+// some pair (in a group) are read in one pass over the SD file and sorted
+// into classes that RDKit must read alike (PerceptionClassKey): copies of one
+// structure that differ only by a jitter of their coordinates share one
+// class. The canonical forms are computed once per class, on all cores; each
+// pair then only compares strings.
+class PairRelations {
+ public:
+  // A compound RDKit could not read: its pairs are reported as unknown.
+  struct Unreadable {
+    std::int32_t compound = 0;
+    std::int64_t line = 0;  // the record's first line
+    std::string problem;
+  };
+
+  // threads: 0 takes one per core.
+  PairRelations(const std::string& sdfPath, const DuplicateGroups& groups, int threads,
+                ProgressSink* progress = nullptr);
+
+  // Keys of a compound in no pair are empty and not readable.
+  const StructureKeys& KeysOf(std::int32_t n) const;
+  PairRelation Of(std::int32_t a, std::int32_t b) const { return RelationOf(KeysOf(a), KeysOf(b)); }
+  const std::vector<Unreadable>& UnreadableRecords() const { return unreadable_; }
+
+ private:
+  // Compound number to class; a compound in no group has class -1.
+  std::vector<std::int32_t> classOf_;
+  std::vector<StructureKeys> classKeys_;
+  std::vector<Unreadable> unreadable_;
+  StructureKeys none_;
+};
+
+// "stereo undefined in 12", "isotopes differ too", both joined by "; ", or
+// nothing: what a relation word alone does not say, for the pair a, b.
+std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b);
+
+}  // namespace korvane::cli

@@ -1,0 +1,120 @@
+#include "analysis/PairTable.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "core/NumberText.h"
+#include "core/Rounding.h"
+#include "core/TextFileWriter.h"
+
+namespace korvane {
+
+namespace {
+
+// Rows go out in blocks of about a megabyte.
+constexpr std::size_t kFlushAt = 1u << 20;
+
+}  // namespace
+
+std::string TableField(std::string_view text) {
+  std::string field;
+  field.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        field += "\\\\";
+        break;
+      case '\t':
+        field += "\\t";
+        break;
+      case '\r':
+        field += "\\r";
+        break;
+      case '\n':
+        field += "\\n";
+        break;
+      default:
+        field += c;
+    }
+  }
+  return field;
+}
+
+void WritePairTable(const std::string& path, const PairStore& store, const DuplicateGroups& groups,
+                    const PairTableSource& source, ProgressSink* progress) {
+  TextFileWriter out(path);
+  const bool property = static_cast<bool>(source.property);
+  std::string text = "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup";
+  const bool relation = static_cast<bool>(source.relation);
+  text += property ? "\tproperty1\tproperty2" : "";
+  text += relation ? "\trelation\n" : "\n";
+  const std::int32_t n = store.CompoundCount();
+  // A compound of a group of k is in k - 1 rows: its title is read once.
+  std::unordered_map<std::int32_t, std::string> titles;
+  auto title = [&](std::int32_t k) -> const std::string& {
+    auto [at, added] = titles.try_emplace(k);
+    if (added)
+      at->second = TableField(source.title(k));
+    return at->second;
+  };
+  for (std::int32_t a = 1; a <= n; ++a) {
+    if (groups.GroupOf(a) == 0)
+      continue;
+    const std::vector<std::int32_t> duplicates = store.DuplicatesOf(a);
+    const std::string& titleA = title(a);
+    const std::string propertyA = property ? TableField(source.property(a)) : std::string();
+    for (std::int32_t b : duplicates) {
+      if (b <= a)
+        continue;
+      text += std::to_string(a) + '\t' + std::to_string(b) + '\t' + titleA + '\t' + title(b) +
+              '\t' + FloatToStr(source.distance(a, b)) + '\t' + std::to_string(groups.GroupOf(a));
+      if (property)
+        text += '\t' + propertyA + '\t' + TableField(source.property(b));
+      if (relation)
+        text += '\t' + source.relation(a, b);
+      text += '\n';
+      if (text.size() >= kFlushAt) {
+        out.Write(text);
+        text.clear();
+      }
+    }
+    if (progress)
+      progress->Step(ProgressPercent(a, n));
+  }
+  out.Write(text);
+  out.Commit();
+}
+
+void WriteGroupTable(const std::string& path, const DuplicateGroups& groups,
+                     const PairTableSource& source, ProgressSink* progress) {
+  const std::int32_t n = groups.CompoundCount();
+  std::vector<std::int32_t> members;
+  members.reserve(static_cast<std::size_t>(groups.GroupedCount()));
+  for (std::int32_t k = 1; k <= n; ++k) {
+    if (groups.GroupOf(k) != 0)
+      members.push_back(k);
+  }
+  std::stable_sort(members.begin(), members.end(), [&](std::int32_t a, std::int32_t b) {
+    return groups.GroupOf(a) < groups.GroupOf(b);
+  });
+  TextFileWriter out(path);
+  std::string text = "group\tcpd\ttitle\tkept\n";
+  std::size_t done = 0;
+  for (std::int32_t k : members) {
+    const std::int32_t group = groups.GroupOf(k);
+    text += std::to_string(group) + '\t' + std::to_string(k) + '\t' + TableField(source.title(k)) +
+            (group == k ? "\t1\n" : "\t0\n");
+    if (text.size() >= kFlushAt) {
+      out.Write(text);
+      text.clear();
+    }
+    if (progress)
+      progress->Step(ProgressPercent(static_cast<std::int32_t>(++done),
+                                     static_cast<std::int32_t>(members.size())));
+  }
+  out.Write(text);
+  out.Commit();
+}
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "rdkit/StructureKeys.h"
+
+namespace korvane {
+
+// The canonical forms of a record's structure, read with RDKit from the MOL
+// block as written: stereo as RDKit perceives it from 3D coordinates, wedges
+// or parities, isotopes and charges kept, ordinary hydrogens made implicit
+// (so explicit hydrogens of docking output do not matter).
+//
+// Calls may come from several threads. While the object lives, the toolkit's
+// own log output is switched off; its complaint comes back as the problem.
+class RdkitStructureKeys {
+ public:
+  RdkitStructureKeys();
+  ~RdkitStructureKeys();
+  RdkitStructureKeys(const RdkitStructureKeys&) = delete;
+  RdkitStructureKeys& operator=(const RdkitStructureKeys&) = delete;
+
+  // Never throws: a block RDKit cannot read gives keys that are not readable,
+  // with the reason.
+  StructureKeys Compute(std::span<const std::string> molLines) const;
+
+ private:
+  struct QuietLogs;
+  std::unique_ptr<QuietLogs> quietLogs_;
+};
+
+}  // namespace korvane
