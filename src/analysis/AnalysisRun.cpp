@@ -1,34 +1,23 @@
 #include "analysis/AnalysisRun.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include "core/ThreadCount.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/TextFileReader.h"
 #include "descriptors/DescriptorFileLoader.h"
 #include "pairs/ExcludingPairStore.h"
 #include "fragments/FragmentDescriptorRun.h"
+#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane {
 
 namespace {
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-int DefaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 8u));
-}
 
 [[noreturn]] void ThrowSmfMissing(const std::string& path) {
   throw EInputError(path, 0, "the SMF file is missing after it was written; nothing was analysed");
@@ -41,11 +30,16 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   run->FragmentListPath = request.fragmentListPath;
   if (!request.smfPath.empty())
     run->SmfPath = request.smfPath;
-  run->Threads = request.threads > 0 ? request.threads : DefaultThreads();
-  run->Normalizer = request.normalizer;
+  run->Threads = ThreadCount(request.threads);
+  std::optional<RdkitNormalizer> normalizer;
+  if (request.normalize)
+    run->Normalizer = &normalizer.emplace();
   run->SkipBadRecords = request.skipBadRecords;
   run->CountWhileReading = request.countRecordsWhileReading;
   run->WriteFragmentList(progress, messages);
+  // The run may outlive this call (its SMF file written in the background);
+  // the normalizer is needed only while the records are read.
+  run->Normalizer = nullptr;
   result.skipped = run->Skipped();
   result.normalizationSummary = run->NormalizationSummary();
   progress.SetStatus("Writing SMF file ...");

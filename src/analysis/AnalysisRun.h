@@ -15,7 +15,6 @@
 #include "pairs/PairStoreFactory.h"
 #include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
-#include "sdf/MolBlockNormalizer.h"
 #include "sdf/SdfShapeScan.h"
 
 namespace korvane {
@@ -45,8 +44,8 @@ struct AnalysisRequest {
   std::string smfPath;  // empty: the SD path with its extension replaced by ".SMF"
   int threads = 0;
   // Order-independent mode: the fragment run normalizes each MOL block with
-  // it first (none: the blocks as written, the default mode).
-  const MolBlockNormalizer* normalizer = nullptr;
+  // RDKit first (off: the blocks as written).
+  bool normalize = false;
   // Records that cannot be read are skipped (empty rows, no pairs) instead
   // of stopping the run; AnalysisResult::skipped lists them.
   bool skipBadRecords = false;

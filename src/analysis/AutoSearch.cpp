@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/ThreadCount.h"
 #include "core/Rounding.h"
 #include "analysis/PairList.h"
 #include "sdf/SdfFile.h"
@@ -134,7 +135,7 @@ std::vector<Part> AutoSearch::RunInParts(const AutoSearchState& state, ProgressS
                                          void (*add)(Part&, std::int32_t, std::string_view,
                                                      std::int32_t, std::string_view)) const {
   const std::int32_t count = store_.CompoundCount();
-  const int parts = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  const int parts = ThreadCount();
   std::vector<Part> out(static_cast<std::size_t>(parts));
   std::atomic<bool> stop{false};
   // Compounds from..to of part p; part 0 is done on this thread and reports.
@@ -226,7 +227,7 @@ void AutoSearch::StreamInParts(const AutoSearchState& state, ProgressSink& progr
                                PairLineTexts::Wanted wanted,
                                const std::function<void(const PairLineTexts&)>& write) const {
   const std::int32_t count = store_.CompoundCount();
-  const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  const int workers = ThreadCount();
   // Chunks of compounds in flight: made by the workers, handed on in order by
   // this thread. A worker waits rather than run more than this far ahead of
   // the writing, which bounds the memory to a few blocks.

@@ -10,7 +10,7 @@
 #include "analysis/PerceptionClassKey.h"
 #include "rdkit/RdkitStructureKeys.h"
 
-namespace korvane::cli {
+namespace korvane {
 
 namespace {
 
@@ -200,4 +200,4 @@ std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::in
   return detail;
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane

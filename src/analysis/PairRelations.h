@@ -10,7 +10,7 @@
 #include "analysis/PairRelation.h"
 #include "rdkit/StructureKeys.h"
 
-namespace korvane::cli {
+namespace korvane {
 
 // The relation of every reported pair. The MOL blocks of the compounds in
 // some pair (in a group) are read in one pass over the SD file and sorted
@@ -48,4 +48,4 @@ class PairRelations {
 // nothing: what a relation word alone does not say, for the pair a, b.
 std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b);
 
-}  // namespace korvane::cli
+}  // namespace korvane

@@ -44,7 +44,6 @@
 #include "sdf/SdfFile.h"
 #include "analysis/AnalysisRun.h"
 #include "fragments/NormalizationStep.h"
-#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane {
 
@@ -1213,9 +1212,7 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
   request.rule.threshold = DistThreshold;
 
   const bool normalize = !descriptorFile && CheckBox1->isChecked();
-  std::optional<RdkitNormalizer> normalizer;
-  if (normalize)
-    request.normalizer = &normalizer.emplace();
+  request.normalize = normalize;
 
   NormalizationWarnings messages(*messages_);
   AnalysisResult result;

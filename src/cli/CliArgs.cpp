@@ -5,22 +5,26 @@
 #include <exception>
 
 #include "cli/CliProgress.h"
+#include "cli/CommandFiles.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 
 namespace korvane::cli {
 
-int RunReportingErrors(const char* command, const char* usage, const std::function<int()>& body) {
+int RunReportingErrors(const char* command, const char* usage,
+                       const std::function<int(CommandFiles&)>& body) {
+  CommandFiles files;
   try {
-    return body();
+    return body(files);
   } catch (const CliUsageError& e) {
     std::fprintf(stderr, "korvane-dupes %s: %s\n%s", command, e.what(), usage);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", FlatText(e.LocatedWithDetail()).c_str());
+    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes %s: %s\n", command, FlatText(e.what()).c_str());
+    std::fprintf(stderr, "korvane-dupes %s: %s\n", command,
+                 files.Shown(FlatText(e.what())).c_str());
     return 1;
   }
 }

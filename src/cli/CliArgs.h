@@ -16,10 +16,16 @@ class CliUsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Runs a subcommand's body and turns what it throws into the exit status and
-// the message on stderr: 2 with the usage for a CliUsageError, 1 with the
-// file and line for an EInputError, 1 for anything else.
-int RunReportingErrors(const char* command, const char* usage, const std::function<int()>& body);
+class CommandFiles;
+
+// The one place where what a subcommand throws becomes its exit status and
+// its message on stderr: 2 with the usage for a CliUsageError, 1 with the
+// file and line for an EInputError, 1 for anything else. The body gets the
+// command's files, which outlive it (a background writer may still use the
+// work folder), so messages name an input copied from a stream as the user
+// gave it.
+int RunReportingErrors(const char* command, const char* usage,
+                       const std::function<int(CommandFiles&)>& body);
 
 // The arguments of one subcommand: positional arguments in order and
 // "--name value" (or "--name=value") options. "--help" / "-h" set Help.

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/AnalysisOptions.h"
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
-#include "cli/Commands.h"
 #include "cli/NormalizeOption.h"
+#include "cli/Commands.h"
 #include "analysis/PairRelations.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
@@ -20,9 +21,9 @@
 #include "core/NumberText.h"
 #include "sdf/CleanedSdf.h"
 #include "analysis/DeletedList.h"
+#include "analysis/KeepFirst.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/AnalysisRun.h"
-#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 
@@ -60,27 +61,18 @@ struct CleanOptions {
   bool deleteGiven = false;
   bool keepFirst = false;
   std::string out;
-  std::string descriptors;
-  DescriptorFileKind kind = DescriptorFileKind::Txt;
-  std::string smf;
-  std::string frags;
-  bool normalize = false;
-  bool skipBad = false;
+  AnalysisOptions analysis;
   bool quiet = false;
   MergeChoice merge;
   bool byDescriptors = false;
 };
 
-// A damaged SD file is refused before anything is written: a record the file
-// ends inside would be left out, and a MOL block without its end would hand
-// the data items to the fragment reader.
 CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   // --keep-first is the one option without a value.
   std::vector<std::string> rest;
   CleanOptions o;
   std::vector<std::string> unparsed = args;
-  o.normalize = TakeNormalizeOption(unparsed);
-  o.skipBad = TakeFlag(unparsed, "--skip-bad");
+  o.analysis.TakeFlags(unparsed);
   o.quiet = TakeFlag(unparsed, "--quiet");
   o.merge.stereo = TakeFlag(unparsed, "--merge-stereo");
   o.merge.isotopes = TakeFlag(unparsed, "--merge-isotopes");
@@ -105,27 +97,15 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
     o.deleteGiven = true;
   }
   o.out = a.Value("--out").value_or("");
-  o.descriptors = a.Value("--descriptors").value_or("");
-  o.smf = a.Value("--smf").value_or("");
-  o.frags = a.Value("--frags").value_or("");
-  if (std::optional<std::string> kind = a.Value("--kind")) {
-    if (o.descriptors.empty())
-      throw CliUsageError("--kind needs --descriptors");
-    if (*kind == "txt")
-      o.kind = DescriptorFileKind::Txt;
-    else if (*kind == "dragon")
-      o.kind = DescriptorFileKind::DragonTxt;
-    else if (*kind == "smf")
-      o.kind = DescriptorFileKind::Smf;
-    else
-      throw CliUsageError("--kind must be txt, dragon or smf, not '" + *kind + "'");
-  }
+  o.analysis.ReadValues(a);
+  const AnalysisOptions& analysis = o.analysis;
   if (o.deleteGiven == o.keepFirst)
     throw CliUsageError("give either --delete or --keep-first");
-  if (!o.descriptors.empty() && !o.keepFirst) {
+  if (!analysis.GeneratesFragments() && !o.keepFirst) {
     throw CliUsageError("--descriptors goes with --keep-first only");
   }
-  if ((!o.smf.empty() || !o.frags.empty() || o.skipBad) && (!o.keepFirst || !o.descriptors.empty()))
+  if ((!analysis.smf.empty() || !analysis.frags.empty() || analysis.skipBad) &&
+      (!o.keepFirst || !analysis.GeneratesFragments()))
     throw CliUsageError(
         "--smf, --frags and --skip-bad go with --keep-first on generated fragments only");
   if ((o.merge.stereo || o.merge.isotopes || o.byDescriptors) && !o.keepFirst)
@@ -134,7 +114,7 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   if (o.byDescriptors && (o.merge.stereo || o.merge.isotopes))
     throw CliUsageError(
         "--by-descriptors removes every later duplicate; it takes no --merge option");
-  if (o.normalize && (!o.keepFirst || !o.descriptors.empty()))
+  if (analysis.normalize && (!o.keepFirst || !analysis.GeneratesFragments()))
     throw CliUsageError("--normalize goes with --keep-first on generated fragments only");
   return o;
 }
@@ -169,7 +149,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     throw CliUsageError("an SD file read from a stream needs --out for the cleaned file");
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
   const std::string descriptorPath =
-      o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
+      o.analysis.GeneratesFragments() ? "" : files.Input(o.analysis.descriptors, "descriptors");
   const std::string out = o.out.empty() ? CleanedSdfPath(WithoutGzipExt(o.sdf)) : o.out;
   files.Output(out);
 
@@ -184,19 +164,9 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   } else {
     // Every compound that duplicates one with a smaller number goes, so of
     // each set of duplicates the first stays.
-    AnalysisRequest request;
-    request.sdfPath = sdfPath;
-    request.compounds = records;
-    request.fragmentListPath = files.Working(o.frags, "Mols_Frags.tmp");
-    request.smfPath = files.Working(o.smf, "input.SMF");
-    request.skipBadRecords = o.skipBad;
-    std::optional<RdkitNormalizer> normalizer;
-    if (o.normalize)
-      request.normalizer = &normalizer.emplace();
-    if (!o.descriptors.empty()) {
-      LoadAnalysisDescriptors(o.kind, descriptorPath, request, messages);
-    }
-    if (o.descriptors.empty())
+    const AnalysisRequest request =
+        MakeAnalysisRequest(o.analysis, sdfPath, descriptorPath, records, files, messages);
+    if (o.analysis.GeneratesFragments())
       progress.SetPhase("fragments", 0, 50);
     else
       progress.SetPhase("comparing", 0, 90);
@@ -210,38 +180,26 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     if (analysis.compounds != records) {
       // Cleaning by numbers that do not match the records would remove the
       // wrong ones.
-      throw EInputError(o.descriptors.empty() ? o.sdf : o.descriptors, 0,
+      throw EInputError(o.analysis.GeneratesFragments() ? o.sdf : o.analysis.descriptors, 0,
                         "the descriptors describe " + std::to_string(analysis.compounds) +
                             " compounds, but the SD file has " + std::to_string(records) +
                             " records; nothing was written");
     }
     if (!o.quiet || !o.byDescriptors)
       groups.emplace(*analysis.store, &progress);
-    if (o.byDescriptors) {
-      for (std::int32_t n = 1; n <= count; ++n) {
-        const std::vector<std::int32_t> duplicates = analysis.store->DuplicatesOf(n);
-        if (!duplicates.empty() && duplicates.front() < n)
-          present[n] = false;
-      }
-    } else {
-      // Compared with every smaller duplicate, not only the smallest: of L, D
-      // and another D, the second D goes although the smallest, L, is no
-      // match. Equal forms chain, so the first of each structure stays.
-      const PairRelations relations(sdfPath, *groups, 0, &progress);
-      for (std::int32_t n = 1; n <= count; ++n) {
-        if (groups->GroupOf(n) == 0)
-          continue;
-        for (std::int32_t j : analysis.store->DuplicatesOf(n)) {
-          if (j >= n)
-            break;
-          if (SameUnder(relations.KeysOf(n), relations.KeysOf(j), o.merge)) {
-            present[n] = false;
-            break;
-          }
-        }
-      }
+    std::optional<PairRelations> relations;
+    if (!o.byDescriptors)
+      relations.emplace(sdfPath, *groups, 0, &progress);
+    const std::vector<bool> removed =
+        KeepFirstRemoved(*analysis.store, count, relations ? &*relations : nullptr,
+                         KeepFirstRule{o.byDescriptors, o.merge});
+    for (std::int32_t n = 1; n <= count; ++n) {
+      if (removed[static_cast<std::size_t>(n)])
+        present[static_cast<std::size_t>(n)] = false;
+    }
+    if (relations) {
       progress.Clear();
-      for (const PairRelations::Unreadable& u : relations.UnreadableRecords()) {
+      for (const PairRelations::Unreadable& u : relations->UnreadableRecords()) {
         std::fprintf(stderr,
                      "korvane-dupes clean: warning: %s, compound %d (line %lld): RDKit cannot "
                      "read the structure (%s); it is kept\n",
@@ -282,8 +240,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
 }  // namespace
 
 int RunClean(const std::vector<std::string>& args) {
-  CommandFiles files;
-  try {
+  return RunReportingErrors("clean", kCleanUsage, [&](CommandFiles& files) {
     bool help = false;
     const CleanOptions o = ParseClean(args, help);
     if (help) {
@@ -291,16 +248,7 @@ int RunClean(const std::vector<std::string>& args) {
       return 0;
     }
     return Clean(o, files);
-  } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes clean: %s\n%s", e.what(), kCleanUsage);
-    return 2;
-  } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes clean: %s\n", files.Shown(FlatText(e.what())).c_str());
-    return 1;
-  }
+  });
 }
 
 }  // namespace korvane::cli

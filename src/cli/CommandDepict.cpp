@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliArgs.h"
 #include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/GuiApplication.h"
@@ -39,11 +40,6 @@ constexpr const char* kDepictUsage =
     "  --layout 2d  fresh 2D coordinates and no hydrogens on carbon, for records\n"
     "          written in 3D (docking output); default: the coordinates as written\n";
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "korvane-dupes depict: %s\n%s", problem.c_str(), kDepictUsage);
-  return 2;
-}
-
 // "428x362" -> (428, 362); each side 1 to kMaxSide pixels.
 std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
   size_t x = text.find_first_of("xX");
@@ -56,9 +52,8 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
   return std::pair{*w, *h};
 }
 
-}  // namespace
 
-int RunDepict(const std::vector<std::string>& args) {
+int Depict(const std::vector<std::string>& args, CommandFiles& files) {
   std::vector<std::string> positional;
   std::string out;
   int width = 428, height = 362;
@@ -71,47 +66,44 @@ int RunDepict(const std::vector<std::string>& args) {
     }
     if (a == "--out" || a == "--size" || a == "--layout") {
       if (i + 1 >= args.size())
-        return Usage(a + " needs a value");
+        throw CliUsageError(a + " needs a value");
       const std::string& value = args[++i];
       if (a == "--out") {
         out = value;
       } else if (a == "--layout") {
         if (value != "2d" && value != "as-written")
-          return Usage("--layout takes 2d or as-written, not '" + value + "'");
+          throw CliUsageError("--layout takes 2d or as-written, not '" + value + "'");
         layout2d = value == "2d";
       } else {
         auto size = ParseSize(value);
         if (!size) {
-          return Usage("--size expects WxH with sides from 1 to " + std::to_string(kMaxSide) +
+          throw CliUsageError("--size expects WxH with sides from 1 to " + std::to_string(kMaxSide) +
                        " pixels, not '" + value + "'");
         }
         width = size->first;
         height = size->second;
       }
     } else if (a.size() > 1 && a[0] == '-' && !TryStrToInt(a)) {
-      return Usage("unknown option '" + a + "'");
+      throw CliUsageError("unknown option '" + a + "'");
     } else {
       positional.push_back(a);
     }
   }
   if (positional.size() != 2)
-    return Usage("expects an SD file and a compound number");
+    throw CliUsageError("expects an SD file and a compound number");
   const std::string& given = positional[0];
   auto n = TryStrToInt(positional[1]);
   if (!n || *n < 1)
-    return Usage("the compound number must be 1 or more, not '" + positional[1] + "'");
+    throw CliUsageError("the compound number must be 1 or more, not '" + positional[1] + "'");
   if (out.empty()) {
     const std::string stem =
         given == "-" ? "stdin" : std::filesystem::path(WithoutGzipExt(given)).stem().string();
     out = stem + "_" + std::to_string(*n) + ".png";
   }
 
-  CommandFiles files;
-  std::string sdfPath = given;
-  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<QGuiApplication> app = EnsureGuiApplication(files);
+  const std::string sdfPath = files.Input(given, "input.sdf");
   try {
-    app = EnsureGuiApplication(files);
-    sdfPath = files.Input(given, "input.sdf");
     files.Output(out);
     SdfFile sdf(sdfPath);
     std::vector<std::string> lines = sdf.ReadMolBlock(*n);
@@ -135,14 +127,13 @@ int RunDepict(const std::vector<std::string>& args) {
     try {
       drawing.LoadFromLines(lines);
     } catch (const ECtabError& e) {
-      std::fprintf(stderr, "%s:%lld: compound %d: %s\n", files.Shown(sdfPath).c_str(),
-                   static_cast<long long>(sdf.RecordFirstLine(*n) + e.LineIndex()), *n, e.what());
-      return 1;
+      throw EInputError(sdfPath, sdf.RecordFirstLine(*n) + e.LineIndex(),
+                        "compound " + std::to_string(*n) + ": " + e.what());
     }
     if (!drawing.HasMolecule()) {
-      std::fprintf(stderr, "%s: compound %d: its structure could not be read, nothing drawn\n",
-                   files.Shown(sdfPath).c_str(), *n);
-      return 1;
+      throw EInputError(sdfPath, 0,
+                        "compound " + std::to_string(*n) +
+                            ": its structure could not be read, nothing drawn");
     }
     drawing.RebuildBuffer(width, height);
 
@@ -152,22 +143,24 @@ int RunDepict(const std::vector<std::string>& args) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!drawing.Buffer().save(&buffer, "PNG")) {
-      std::fprintf(stderr, "%s: cannot encode the picture\n", out.c_str());
-      return 1;
-    }
+    if (!drawing.Buffer().save(&buffer, "PNG"))
+      throw EInputError(out, 0, "cannot encode the picture");
     TextFileWriter file(out);
     file.Write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     file.Commit();
     std::fprintf(out == "-" ? stderr : stdout, "%s: compound %d, %d atoms, %d bonds, %dx%d\n",
                  out.c_str(), *n, drawing.Mol().AtomCount, drawing.Mol().BondCount, width, height);
     return 0;
-  } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(e.LocatedWithDetail()).c_str());
   } catch (const EConvertError& e) {
-    std::fprintf(stderr, "%s: compound %d: %s\n", files.Shown(sdfPath).c_str(), *n, e.what());
+    throw EInputError(sdfPath, 0, "compound " + std::to_string(*n) + ": " + e.what());
   }
-  return 1;
+}
+
+}  // namespace
+
+int RunDepict(const std::vector<std::string>& args) {
+  return RunReportingErrors("depict", kDepictUsage,
+                            [&](CommandFiles& files) { return Depict(args, files); });
 }
 
 }  // namespace korvane::cli

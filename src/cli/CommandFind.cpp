@@ -12,11 +12,13 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
+#include "cli/AnalysisOptions.h"
 #include "cli/Commands.h"
+#include "cli/DescriptorKindOption.h"
 #include "cli/GuiApplication.h"
 #include "cli/NormalizeOption.h"
 #include "analysis/PairRelations.h"
-#include "cli/ReviewPage.h"
+#include "analysis/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
 #include "cli/SkippedReport.h"
 #include "core/EConvertError.h"
@@ -24,14 +26,15 @@
 #include "core/NumberText.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
+#include "depiction/MolPicture.h"
 #include "analysis/AutoSearch.h"
+#include "analysis/KeepFirst.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/PairList.h"
 #include "analysis/PairTable.h"
 #include "sdf/SdfFile.h"
 #include "pairs/TableEuclidean.h"
 #include "analysis/AnalysisRun.h"
-#include "rdkit/RdkitNormalizer.h"
 
 namespace korvane::cli {
 
@@ -82,8 +85,7 @@ constexpr const char* kFindUsage =
 
 struct FindOptions {
   std::string sdf;
-  std::string descriptors;
-  DescriptorFileKind kind = DescriptorFileKind::Txt;
+  AnalysisOptions analysis;
   std::optional<double> threshold;
   std::string property;
   std::string list;
@@ -97,34 +99,12 @@ struct FindOptions {
   bool layout2d = true;
   bool relation = false;
   bool noRelation = false;
-  std::string smf;
-  std::string frags;
-  bool normalize = false;
-  bool skipBad = false;
 };
-
-// A damaged SD file is refused before anything is written: a record the file
-// ends inside would be left out, and a MOL block without its end would hand
-// the data items to the fragment reader.
-DescriptorFileKind KindOf(const std::string& kind) {
-  if (kind == "txt")
-    return DescriptorFileKind::Txt;
-  if (kind == "dragon")
-    return DescriptorFileKind::DragonTxt;
-  if (kind == "smf")
-    return DescriptorFileKind::Smf;
-  throw CliUsageError("--kind must be txt, dragon or smf, not '" + kind + "'");
-}
 
 FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   a.ExpectPositional(1, "<sdf>");
   o.sdf = a.Positional()[0];
-  o.descriptors = a.Value("--descriptors").value_or("");
-  if (std::optional<std::string> kind = a.Value("--kind")) {
-    if (o.descriptors.empty())
-      throw CliUsageError("--kind needs --descriptors");
-    o.kind = KindOf(*kind);
-  }
+  o.analysis.ReadValues(a);
   if (std::optional<std::string> t = a.Value("--threshold")) {
     try {
       o.threshold = StrToFloat(*t);
@@ -137,9 +117,9 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   o.cleanedList = a.Value("--cleaned-list").value_or("");
   o.table = a.Value("--table").value_or("");
   o.groups = a.Value("--groups").value_or("");
-  o.smf = a.Value("--smf").value_or("");
-  o.frags = a.Value("--frags").value_or("");
-  if (!o.descriptors.empty() && (!o.smf.empty() || !o.frags.empty() || o.skipBad))
+  const AnalysisOptions& analysis = o.analysis;
+  if (!analysis.GeneratesFragments() &&
+      (!analysis.smf.empty() || !analysis.frags.empty() || analysis.skipBad))
     throw CliUsageError(
         "--smf, --frags and --skip-bad apply to generated fragments, not to --descriptors");
   return o;
@@ -171,8 +151,7 @@ PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
 }
 
 // The pairs by relation, each pair once, and the compounds that clean
-// --keep-first removes by default: those that are the same structure as a
-// compound with a smaller number that they duplicate.
+// --keep-first removes by default.
 struct RelationCounts {
   std::int64_t pairs[5] = {};
   std::int32_t removable = 0;
@@ -184,16 +163,14 @@ RelationCounts CountRelations(const PairStore& store, const DuplicateGroups& gro
   for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
     if (groups.GroupOf(n) == 0)
       continue;
-    bool removable = false;
     for (std::int32_t j : store.DuplicatesOf(n)) {
       if (j > n)
         ++counts.pairs[static_cast<int>(relations.Of(n, j).kind)];
-      else if (!removable)
-        removable = SameUnder(relations.KeysOf(n), relations.KeysOf(j), MergeChoice{});
     }
-    if (removable)
-      ++counts.removable;
   }
+  const std::vector<bool> removed =
+      KeepFirstRemoved(store, groups.CompoundCount(), &relations, KeepFirstRule{});
+  counts.removable = static_cast<std::int32_t>(std::count(removed.begin(), removed.end(), true));
   return counts;
 }
 
@@ -282,7 +259,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
 
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
   const std::string descriptorPath =
-      o.descriptors.empty() ? "" : files.Input(o.descriptors, "descriptors");
+      o.analysis.GeneratesFragments() ? "" : files.Input(o.analysis.descriptors, "descriptors");
   for (const std::string* out : {&o.list, &o.cleanedList, &o.table, &o.groups, &o.report})
     files.Output(*out);
   std::unique_ptr<QGuiApplication> app;
@@ -292,7 +269,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
   // With a property or a descriptor file the file is looked at before the
   // run; otherwise the fragment run checks its shape and counts its records
   // while it reads it, and the file is read once.
-  const bool countWhileReading = o.property.empty() && o.descriptors.empty();
+  const bool countWhileReading = o.property.empty() && o.analysis.GeneratesFragments();
   std::int32_t records = 0;
   if (countWhileReading) {
     TextFileReader probe(sdfPath);  // the usual errors: missing file, folder, permission
@@ -316,11 +293,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
   }
 
   AnalysisRequest request;
-  request.sdfPath = sdfPath;
-  // The fragment list and the SMF file are written only when asked for.
   try {
-    request.fragmentListPath = o.frags.empty() ? "" : files.Working(o.frags, "Mols_Frags.tmp");
-    request.smfPath = files.Working(o.smf, "input.SMF");
+    request = MakeAnalysisRequest(o.analysis, sdfPath, descriptorPath, records, files, messages);
   } catch (const std::exception&) {
     // An output that would overwrite the input is refused after a damaged
     // file, as when the file is scanned first.
@@ -328,27 +302,19 @@ int Find(const FindOptions& o, CommandFiles& files) {
       CheckSdfShape(sdfPath, ScanSdf(sdfPath), true);
     throw;
   }
-  // Files nobody keeps are not written: the matrix is built in memory.
-  request.writeSmfFile = !o.smf.empty();
-  request.compounds = records;
   request.countRecordsWhileReading = countWhileReading;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
   // A kept SMF file is written while the pair store is built; it is
   // complete (or the command fails) before anything is printed.
   request.smfFileInBackground = true;
-  request.skipBadRecords = o.skipBad;
-  std::optional<RdkitNormalizer> normalizer;
-  if (o.normalize)
-    request.normalizer = &normalizer.emplace();
-  if (!o.descriptors.empty()) {
-    LoadAnalysisDescriptors(o.kind, descriptorPath, request, messages);
+  if (!o.analysis.GeneratesFragments()) {
     if (request.compounds != records) {
       std::fprintf(stderr,
                    "korvane-dupes find: warning: %s describes %d compounds, %s has %d records\n",
-                   o.descriptors.c_str(), request.compounds, o.sdf.c_str(), records);
+                   o.analysis.descriptors.c_str(), request.compounds, o.sdf.c_str(), records);
     }
   }
-  if (o.descriptors.empty())
+  if (o.analysis.GeneratesFragments())
     progress.SetPhase("fragments", 0, 50);
   else
     progress.SetPhase("comparing", 0, 90);
@@ -419,7 +385,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
       page.maxGroups = o.maxGroups;
       page.layout2d = o.layout2d;
       progress.SetStatus("Drawing the review page ...");
-      WriteReviewPage(o.report, *sdf, *groups, source, page, messages, &progress);
+      page.picture = [&messages](const std::vector<std::string>& lines, int width, int height) {
+        return "data:image/png;base64," + Base64(MolPicturePng(lines, width, height, messages));
+      };
+      WriteReviewPage(o.report, *sdf, *groups, source, page, &progress);
     }
     progress.Clear();
   };
@@ -435,7 +404,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
     std::optional<TextFileWriter> cleaned;
     if (toList) {
       list.emplace(o.list);
-      list->WriteLine(DuplicatesListHeader(o.descriptors));
+      list->WriteLine(DuplicatesListHeader(o.analysis.descriptors));
     }
     if (toCleaned)
       cleaned.emplace(o.cleanedList);
@@ -499,50 +468,34 @@ int Find(const FindOptions& o, CommandFiles& files) {
 
 // find, or report when `page` is given: its --out, --max-groups and --layout
 // are taken out of the arguments already.
-int RunFindOrReport(const std::vector<std::string>& args, const FindOptions* page, const char* name,
-                    const char* usage) {
-  // Outlives the analysis, whose SMF writer may still use the work folder.
-  CommandFiles files;
-  try {
-    std::vector<std::string> rest = args;
-    const bool normalize = TakeNormalizeOption(rest);
-    const bool skipBad = TakeFlag(rest, "--skip-bad");
-    const bool quiet = TakeFlag(rest, "--quiet");
-    const bool relation = TakeFlag(rest, "--relation");
-    const bool noRelation = TakeFlag(rest, "--no-relation");
-    const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
-                           "--cleaned-list", "--smf", "--frags", "--table", "--groups"});
-    if (a.Help()) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    FindOptions o;
-    if (page) {
-      o.report = page->report;
-      o.maxGroups = page->maxGroups;
-      o.layout2d = page->layout2d;
-    }
-    o.skipBad = skipBad;
-    o.quiet = quiet;
-    o.relation = relation;
-    o.noRelation = noRelation;
-    if (relation && noRelation)
-      throw CliUsageError("--relation and --no-relation exclude each other");
-    o = ParseFind(a, o);
-    o.normalize = normalize;
-    if (normalize && !o.descriptors.empty())
-      throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");
-    return Find(o, files);
-  } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes %s: %s\n%s", name, e.what(), usage);
-    return 2;
-  } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
-    return 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-dupes %s: %s\n", name, files.Shown(FlatText(e.what())).c_str());
-    return 1;
+int FindOrReport(const std::vector<std::string>& args, const FindOptions* page, const char* usage,
+                 CommandFiles& files) {
+  std::vector<std::string> rest = args;
+  FindOptions o;
+  o.analysis.TakeFlags(rest);
+  const bool quiet = TakeFlag(rest, "--quiet");
+  const bool relation = TakeFlag(rest, "--relation");
+  const bool noRelation = TakeFlag(rest, "--no-relation");
+  const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
+                         "--cleaned-list", "--smf", "--frags", "--table", "--groups"});
+  if (a.Help()) {
+    std::fputs(usage, stdout);
+    return 0;
   }
+  if (page) {
+    o.report = page->report;
+    o.maxGroups = page->maxGroups;
+    o.layout2d = page->layout2d;
+  }
+  o.quiet = quiet;
+  o.relation = relation;
+  o.noRelation = noRelation;
+  if (relation && noRelation)
+    throw CliUsageError("--relation and --no-relation exclude each other");
+  o = ParseFind(a, o);
+  if (o.analysis.normalize && !o.analysis.GeneratesFragments())
+    throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");
+  return Find(o, files);
 }
 
 constexpr const char* kReportUsage =
@@ -561,13 +514,15 @@ constexpr const char* kReportUsage =
 }  // namespace
 
 int RunFind(const std::vector<std::string>& args) {
-  return RunFindOrReport(args, nullptr, "find", kFindUsage);
+  return RunReportingErrors("find", kFindUsage, [&](CommandFiles& files) {
+    return FindOrReport(args, nullptr, kFindUsage, files);
+  });
 }
 
 int RunReport(const std::vector<std::string>& args) {
-  FindOptions page;
-  std::vector<std::string> rest;
-  try {
+  return RunReportingErrors("report", kReportUsage, [&](CommandFiles& files) {
+    FindOptions page;
+    std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
       if (a == "--") {
@@ -600,11 +555,8 @@ int RunReport(const std::vector<std::string>& args) {
     }
     if (page.report.empty())
       throw CliUsageError("--out <html> is needed");
-  } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes report: %s\n%s", e.what(), kReportUsage);
-    return 2;
-  }
-  return RunFindOrReport(rest, &page, "report", kReportUsage);
+    return FindOrReport(rest, &page, kReportUsage, files);
+  });
 }
 
 }  // namespace korvane::cli

@@ -208,7 +208,7 @@ int Keys(const KeysOptions& o) {
 }  // namespace
 
 int RunKeys(const std::vector<std::string>& args) {
-  return RunReportingErrors("keys", kKeysUsage, [&] {
+  return RunReportingErrors("keys", kKeysUsage, [&](CommandFiles&) {
     const KeysOptions o = ParseKeys(args);
     if (o.sdf.empty()) {
       std::fputs(kKeysUsage, stdout);

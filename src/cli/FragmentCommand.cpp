@@ -117,8 +117,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, 
 }  // namespace
 
 int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std::string>& args) {
-  const std::string prefix = std::string("korvane-dupes ") + shape.name + ": ";
-  try {
+  return RunReportingErrors(shape.name, shape.usage, [&](CommandFiles& files) {
     std::vector<std::string> rest = args;
     const bool normalize = TakeNormalizeOption(rest);
     const bool skipBad = shape.writeSmf && TakeFlag(rest, "--skip-bad");
@@ -131,21 +130,8 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
     }
     parsed.ExpectPositional(1, "<sdf>");
     parsed.IntValue("--threads", 1, 64);
-    CommandFiles files;
-    try {
-      return Run(shape, parsed, normalize, skipBad, files);
-    } catch (const CliUsageError&) {
-      throw;
-    } catch (const EInputError& e) {
-      std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s%s\n", prefix.c_str(), files.Shown(FlatText(e.what())).c_str());
-    }
-    return 1;
-  } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "%s%s\n%s", prefix.c_str(), e.what(), shape.usage);
-    return 2;
-  }
+    return Run(shape, parsed, normalize, skipBad, files);
+  });
 }
 
 }  // namespace korvane::cli

@@ -1,5 +1,7 @@
 #include "core/FilePaths.h"
 
+#include <sys/stat.h>
+
 namespace korvane {
 
 namespace {
@@ -29,6 +31,11 @@ std::string ExtractFileDir(std::string_view path) {
   if (sep == 0)
     return "/";
   return std::string(path.substr(0, sep));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace korvane

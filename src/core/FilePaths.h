@@ -14,4 +14,7 @@ std::string ChangeFileExt(std::string_view path, std::string_view newExtension);
 // The folder part of a path ("" when there is none), without the last separator.
 std::string ExtractFileDir(std::string_view path);
 
+// Whether something that is not a folder exists under `path` (links followed).
+bool FileExists(const std::string& path);
+
 }  // namespace korvane

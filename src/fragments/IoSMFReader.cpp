@@ -1,7 +1,5 @@
 #include "fragments/IoSMFReader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -13,6 +11,8 @@
 
 #include "collections/tInteger.h"
 #include "collections/tStringHash.h"
+#include "core/FilePaths.h"
+#include "core/ThreadCount.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/SplitTokens.h"
@@ -26,11 +26,6 @@ namespace {
 
 constexpr std::string_view kEndOfBlock = "$$$$";
 constexpr std::uint64_t kBlockSize = 128;
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 void AppendNumber(std::string& out, std::int64_t value) {
   char buf[24];
@@ -354,7 +349,7 @@ PackedCellRows IoSMFReader::RowsFromCounts(const TextColumns& Columns, PackedCel
   // behind the first.
   constexpr std::int32_t kRowsForTwoThreads = 20000;
   const std::int32_t middle =
-      compounds < kRowsForTwoThreads || std::thread::hardware_concurrency() < 2 ? compounds
+      compounds < kRowsForTwoThreads || ThreadCount() < 2 ? compounds
                                                                                 : compounds / 2;
   PackedCellRows first, second;
   std::exception_ptr secondError;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/Rounding.h"
-#include "pairs/SmfDistanceRow.h"
+#include "descriptors/SmfDistanceRow.h"
 #include "pairs/TableEuclidean.h"
 
 namespace korvane {

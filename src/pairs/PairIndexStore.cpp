@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/ThreadCount.h"
 #include "core/Rounding.h"
 
 namespace korvane {
@@ -24,10 +25,7 @@ constexpr std::int64_t kChunk = 128;
 int WorkerCount(std::int64_t rows) {
   if (rows < 4096)
     return 1;
-  unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0)
-    cores = 1;
-  return static_cast<int>(std::min(cores, 8u));
+  return ThreadCount();
 }
 
 }  // namespace

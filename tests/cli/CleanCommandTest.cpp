@@ -1,4 +1,4 @@
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 
 namespace korvane::clitest {
 namespace {

@@ -1,6 +1,6 @@
 // gzip-compressed SD and descriptor files, recognised by their first bytes.
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 
 namespace korvane::clitest {
 namespace {

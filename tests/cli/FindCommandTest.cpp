@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 #include "analysis/PairList.h"
 
 namespace korvane::clitest {

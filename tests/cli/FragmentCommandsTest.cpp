@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/CliHarness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,35 +31,18 @@ std::vector<std::string> Lines(const fs::path& path) {
   return lines;
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = korvane::clitest::CliResult;
 
 // `fragments` and `smf` run in their own folder, which holds a copy of the
 // fixture: the default files go to the working folder and beside the SD file.
-class FragmentCommandsTest : public ::testing::Test {
+class FragmentCommandsTest : public korvane::clitest::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-cli-frag-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ScratchFolder::SetUp();
     fs::copy_file(fs::path(KORVANE_TEST_DATA) / "frag_duplicates.sdf", dir_ / "dupes.sdf");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome Run(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" KORVANE_DUPES_EXE "' " + args + " > out.txt 2> err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out.txt"),
-              Slurp(dir_ / "err.txt")};
-    fs::remove(dir_ / "out.txt");
-    fs::remove(dir_ / "err.txt");
-    return o;
-  }
+  Outcome Run(const std::string& args) { return RunWords(args); }
 
   std::vector<std::string> MatrixRows(const fs::path& smf) {
     std::vector<std::string> lines = Lines(smf);
@@ -77,7 +62,6 @@ class FragmentCommandsTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
 
-  fs::path dir_;
 };
 
 TEST_F(FragmentCommandsTest, SmfGivesIdenticalRowsToDuplicates) {

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 
 namespace korvane::clitest {
 namespace {

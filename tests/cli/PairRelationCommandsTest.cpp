@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 #include "analysis/PairRelations.h"
 #include "analysis/PairRelation.h"
 #include "rdkit/RdkitStructureKeys.h"
@@ -142,7 +142,7 @@ TEST_F(PairRelationCommands, CopiesThatDifferOnlyByCoordinatesGetWhatTheirOwnRea
                                           rdkit.Compute(blocks[static_cast<std::size_t>(b)]));
     std::string expected =
         std::to_string(a) + '\t' + std::to_string(b) + '\t' + RelationWord(alone.kind);
-    const std::string detail = cli::RelationDetail(alone, a, b);
+    const std::string detail = RelationDetail(alone, a, b);
     if (!detail.empty())
       expected += '\t' + detail;
     EXPECT_EQ(line, expected);

@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 
 namespace korvane::clitest {
 namespace {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 
 namespace korvane::clitest {
 namespace {

@@ -3,7 +3,7 @@
 // example compounds repeated, with a bad counts line (compound 11), a bond to
 // a missing atom (27) and an atom block cut short (43).
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 
 namespace korvane::clitest {
 namespace {

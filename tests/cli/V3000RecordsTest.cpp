@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FindCliHarness.h"
+#include "support/CliHarness.h"
 #include "support/LargeV3000Record.h"
 
 namespace korvane::clitest {

@@ -12,7 +12,7 @@
 #include "core/EInputError.h"
 #include "descriptors/EListIndexError.h"
 #include "descriptors/PackedCellRows.h"
-#include "pairs/SmfDistanceRow.h"
+#include "descriptors/SmfDistanceRow.h"
 #include "descriptors/TSMFv2_object.h"
 
 namespace korvane {

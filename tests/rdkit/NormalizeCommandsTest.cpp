@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "support/CliHarness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,10 +23,7 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = korvane::clitest::CliResult;
 
 using Pairs = std::set<std::pair<int, int>>;
 
@@ -45,30 +44,14 @@ Pairs PairsOf(const std::string& text) {
 // The command line with --normalize, in a folder of its own holding a copy of
 // the ring fixture (twelve compounds, each as four records in a row: two
 // atom orders times two Kekule forms).
-class NormalizeCommands : public ::testing::Test {
+class NormalizeCommands : public korvane::clitest::ScratchFolder {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvane-norm-cli-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ScratchFolder::SetUp();
     fs::copy_file(fs::path(KORVANE_TEST_DATA) / "norm_rings.sdf", dir_ / "rings.sdf");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome Run(const std::string& args) {
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" KORVANE_DUPES_EXE "' " + args + " > out.txt 2> err.txt";
-    const int raw = std::system(command.c_str());
-    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out.txt"),
-              Slurp(dir_ / "err.txt")};
-    fs::remove(dir_ / "out.txt");
-    fs::remove(dir_ / "err.txt");
-    return o;
-  }
-
-  fs::path dir_;
+  Outcome Run(const std::string& args) { return RunWords(args); }
 };
 
 constexpr char kSummary[] = "Order-independent mode: 48 records normalized, 0 kept as written.";

@@ -89,14 +89,24 @@ class ScratchFolder : public ::testing::Test {
     return words;
   }
 
+  // Runs the tool with `words` as its arguments, split by the shell:
+  // RunWords("find rings.sdf --normalize").
+  CliResult RunWords(const std::string& words) {
+    return RunRaw("", Quote(KORVANE_DUPES_EXE) + " " + words, "");
+  }
+
   // Runs `before` + the tool + `after` as one shell command in the folder,
   // e.g. RunShell("cat x.sdf | ", {"find", "-"}, "").
   CliResult RunShell(const std::string& before, const std::vector<std::string>& args,
                      const std::string& after) {
+    return RunRaw(before, Words(args), after);
+  }
+
+  CliResult RunRaw(const std::string& before, const std::string& tool, const std::string& after) {
     // The tool's status is the command's, whatever `after` does.
     const std::string command =
         "cd " + Quote(dir_.string()) + " && export TMPDIR=" + Quote(tmp_) + " && " + before +
-        Words(args) + " >" + Quote((dir_ / ".out").string()) + " 2>" +
+        tool + " >" + Quote((dir_ / ".out").string()) + " 2>" +
         Quote((dir_ / ".err").string()) + "; status=$?" + after + "; exit $status";
     CliResult r;
     const int raw = std::system(command.c_str());

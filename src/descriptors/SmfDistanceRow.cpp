@@ -1,4 +1,4 @@
-#include "pairs/SmfDistanceRow.h"
+#include "descriptors/SmfDistanceRow.h"
 
 namespace korvane {
 

@@ -1,7 +1,5 @@
-#include "cli/ReviewPage.h"
+#include "analysis/ReviewPage.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -10,10 +8,9 @@
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextFileWriter.h"
-#include "depiction/TMolDrawing.h"
 #include "rdkit/RdkitLayout.h"
 
-namespace korvane::cli {
+namespace korvane {
 
 namespace {
 
@@ -33,21 +30,6 @@ span.kept { color: #2a7; font-weight: bold; }
 p.more { color: #a40; font-weight: bold; }
 </style>
 )";
-
-// The drawing of a record as the window draws it, as PNG data.
-QByteArray Picture(const std::vector<std::string>& lines, int width, int height,
-                   MessageSink& messages) {
-  TMolDrawing drawing;
-  drawing.SetMessageSink(&messages);
-  drawing.UseWindowSettings();
-  drawing.LoadFromLines(lines);
-  drawing.RebuildBuffer(width, height);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  drawing.Buffer().save(&buffer, "PNG");
-  return png;
-}
 
 // Two decimals are what a reader compares; the tables keep every digit.
 std::string DistanceText(double distance) {
@@ -84,7 +66,7 @@ std::string HtmlText(std::string_view text) {
 
 void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,
-                     MessageSink& messages, ProgressSink* progress) {
+                     ProgressSink* progress) {
   // The members of each group, groups in order of their first compound.
   std::map<std::int32_t, std::vector<std::int32_t>> members;
   for (std::int32_t k = 1; k <= groups.CompoundCount(); ++k) {
@@ -124,13 +106,14 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroup
         if (layout.Layout(lines, laidOut, problem))
           lines = std::move(laidOut);
       }
-      const QByteArray png =
-          Picture(lines, options.pictureWidth, options.pictureHeight, messages).toBase64();
+      const std::string picture = options.picture
+                                      ? options.picture(lines, options.pictureWidth,
+                                                        options.pictureHeight)
+                                      : std::string();
       html += std::string("<figure") + (k == group ? " class=\"kept\"" : "") +
               "><img alt=\"compound " + std::to_string(k) + "\" width=\"" +
               std::to_string(options.pictureWidth) + "\" height=\"" +
-              std::to_string(options.pictureHeight) + "\" src=\"data:image/png;base64," +
-              std::string(png.constData(), static_cast<std::size_t>(png.size())) +
+              std::to_string(options.pictureHeight) + "\" src=\"" + HtmlText(picture) +
               "\">\n<figcaption><b>" + std::to_string(k) + "</b> " + HtmlText(title);
       if (source.property)
         html += "<br>" + HtmlText(options.propertyName + ": " + source.property(k));
@@ -157,4 +140,4 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroup
   out.Commit();
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "core/MessageSink.h"
 #include "core/ProgressSink.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/PairTable.h"
 #include "sdf/SdfFile.h"
 
-namespace korvane::cli {
+namespace korvane {
 
 struct ReviewPageOptions {
   std::string title;             // the SD file as the user named it
@@ -19,6 +20,11 @@ struct ReviewPageOptions {
   bool layout2d = true;          // RDKit's 2D layout, no hydrogens on carbon
   int pictureWidth = 260;
   int pictureHeight = 200;
+  // The drawing of a MOL block at that size, as the src of an <img> (a data
+  // URI): the page is made here, the drawing by the front end that has a
+  // painter.
+  std::function<std::string(const std::vector<std::string>& molLines, int width, int height)>
+      picture;
 };
 
 // `korvane-dupes report`: one self-contained HTML page (pictures embedded as
@@ -29,9 +35,9 @@ struct ReviewPageOptions {
 // (temporary name, rename; "-": standard output).
 void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,
-                     MessageSink& messages, ProgressSink* progress = nullptr);
+                     ProgressSink* progress = nullptr);
 
 // Text for HTML: & < > " escaped.
 std::string HtmlText(std::string_view text);
 
-}  // namespace korvane::cli
+}  // namespace korvane
