@@ -34,7 +34,9 @@ namespace korvane {
 
 namespace {
 
+// The end of a compound's block in the fragment-list file.
 constexpr std::string_view kEndOfRecord = "$$$$";
+
 // The records of a run in file order, cut by the one SD record reader. A
 // damaged record stops the run at its line; when the count was given, a file
 // that ends before record `compounds` says so with the run's own message.
