@@ -1,21 +1,25 @@
 // Feeds arbitrary bytes to the SD file reader as a file: record count, MOL
 // blocks, whole records, property values and the property names; then to the
-// command line's quick scan (which must count the same records) and the
-// cleaned copy. Any error must come out as EInputError or EConvertError,
-// never as a crash or a hang.
+// record reader (whole file and two ranges), the command line's quick scan
+// (which must all find the same records and the same damage) and the cleaned
+// copy. Any error must come out as EInputError or EConvertError, never as a
+// crash or a hang.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "sdf/CleanedSdf.h"
+#include "core/ProgressSink.h"
 #include "sdf/SdfFile.h"
-#include "analysis/AnalysisRun.h"
+#include "sdf/SdfRecordReader.h"
+#include "sdf/SdfShapeScan.h"
 
 namespace {
 
@@ -63,9 +67,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sdf.HasDataItem(name);
     korvane::Available_PROP(path);
 
-    // The command line's checks and the cleaned copy read the same bytes.
+    // The record reader, the command line's checks and the cleaned copy read
+    // the same bytes.
+    korvane::SdfRecordReader reader(path, korvane::SdfRecordReader::Mode::Skip);
+    korvane::SdfRecord record;
+    std::int32_t closed = 0;
+    std::int32_t firstOpen = 0;
+    bool unclosed = false;
+    while (reader.Next(record)) {
+      for (const korvane::SdfRecord::DataItem& item : record.DataItems())
+        (void)item;
+      if (record.Problem == korvane::SdfRecord::Damage::Unclosed) {
+        unclosed = true;
+        continue;
+      }
+      ++closed;
+      if (record.Problem == korvane::SdfRecord::Damage::NoMolBlockEnd && firstOpen == 0)
+        firstOpen = record.Number;
+    }
     const korvane::SdfShape shape = korvane::ScanSdf(path);
-    if (shape.records != count)
+    if (shape.records != count || closed != count || shape.openMolRecord != firstOpen ||
+        (shape.unclosedLine != 0) != unclosed)
+      __builtin_trap();
+    // Two ranges cut at a byte the data chooses give the records once.
+    const std::uint64_t cut = size > 0 ? data[0] % (size + 1) : 0;
+    std::int32_t ranged = 0;
+    for (const auto& [begin, end] :
+         {std::pair<std::uint64_t, std::uint64_t>{0, cut}, {cut, UINT64_MAX}}) {
+      korvane::SdfRecordReader range(path, begin, end, korvane::SdfRecordReader::Mode::Skip);
+      while (range.Next(record))
+        ranged += record.Problem == korvane::SdfRecord::Damage::Unclosed ? 0 : 1;
+    }
+    if (ranged != count)
       __builtin_trap();
     static const std::string out = "/tmp/korvane-fuzz-sdf-" + std::to_string(::getpid()) + ".SDF";
     std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);

@@ -1,14 +1,15 @@
 #include "analysis/PairRelations.h"
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <span>
 #include <thread>
 #include <unordered_map>
 
-#include "core/TextFileReader.h"
 #include "analysis/PerceptionClassKey.h"
 #include "rdkit/RdkitStructureKeys.h"
+#include "sdf/SdfRecordReader.h"
 
 namespace korvane {
 
@@ -74,29 +75,6 @@ class BatchPipeline {
   std::jthread worker_;
 };
 
-// The lines of the MOL block at the reader's position: from the record's
-// first line through its first "M  END", or all the record has without one.
-// False when the file ends before the record's "$$$$".
-bool ReadBlock(TextFileReader& reader, std::string& scratch, std::vector<std::string>& lines,
-               std::size_t& used, bool keep) {
-  used = 0;
-  bool inBlock = true;
-  while (reader.ReadLine(scratch)) {
-    if (scratch == "$$$$")
-      return true;
-    if (keep && inBlock) {
-      if (used < lines.size())
-        lines[used].assign(scratch);
-      else
-        lines.push_back(scratch);
-      ++used;
-    }
-    if (scratch == "M  END")
-      inBlock = false;
-  }
-  return false;
-}
-
 }  // namespace
 
 PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& groups, int threads,
@@ -120,22 +98,26 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
   // first block RDKit refused: each then gets its own reading and message.
   std::vector<std::uint64_t> offsets(static_cast<std::size_t>(count) + 1, 0);
   std::vector<std::int64_t> before(static_cast<std::size_t>(count) + 1, 0);
+  std::map<std::int32_t, std::string> damaged;
 
-  TextFileReader reader(sdfPath);
-  std::string scratch;
-  std::vector<std::string> lines;
-  std::size_t used = 0;
+  // A damaged record in a pair cannot be compared: it is reported as
+  // unreadable, for the reason the reader gives.
+  SdfRecordReader reader(sdfPath, SdfRecordReader::Mode::Skip);
+  SdfRecord record;
   for (std::int32_t n = 1; n <= count; ++n) {
     const bool wanted = groups.GroupOf(n) != 0;
-    const std::uint64_t offset = reader.Offset();
-    const std::int64_t lineBefore = reader.LineNumber();
-    if (!ReadBlock(reader, scratch, lines, used, wanted))
+    reader.SetKeep(wanted ? SdfRecordReader::Keep::MolBlock : SdfRecordReader::Keep::None);
+    if (!reader.Next(record) || record.Problem == SdfRecord::Damage::Unclosed)
       break;
     if (!wanted)
       continue;
-    offsets[static_cast<std::size_t>(n)] = offset;
-    before[static_cast<std::size_t>(n)] = lineBefore;
-    const std::span<const std::string> block(lines.data(), used);
+    offsets[static_cast<std::size_t>(n)] = record.Offset;
+    before[static_cast<std::size_t>(n)] = record.FirstLine - 1;
+    if (record.Problem != SdfRecord::Damage::None) {
+      damaged.emplace(n, reader.ErrorOf(record).what());
+      continue;
+    }
+    const std::span<const std::string> block = record.Mol();
     const auto [it, added] =
         sorts.try_emplace(PerceptionClassKey(block), static_cast<std::int32_t>(classKeys_.size()));
     classOf_[static_cast<std::size_t>(n)] = it->second;
@@ -143,7 +125,7 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
       continue;
     classKeys_.emplace_back();
     firstOf.push_back(n);
-    batch.push_back({n, lineBefore + 1, it->second, {block.begin(), block.end()}, {}});
+    batch.push_back({n, record.FirstLine, it->second, {block.begin(), block.end()}, {}});
     if (batch.size() >= kBatch) {
       pipeline.Start(batch);
       if (progress)
@@ -163,15 +145,16 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
                              classKeys_[static_cast<std::size_t>(sort)].problem});
       continue;
     }
-    reader.Seek(offsets[static_cast<std::size_t>(n)], before[static_cast<std::size_t>(n)]);
-    ReadBlock(reader, scratch, lines, used, true);
+    reader.Seek(offsets[static_cast<std::size_t>(n)], before[static_cast<std::size_t>(n)], n);
+    reader.SetKeep(SdfRecordReader::Keep::MolBlock);
+    reader.Next(record);
     const std::int32_t own = static_cast<std::int32_t>(classKeys_.size());
     classKeys_.emplace_back();
     classOf_[static_cast<std::size_t>(n)] = own;
     batch.push_back({n,
-                     before[static_cast<std::size_t>(n)] + 1,
+                     record.FirstLine,
                      own,
-                     {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(used)},
+                     {record.Mol().begin(), record.Mol().end()},
                      {}});
   }
   ComputeKeys(rdkit, batch, threads);
@@ -179,6 +162,13 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
     if (!block.keys.readable)
       unreadable_.push_back({block.compound, block.line, block.keys.problem});
     classKeys_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
+  }
+  for (auto& [n, problem] : damaged) {
+    StructureKeys keys;
+    keys.problem = problem;
+    classOf_[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(classKeys_.size());
+    classKeys_.push_back(keys);
+    unreadable_.push_back({n, before[static_cast<std::size_t>(n)] + 1, std::move(keys.problem)});
   }
   std::sort(unreadable_.begin(), unreadable_.end(),
             [](const Unreadable& a, const Unreadable& b) { return a.compound < b.compound; });

@@ -19,7 +19,7 @@
 #include "fragments/FragmentCountKey.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
-#include "sdf/SdfRangeReader.h"
+#include "sdf/SdfRecordReader.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 #include "rdkit/RdkitNormalizer.h"
@@ -101,13 +101,13 @@ KeysOptions ParseKeys(std::vector<std::string> args) {
 }
 
 // offset<TAB>title<TAB>key<TAB>norm[<TAB>vector]
-void AppendRow(std::string& out, const SdfRangeReader::Record& record, const FragmentCountKey* key,
+void AppendRow(std::string& out, const SdfRecord& record, const FragmentCountKey* key,
                bool vectors) {
   char number[32];
   std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(record.Offset));
   out += number;
   out += '\t';
-  out += TableField(record.Count > 0 ? record.Title() : std::string());
+  out += TableField(record.Title());
   if (!key) {
     out += vectors ? "\t-\t-\t\n" : "\t-\t-\n";
     return;
@@ -141,12 +141,13 @@ int Keys(const KeysOptions& o) {
   RefuseOverwritingInput(o.texts, {o.sdf});
   if (o.normalize)
     normalization.emplace(normalizer.emplace(), o.sdf);
-  SdfRangeReader reader(o.sdf, o.begin, o.end);
+  SdfRecordReader reader(o.sdf, o.begin, o.end);
+  reader.SetKeep(SdfRecordReader::Keep::MolBlock);
   TextFileWriter out(o.out);
   TFragment fragment(messages);
   FragmentList sequences, centred, unused;
   FragmentCountKey key;
-  SdfRangeReader::Record record;
+  SdfRecord record;
   std::vector<std::string> normalized;
   std::string text;
   std::set<std::string, std::less<>> texts;

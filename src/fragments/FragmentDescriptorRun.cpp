@@ -25,6 +25,7 @@
 #include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
+#include "sdf/SdfRecordReader.h"
 #include "sdf/SdfShapeScan.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
@@ -33,67 +34,47 @@ namespace korvane {
 
 namespace {
 
+// The end of a compound's block in the fragment-list file.
 constexpr std::string_view kEndOfRecord = "$$$$";
-constexpr std::string_view kEndOfMol = "M  END";
-constexpr std::string_view kCompoundNumberItem = ">  <CmpNo>";
 
-// One record as the generator needs it: the lines of its MOL block (the
-// strings are reused from record to record) and where it starts in the file.
-struct MolRecord {
-  std::vector<std::string> Lines;
-  std::size_t Count = 0;
-  std::int64_t FirstLine = 0;
-  std::int32_t Number = 0;  // 1-based, in file order
-
-  std::span<const std::string> Mol() const { return {Lines.data(), Count}; }
-};
-
-// Cuts the records of an SD file one after the other: a record's MOL lines run
-// from its first line through "M  END" or ">  <CmpNo>", the rest up to "$$$$"
-// is skipped. A record without either line ends its MOL lines at its "$$$$",
-// so it cannot swallow the next record.
-class RecordCutter {
+// The records of a run in file order, cut by the one SD record reader. A
+// damaged record stops the run at its line; when the count was given, a file
+// that ends before record `compounds` says so with the run's own message.
+class RunRecords {
  public:
-  // shape, when given, is told every line read.
-  explicit RecordCutter(const std::string& path, SdfShapeScan* shape = nullptr)
-      : File_(path), Shape_(shape) {}
-
-  // False when the file ends before the record's "$$$$" line.
-  bool Next(MolRecord& record) {
-    record.Count = 0;
-    record.FirstLine = 0;
-    record.Number = ++Cut_;
-    bool inMol = true;
-    for (;;) {
-      if (inMol && record.Lines.size() == record.Count)
-        record.Lines.emplace_back();
-      std::string& line = inMol ? record.Lines[record.Count] : Skipped_;
-      if (!File_.ReadLine(line))
-        return false;
-      if (Shape_)
-        Shape_->Line(line);
-      if (record.FirstLine == 0)
-        record.FirstLine = File_.LineNumber();
-      if (line == kEndOfRecord)
-        return true;
-      if (inMol) {
-        ++record.Count;
-        if (line == kEndOfMol || line == kCompoundNumberItem)
-          inMol = false;
-      }
-    }
+  RunRecords(const std::string& path, std::int32_t compounds, bool counting)
+      : Reader_(path, SdfRecordReader::Mode::Skip), Compounds_(compounds), Counting_(counting) {
+    Reader_.SetKeep(SdfRecordReader::Keep::MolBlock);
   }
 
-  std::int64_t LineNumber() const { return File_.LineNumber(); }
+  // The next record; false after the last one (counting: at the end of the
+  // file, otherwise after record `compounds`).
+  bool Next(SdfRecord& record) {
+    if (!Counting_ && Read_ >= Compounds_)
+      return false;
+    const bool got = Reader_.Next(record);
+    if (!Counting_ && (!got || record.Problem == SdfRecord::Damage::Unclosed)) {
+      throw EInputError(Reader_.Path(), Reader_.LineNumber(),
+                        "Unexpected end of file: compound " + std::to_string(Read_ + 1) +
+                            " has no \"$$$$\" line");
+    }
+    if (!got)
+      return false;
+    if (record.Problem != SdfRecord::Damage::None)
+      throw Reader_.ErrorOf(record);
+    ++Read_;
+    return true;
+  }
+
   // Bytes read so far, and the file's size.
-  std::uint64_t Offset() const { return File_.Offset(); }
-  std::uint64_t Size() const { return File_.Size(); }
+  std::uint64_t Offset() const { return Reader_.Offset(); }
+  std::uint64_t Size() const { return Reader_.Size(); }
 
  private:
-  TextFileReader File_;
-  SdfShapeScan* Shape_;
-  std::string Skipped_;
-  std::int32_t Cut_ = 0;
+  SdfRecordReader Reader_;
+  std::int32_t Compounds_;
+  bool Counting_;
+  std::int32_t Read_ = 0;
 };
 
 // Whether n characters at a and at b are the same. Fragment texts are short,
@@ -102,11 +83,6 @@ inline bool SameText(const char* a, const char* b, std::size_t n) {
   if (n <= 16)
     return NameIndex::SameShortText(a, b, n);
   return std::memcmp(a, b, n) == 0;
-}
-
-[[noreturn]] void ThrowTruncated(const std::string& sdf, std::int64_t line, std::int32_t k) {
-  throw EInputError(
-      sdf, line, "Unexpected end of file: compound " + std::to_string(k) + " has no \"$$$$\" line");
 }
 
 // Lists a record's type 3 and type 7 fragments as its block of the
@@ -124,7 +100,7 @@ class BlockMaker {
   // The record's block and its distinct lines into block and distinct; or,
   // when the cache has the block of a molecule read the same, that block,
   // and block and distinct are left alone.
-  Shared Make(const std::string& sdf, const MolRecord& record, std::string& block,
+  Shared Make(const std::string& sdf, const SdfRecord& record, std::string& block,
               std::vector<Distinct>& distinct) {
     if (Shared shared = Generate(sdf, record))
       return shared;
@@ -193,7 +169,7 @@ class BlockMaker {
  private:
   // The record's type 3 and type 7 fragments into Lists_, or the cache's
   // block for its molecule.
-  Shared Generate(const std::string& sdf, const MolRecord& record) {
+  Shared Generate(const std::string& sdf, const SdfRecord& record) {
     Fragment_.Reset();
     for (FragmentList& list : Lists_)
       list.Clear();
@@ -211,7 +187,7 @@ class BlockMaker {
       return nullptr;
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
-      const bool asWritten = mol.data() == record.Lines.data();
+      const bool asWritten = mol.data() == record.Mol().data();
       const std::int64_t line =
           e.LineIndex() >= 0 && asWritten ? record.FirstLine + e.LineIndex() : record.FirstLine;
       throw EInputError(sdf, line, e.what(), e.Reason());
@@ -474,8 +450,8 @@ void MakeEmptyBlock(std::string& block, std::vector<Distinct>& distinct) {
 }
 
 void AddSkipped(std::vector<FragmentDescriptorRun::SkippedRecord>& skipped, std::int32_t compound,
-                const MolRecord& record, const EInputError& error) {
-  skipped.push_back({compound, error.Line(), record.Count > 0 ? record.Lines[0] : std::string(),
+                const SdfRecord& record, const EInputError& error) {
+  skipped.push_back({compound, error.Line(), std::string(record.Title()),
                      error.Detail().empty() ? error.what() : error.Detail()});
 }
 
@@ -485,7 +461,7 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
   std::optional<TextFileWriter> list;
   if (!FragmentListPath.empty())
     list.emplace(FragmentListPath);
-  RecordCutter sdf(SdfPath_);
+  RunRecords records(SdfPath_, Compounds_, false);
   // When bad records are skipped, a record's messages wait until it is read.
   HeldMessages held;
   std::vector<HeldMessages::Held> heldLines;
@@ -493,13 +469,12 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
   FragmentBlockCache cache;
   BlockMaker maker(SkipBadRecords ? static_cast<MessageSink&>(held) : messages,
                    Normalization_.get(), &cache);
-  MolRecord record;
+  SdfRecord record;
   std::string block;
   std::vector<Distinct> distinct;
   for (std::int32_t k = 1; k <= Compounds_; ++k) {
     CurrentCompound_ = k;
-    if (!sdf.Next(record))
-      ThrowTruncated(SdfPath_, sdf.LineNumber(), k);
+    records.Next(record);
     progress.CheckCancel();
     BlockMaker::Shared shared;
     if (SkipBadRecords) {
@@ -530,7 +505,7 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
 namespace {
 
 struct ParallelRecord {
-  MolRecord Record;
+  SdfRecord Record;
   std::string Block;
   std::vector<Distinct> Lines;
   BlockMaker::Shared Shared;  // when set, the block and lines instead
@@ -548,6 +523,147 @@ struct Batch {
   int Inside = 0;               // helpers working on the batch; guarded likewise
 };
 
+// The helper threads of a parallel run. The calling thread hands them a
+// batch and works on it too (Help); a batch is done when every record is
+// made and no helper is inside it any more (Settle). Threads are joined by
+// Shutdown or the destructor, before the batches and the cache they use go.
+class BatchPool {
+ public:
+  BatchPool(int workers, const std::string& sdf, NormalizationStep* normalization,
+            FragmentBlockCache& cache)
+      : Sdf_(sdf) {
+    for (int t = 1; t < workers; ++t) {  // the calling thread is one of the workers
+      Threads_.emplace_back([this, normalization, &cache] { HelperLoop(normalization, cache); });
+    }
+  }
+  ~BatchPool() { Shutdown(); }
+  BatchPool(const BatchPool&) = delete;
+  BatchPool& operator=(const BatchPool&) = delete;
+
+  void Dispatch(Batch& batch) {
+    batch.Next = 0;
+    {
+      std::lock_guard<std::mutex> lock(Mutex_);
+      batch.Done = 0;
+      Current_ = &batch;
+      ++Generation_;
+    }
+    Wake_.notify_all();
+  }
+
+  // The calling thread's share of the batch.
+  void Help(Batch& batch, BlockMaker& maker, HeldMessages& held) {
+    Finish(batch, Work(batch, maker, held), false);
+  }
+
+  // Waits until the batch is made and no helper is inside it any more (one
+  // that picked it up late may still be looking at it).
+  void Settle(Batch& batch) {
+    std::unique_lock<std::mutex> lock(Mutex_);
+    Finished_.wait(lock, [&] { return batch.Done == batch.Size && batch.Inside == 0; });
+  }
+
+  // After a failure: the records still to make are passed over.
+  void Abandon() { Abandon_ = true; }
+
+  void Shutdown() {
+    {
+      std::lock_guard<std::mutex> lock(Mutex_);
+      Stop_ = true;
+    }
+    Wake_.notify_all();
+    for (std::thread& t : Threads_) {
+      if (t.joinable())
+        t.join();
+    }
+  }
+
+ private:
+  void HelperLoop(NormalizationStep* normalization, FragmentBlockCache& cache) {
+    HeldMessages held;
+    BlockMaker maker(held, normalization, &cache);
+    std::uint64_t seen = 0;
+    for (;;) {
+      Batch* batch;
+      {
+        std::unique_lock<std::mutex> lock(Mutex_);
+        Wake_.wait(lock, [&] { return Stop_ || Generation_ != seen; });
+        if (Stop_)
+          return;
+        seen = Generation_;
+        batch = Current_;
+        ++batch->Inside;
+      }
+      Finish(*batch, Work(*batch, maker, held), true);
+    }
+  }
+
+  // Fragments records of the batch until none is left; returns how many.
+  std::size_t Work(Batch& batch, BlockMaker& maker, HeldMessages& held) {
+    std::size_t made = 0;
+    for (;;) {
+      const std::size_t i = batch.Next.fetch_add(1);
+      if (i >= batch.Size)
+        break;
+      ParallelRecord& r = batch.Records[i];
+      r.Messages.clear();
+      r.Error = nullptr;
+      r.Shared = nullptr;
+      held.Target = &r.Messages;
+      if (!Abandon_) {
+        try {
+          r.Shared = maker.Make(Sdf_, r.Record, r.Block, r.Lines);
+        } catch (...) {
+          r.Error = std::current_exception();
+        }
+      }
+      ++made;
+    }
+    return made;
+  }
+
+  void Finish(Batch& batch, std::size_t made, bool helper) {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    batch.Done += made;
+    if (helper)
+      --batch.Inside;
+    if (batch.Done == batch.Size && batch.Inside == 0)
+      Finished_.notify_all();
+  }
+
+  const std::string& Sdf_;
+  std::mutex Mutex_;
+  std::condition_variable Wake_;      // helpers: a batch to work on, or stop
+  std::condition_variable Finished_;  // caller: a batch is done, or left
+  Batch* Current_ = nullptr;
+  std::uint64_t Generation_ = 0;
+  bool Stop_ = false;
+  std::atomic<bool> Abandon_{false};
+  std::vector<std::thread> Threads_;
+};
+
+// Reads the next records of the file into the batch. A read that fails (a
+// damaged record, a file that ends too early) ends the reading; its error
+// is kept for after the records before it, as when they are made one by one.
+void FillBatch(RunRecords& records, Batch& batch, bool& readAll, std::exception_ptr& readError) {
+  batch.Size = 0;
+  while (!readAll && batch.Size < batch.Records.size()) {
+    try {
+      if (!records.Next(batch.Records[batch.Size].Record)) {
+        readAll = true;
+        break;
+      }
+    } catch (...) {
+      readError = std::current_exception();
+      readAll = true;
+      break;
+    }
+    ++batch.Size;
+  }
+  batch.EndOffset = records.Offset();
+  batch.Done = 0;
+}
+
 }  // namespace
 
 void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& messages,
@@ -561,191 +677,84 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   std::optional<TextFileWriter> list;
   if (!FragmentListPath.empty())
     list.emplace(FragmentListPath);
-  SdfShapeScan shape;
-  RecordCutter sdf(SdfPath_, CountWhileReading ? &shape : nullptr);
-  bool ended = false;  // the file has no records left (CountWhileReading)
+  RunRecords records(SdfPath_, Compounds_, CountWhileReading);
+  bool readAll = false;
+  std::exception_ptr readError;
 
-  std::mutex mutex;
-  std::condition_variable wake;      // helpers: a batch to work on, or stop
-  std::condition_variable finished;  // caller: a batch is done, or left
-  Batch* current = nullptr;
-  std::uint64_t generation = 0;
-  bool stop = false;
-  std::atomic<bool> abandon{false};
-
-  // Fragments records of the batch until none is left; returns how many.
-  auto work = [&](Batch& batch, BlockMaker& maker, HeldMessages& held) {
-    std::size_t made = 0;
-    for (;;) {
-      const std::size_t i = batch.Next.fetch_add(1);
-      if (i >= batch.Size)
-        break;
-      ParallelRecord& r = batch.Records[i];
-      r.Messages.clear();
-      r.Error = nullptr;
-      r.Shared = nullptr;
-      held.Target = &r.Messages;
-      if (!abandon) {
-        try {
-          r.Shared = maker.Make(SdfPath_, r.Record, r.Block, r.Lines);
-        } catch (...) {
-          r.Error = std::current_exception();
-        }
-      }
-      ++made;
-    }
-    return made;
-  };
-  auto finish = [&](Batch& batch, std::size_t made, bool helper) {
-    std::lock_guard<std::mutex> lock(mutex);
-    batch.Done += made;
-    if (helper)
-      --batch.Inside;
-    if (batch.Done == batch.Size && batch.Inside == 0)
-      finished.notify_all();
-  };
-  auto dispatch = [&](Batch& batch) {
-    batch.Next = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      batch.Done = 0;
-      current = &batch;
-      ++generation;
-    }
-    wake.notify_all();
-  };
-  // Waits until the batch is made and no helper is inside it any more (one
-  // that picked it up late may still be looking at it).
-  auto settle = [&](Batch& batch) {
-    std::unique_lock<std::mutex> lock(mutex);
-    finished.wait(lock, [&] { return batch.Done == batch.Size && batch.Inside == 0; });
-  };
-
-  std::vector<std::thread> pool;
-  auto shutdown = [&] {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    wake.notify_all();
-    for (std::thread& t : pool)
-      t.join();
-  };
-  // Declared before the helpers start, so none can outlive them.
+  // Declared before the pool, so no helper can outlive them.
   FragmentBlockCache cache;
   Batch batches[2];
   for (Batch& b : batches)
     b.Records.resize(kBatchSize);
-  for (int t = 1; t < workers; ++t) {  // the calling thread is one of the workers
-    pool.emplace_back([&] {
-      HeldMessages held;
-      BlockMaker maker(held, Normalization_.get(), &cache);
-      std::uint64_t seen = 0;
-      for (;;) {
-        Batch* batch;
-        {
-          std::unique_lock<std::mutex> lock(mutex);
-          wake.wait(lock, [&] { return stop || generation != seen; });
-          if (stop)
-            return;
-          seen = generation;
-          batch = current;
-          ++batch->Inside;
-        }
-        finish(*batch, work(*batch, maker, held), true);
-      }
-    });
-  }
+  BatchPool pool(workers, SdfPath_, Normalization_.get(), cache);
 
   std::int32_t written = 0;
+  std::string out;
+  // Shows a made batch's messages and adds its blocks to the file and the
+  // names, in record order.
+  auto writeBatch = [&](Batch& batch) {
+    for (std::size_t i = 0; i < batch.Size; ++i) {
+      ParallelRecord& r = batch.Records[i];
+      CurrentCompound_ = ++written;
+      if (r.Error && SkipBadRecords) {
+        try {
+          std::rethrow_exception(r.Error);
+        } catch (const EInputError& e) {
+          AddSkipped(Skipped_, written, r.Record, e);
+          MakeEmptyBlock(r.Block, r.Lines);
+          r.Messages.clear();
+          r.Error = nullptr;
+        } catch (...) {
+        }
+      }
+      for (const HeldMessages::Held& m : r.Messages)
+        messages.Show(m.kind, m.caption, m.text);
+      if (r.Error)
+        std::rethrow_exception(r.Error);
+      // One write per batch: large writes skip the stream's buffer.
+      const std::string& text = r.Shared ? r.Shared->Text : r.Block;
+      if (list)
+        out.append(text);
+      CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->Rows,
+                   Counts_->Pairs, Counts_->Row, &r.Shared, Counts_->Shared);
+      r.Shared = nullptr;
+      progress.Step(CountWhileReading
+                        ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
+                                          static_cast<std::int64_t>(records.Size()))
+                        : ProgressPercent(written, Compounds_));
+    }
+    if (list)
+      list->Write(out);
+    out.clear();
+  };
+
   try {
     HeldMessages held;
     BlockMaker maker(held, Normalization_.get(), &cache);
-    std::int32_t nextToRead = 1;
-    // A file that ends too early fails after the records before that point,
-    // as it does when the records are made one by one.
-    std::exception_ptr truncated;
-    auto fill = [&](Batch& batch) {
-      settle(batch);
-      batch.Size = 0;
-      while (!truncated && !ended && batch.Size < kBatchSize &&
-             (CountWhileReading || nextToRead <= Compounds_)) {
-        if (!sdf.Next(batch.Records[batch.Size].Record)) {
-          if (CountWhileReading) {
-            ended = true;
-            break;
-          }
-          try {
-            ThrowTruncated(SdfPath_, sdf.LineNumber(), nextToRead);
-          } catch (...) {
-            truncated = std::current_exception();
-          }
-          break;
-        }
-        ++batch.Size;
-        ++nextToRead;
-      }
-      batch.EndOffset = sdf.Offset();
-      batch.Done = 0;
-    };
-
-    std::string out;
     int active = 0;
-    fill(batches[active]);
-    dispatch(batches[active]);
+    FillBatch(records, batches[active], readAll, readError);
+    pool.Dispatch(batches[active]);
     while (batches[active].Size > 0) {
       Batch& batch = batches[active];
       Batch& following = batches[1 - active];
-      fill(following);
-      finish(batch, work(batch, maker, held), false);
-      settle(batch);
+      pool.Settle(following);
+      FillBatch(records, following, readAll, readError);
+      pool.Help(batch, maker, held);
+      pool.Settle(batch);
       if (following.Size > 0)
-        dispatch(following);
-      for (std::size_t i = 0; i < batch.Size; ++i) {
-        ParallelRecord& r = batch.Records[i];
-        CurrentCompound_ = ++written;
-        if (r.Error && SkipBadRecords) {
-          try {
-            std::rethrow_exception(r.Error);
-          } catch (const EInputError& e) {
-            AddSkipped(Skipped_, written, r.Record, e);
-            MakeEmptyBlock(r.Block, r.Lines);
-            r.Messages.clear();
-            r.Error = nullptr;
-          } catch (...) {
-          }
-        }
-        for (const HeldMessages::Held& m : r.Messages)
-          messages.Show(m.kind, m.caption, m.text);
-        if (r.Error)
-          std::rethrow_exception(r.Error);
-        // One write per batch: large writes skip the stream's buffer.
-        const std::string& text = r.Shared ? r.Shared->Text : r.Block;
-        if (list)
-          out.append(text);
-        CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->Rows,
-                     Counts_->Pairs, Counts_->Row, &r.Shared, Counts_->Shared);
-        r.Shared = nullptr;
-        progress.Step(CountWhileReading
-                          ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
-                                            static_cast<std::int64_t>(sdf.Size()))
-                          : ProgressPercent(written, Compounds_));
-      }
-      if (list)
-        list->Write(out);
-      out.clear();
+        pool.Dispatch(following);
+      writeBatch(batch);
       active = 1 - active;
     }
-    if (truncated)
-      std::rethrow_exception(truncated);
+    if (readError)
+      std::rethrow_exception(readError);
   } catch (...) {
-    abandon = true;
-    shutdown();
+    pool.Abandon();
+    pool.Shutdown();
     throw;
   }
-  shutdown();
+  pool.Shutdown();
   if (CountWhileReading) {
-    CheckSdfShape(SdfPath_, shape.Shape(), true);
     if (written == 0)
       throw EInputError(SdfPath_, 0, "no structures");
     Compounds_ = written;

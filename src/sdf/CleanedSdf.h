@@ -21,6 +21,8 @@ std::string CleanedSdfPath(const std::string& sdfPath);
 // complete. When the SD file ends before record `count` is closed, nothing is
 // written and EInputError names the SD file, its last line and how many
 // records were expected, so a short file never yields a silently short copy.
+// A record among them whose MOL block has no end (SdfRecordReader) is refused
+// the same way, naming its line: a file the analysis refuses is not copied.
 // Reports Round(i * 100 / count) after each record.
 void WriteCleanedSdf(const std::string& sdfPath, const std::string& outPath,
                      const std::vector<bool>& present, std::int32_t count, ProgressSink& progress);

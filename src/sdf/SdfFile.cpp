@@ -9,50 +9,21 @@
 #include <optional>
 
 #include "core/EInputError.h"
-#include "core/TextFileReader.h"
+#include "sdf/SdfRecordRules.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr const char* kRecordEnd = "$$$$";
-constexpr const char* kMolEnd = "M  END";
-// The name of the data item whose header `line` is, or nothing when it is no
-// data header. The header starts with ">" and holds the name in angle
-// brackets; what stands around it (blanks, a field number, "DTn", registry
-// numbers in parentheses) is not needed.
-std::optional<std::string> DataItemName(const std::string& line) {
-  if (line.empty() || line[0] != '>')
-    return std::nullopt;
-  const size_t open = line.find('<', 1);
-  if (open == std::string::npos)
-    return std::nullopt;
-  const size_t close = line.find('>', open + 1);
-  // No closing ">" gives an empty name, as the names were always taken.
-  if (close == std::string::npos)
-    return std::string();
-  return line.substr(open + 1, close - open - 1);
-}
-
-// Tells the data headers of one record while its lines go by in order: the
-// line after a header is its value line, never a header of its own (a value
-// may start with ">" too).
-class DataItemWalk {
- public:
-  std::optional<std::string> Header(const std::string& line) {
-    if (valueLine_) {
-      valueLine_ = false;
-      return std::nullopt;
-    }
-    std::optional<std::string> name = DataItemName(line);
-    valueLine_ = name.has_value();
-    return name;
+// The value lines of item `name` among the items, or null when there is none.
+const std::span<const std::string>* FindItem(
+    const std::vector<SdfRecord::DataItem>& items, const std::string& name) {
+  for (const SdfRecord::DataItem& item : items) {
+    if (item.Name == name)
+      return &item.Values;
   }
-  void NextRecord() { valueLine_ = false; }
-
- private:
-  bool valueLine_ = false;
-};
+  return nullptr;
+}
 
 }  // namespace
 
@@ -93,28 +64,26 @@ void SdfFile::Refresh() {
   recordOffsets_.clear();
   recordLines_.clear();
   hasItem_.clear();
-  reader_ = std::make_unique<TextFileReader>(path_);
+  reader_ = std::make_unique<SdfRecordReader>(path_, SdfRecordReader::Mode::Skip);
   BuildIndex();
   stamp_ = now;
 }
 
 void SdfFile::BuildIndex() {
-  TextFileReader& r = *reader_;
-  r.Rewind();
+  SdfRecordReader& r = *reader_;
+  r.Seek(0, 0, 1);
+  r.SetKeep(SdfRecordReader::Keep::None);
   recordOffsets_.push_back(0);
   recordLines_.push_back(0);
-  std::string line;
   textAfterEnd_ = 0;
-  while (r.ReadLine(line)) {
-    if (line == kRecordEnd) {
-      recordOffsets_.push_back(r.Offset());
-      recordLines_.push_back(r.LineNumber());
-      textAfterEnd_ = 0;
-    } else if (textAfterEnd_ == 0 && std::any_of(line.begin(), line.end(), [](char c) {
-                 return static_cast<unsigned char>(c) > ' ';
-               })) {
-      textAfterEnd_ = r.LineNumber();
+  // Damaged records are indexed too: each is refused when it is read.
+  while (r.Next(record_)) {
+    if (record_.Problem == SdfRecord::Damage::Unclosed) {
+      textAfterEnd_ = record_.ProblemLine;
+      break;
     }
+    recordOffsets_.push_back(r.Offset());
+    recordLines_.push_back(r.LineNumber());
   }
   lineCount_ = r.LineNumber();
 }
@@ -137,12 +106,18 @@ void SdfFile::ThrowNoRecord(std::int32_t n, const char* what) const {
                         (count == 1 ? " record" : " records"));
 }
 
-TextFileReader& SdfFile::SeekRecord(std::int32_t n, const char* what) {
+void SdfFile::ReadIndexed(std::int32_t n, const char* what, SdfRecordReader::Keep keep) {
   Refresh();
   if (n < 1 || static_cast<size_t>(n) >= recordOffsets_.size())
     ThrowNoRecord(n, what);
-  reader_->Seek(recordOffsets_[n - 1], recordLines_[n - 1]);
-  return *reader_;
+  reader_->Seek(recordOffsets_[n - 1], recordLines_[n - 1], n);
+  reader_->SetKeep(keep);
+  // The index saw a "$$$$" line here; only a file changed under us ends
+  // before it.
+  if (!reader_->Next(record_)) {
+    throw EInputError(path_, reader_->LineNumber(),
+                      "Compound " + std::to_string(n) + ": the file ends before its \"$$$$\" line");
+  }
 }
 
 std::int64_t SdfFile::RecordFirstLine(std::int32_t n) {
@@ -153,54 +128,34 @@ std::int64_t SdfFile::RecordFirstLine(std::int32_t n) {
 }
 
 std::vector<std::string> SdfFile::ReadMolBlock(std::int32_t n) {
-  TextFileReader& r = SeekRecord(n, "structure");
-  std::vector<std::string> lines;
-  std::string line;
-  while (r.ReadLine(line)) {
-    // A record without its own "M  END" must not borrow the next record's
-    // atoms: the block would mix two compounds.
-    if (line == kRecordEnd) {
-      throw EInputError(path_, r.LineNumber(),
-                        "Compound " + std::to_string(n) +
-                            ": \"$$$$\" found before the \"M  END\" line of its structure");
-    }
-    lines.push_back(line);
-    if (line == kMolEnd)
-      return lines;
-  }
-  throw EInputError(path_, r.LineNumber(),
-                    "Compound " + std::to_string(n) +
-                        ": the file ends before the \"M  END\" line of its structure");
+  ReadIndexed(n, "structure", SdfRecordReader::Keep::MolBlock);
+  // A record without the end of its block must not borrow the next record's
+  // atoms: the block would mix two compounds.
+  if (record_.Problem != SdfRecord::Damage::None)
+    throw reader_->ErrorOf(record_);
+  return {record_.Mol().begin(), record_.Mol().end()};
 }
 
 std::vector<std::string> SdfFile::ReadRecord(std::int32_t n) {
-  TextFileReader& r = SeekRecord(n, "record");
-  std::vector<std::string> lines;
-  std::string line;
-  while (r.ReadLine(line)) {
-    lines.push_back(line);
-    if (line == kRecordEnd)
-      return lines;
+  ReadIndexed(n, "record", SdfRecordReader::Keep::Record);
+  if (record_.Problem == SdfRecord::Damage::Unclosed) {
+    throw EInputError(path_, reader_->LineNumber(),
+                      "Compound " + std::to_string(n) + ": the file ends before its \"$$$$\" line");
   }
-  // The index saw a "$$$$" line here; only a file changed under us gets here.
-  throw EInputError(path_, r.LineNumber(),
-                    "Compound " + std::to_string(n) + ": the file ends before its \"$$$$\" line");
+  std::vector<std::string> lines(record_.Lines().begin(), record_.Lines().end());
+  lines.emplace_back(kSdfRecordEnd);
+  return lines;
 }
 
 PropertyValue SdfFile::ReadProperty(std::int32_t n, const std::string& name) {
-  TextFileReader& r = SeekRecord(n, "property");
-  DataItemWalk walk;
-  std::string line;
+  ReadIndexed(n, "property", SdfRecordReader::Keep::Record);
   // The search ends with the record: a compound without the item has no
   // value, whatever later records hold.
-  while (r.ReadLine(line) && line != kRecordEnd) {
-    if (walk.Header(line) != name)
-      continue;
-    if (!r.ReadLine(line) || line == kRecordEnd)
-      return PropertyValue();
-    return PropertyValue::FromValueLine(line);
-  }
-  return PropertyValue();
+  const std::vector<SdfRecord::DataItem> items = record_.DataItems();
+  const std::span<const std::string>* values = FindItem(items, name);
+  if (!values || values->empty())
+    return PropertyValue();
+  return PropertyValue::FromValueLine(values->front());
 }
 
 bool SdfFile::HasDataItem(const std::string& name) {
@@ -209,18 +164,10 @@ bool SdfFile::HasDataItem(const std::string& name) {
     return known->second;
   bool found = false;
   if (records > 0) {
-    TextFileReader& r = SeekRecord(1, "data items");
-    DataItemWalk walk;
-    std::int32_t ended = 0;
-    std::string line;
-    while (!found && ended < records && r.ReadLine(line)) {
-      if (line == kRecordEnd) {
-        ++ended;
-        walk.NextRecord();
-      } else {
-        found = walk.Header(line) == name;
-      }
-    }
+    reader_->Seek(0, 0, 1);
+    reader_->SetKeep(SdfRecordReader::Keep::Record);
+    for (std::int32_t n = 1; !found && n <= records && reader_->Next(record_); ++n)
+      found = FindItem(record_.DataItems(), name) != nullptr;
   }
   hasItem_.emplace(name, found);
   return found;
@@ -231,12 +178,12 @@ std::vector<std::string> Available_PROP(const std::string& fileName) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec))
     return names;
-  TextFileReader r(fileName);
-  DataItemWalk walk;
-  std::string line;
-  while (r.ReadLine(line) && line != kRecordEnd) {
-    if (std::optional<std::string> name = walk.Header(line))
-      names.push_back(std::move(*name));
+  SdfRecordReader reader(fileName, SdfRecordReader::Mode::Skip);
+  SdfRecord first;
+  // Without any "$$$$" line the whole file is the first record.
+  if (reader.Next(first)) {
+    for (SdfRecord::DataItem& item : first.DataItems())
+      names.push_back(std::move(item.Name));
   }
   return names;
 }

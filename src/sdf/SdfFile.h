@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "sdf/PropertyValue.h"
+#include "sdf/SdfRecord.h"
+#include "sdf/SdfRecordReader.h"
 
 namespace korvane {
-
-class TextFileReader;
 
 // Read access to one SD file. The records are indexed once (the byte offset
 // and line number of each record start), so reading compound n seeks there
 // instead of scanning from the top; the index is rebuilt when the file
 // changes on disk (size or modification time), so a stale index never reads
-// the wrong record. Errors name the file, the compound and the line.
-// Not thread-safe: one reader per thread.
+// the wrong record. Indexing and reading go through SdfRecordReader, so a
+// record reads here as the fragment run reads it. Errors name the file, the
+// compound and the line. Not thread-safe: one reader per thread.
 class SdfFile {
  public:
   // Opens and indexes the file; throws EInputError when it cannot be read.
@@ -31,9 +32,9 @@ class SdfFile {
   std::int64_t TextAfterLastRecord();
 
   // SDF_READER: the MOL block of compound n (1-based): the record's lines
-  // from its first through its first "M  END" line, endings stripped.
-  // Throws EInputError naming the file, the compound and the line when the
-  // record or its "M  END" line is not there.
+  // from its first through its first "M  END" (or ">  <CmpNo>") line,
+  // endings stripped. Throws EInputError naming the file, the compound and
+  // the line when the record or the end of its block is not there.
   std::vector<std::string> ReadMolBlock(std::int32_t n);
 
   // PROP_READER_Real: the value of data item `name` of compound n, read from
@@ -70,13 +71,14 @@ class SdfFile {
   // Re-reads the index when the file on disk is not the one indexed.
   void Refresh();
   void BuildIndex();
-  // Positions the reader at the first line of record n (checked).
-  TextFileReader& SeekRecord(std::int32_t n, const char* what);
+  // Reads record n (checked) into record_, its lines kept as `keep` says.
+  void ReadIndexed(std::int32_t n, const char* what, SdfRecordReader::Keep keep);
   [[noreturn]] void ThrowNoRecord(std::int32_t n, const char* what) const;
 
   std::string path_;
   Stamp stamp_;
-  std::unique_ptr<TextFileReader> reader_;
+  std::unique_ptr<SdfRecordReader> reader_;
+  SdfRecord record_;
   // Start of record k at index k - 1; one more entry for the text behind the
   // last "$$$$" line, so record k ends where record k + 1 starts.
   std::vector<std::uint64_t> recordOffsets_;

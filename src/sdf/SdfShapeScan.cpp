@@ -60,14 +60,10 @@ SdfShape ScanSdf(const std::string& sdfPath) {
 void CheckSdfShape(const std::string& sdfPath, const SdfShape& shape, bool strict) {
   const bool open = shape.openMolRecord != 0;
   if (strict && shape.unclosedLine != 0 && (!open || shape.unclosedLine < shape.openMolLine)) {
-    throw EInputError(sdfPath, shape.unclosedLine,
-                      "the file ends inside a record: no \"$$$$\" line closes it");
+    throw UnclosedRecordError(sdfPath, shape.unclosedLine);
   }
-  if (open) {
-    throw EInputError(sdfPath, shape.openMolLine,
-                      "the record of compound " + std::to_string(shape.openMolRecord) +
-                          " has no \"M  END\" line before its \"$$$$\" line");
-  }
+  if (open)
+    throw NoMolBlockEndError(sdfPath, shape.openMolRecord, shape.openMolLine);
 }
 
 }  // namespace korvane

@@ -4,11 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "sdf/SdfRecordScanner.h"
+
 namespace korvane {
 
-// The shape of an SD file: what the command line checks before it analyses
-// (or the fragment run while it reads the file), so a damaged file is refused
-// with its line instead of silently losing or mixing up records.
+// The shape of an SD file: what the command line and the window check before
+// they analyse, so a damaged file is refused with its line instead of
+// silently losing or mixing up records. A quick pass over the bytes with the
+// record rules of SdfRecordReader (SdfRecordScanner), for callers that need
+// no record's lines.
 struct SdfShape {
   std::int32_t records = 0;  // lines exactly "$$$$" (NbCompounds)
   // First non-blank line after the last "$$$$" line: a record the file ends
@@ -16,50 +20,40 @@ struct SdfShape {
   // "$$$$" line, its first non-blank line.
   std::int64_t unclosedLine = 0;
   // First record whose MOL block is not closed: no line "M  END" (nor
-  // ">  <CmpNo>", which also ends the block for the fragment run) before its
-  // "$$$$" (0: none), and the line that record starts on.
+  // ">  <CmpNo>") before its "$$$$" (0: none), and the line that record
+  // starts on.
   std::int32_t openMolRecord = 0;
   std::int64_t openMolLine = 0;
 };
 
 // Works out the shape of an SD file from its lines, given one by one in file
-// order (without their line ends).
+// order (without their line ends), by the record rules of SdfRecordReader.
 class SdfShapeScan {
  public:
   void Line(std::string_view line) {
-    ++LineNumber_;
-    if (line == "$$$$") {
-      ++Shape_.records;
-      if (!MolClosed_ && Shape_.openMolRecord == 0) {
-        Shape_.openMolRecord = Shape_.records;
-        Shape_.openMolLine = RecordStart_;
-      }
-      MolClosed_ = false;
-      Shape_.unclosedLine = 0;
-      RecordStart_ = LineNumber_ + 1;
+    if (Scan_.Line(line) != SdfRecordScanner::LineKind::RecordEnd)
       return;
-    }
-    if (line == "M  END" || line == ">  <CmpNo>")
-      MolClosed_ = true;
-    if (Shape_.unclosedLine == 0) {
-      for (char c : line) {
-        if (static_cast<unsigned char>(c) > ' ') {
-          Shape_.unclosedLine = LineNumber_;
-          break;
-        }
-      }
+    if (!Scan_.MolEnded() && OpenMolRecord_ == 0) {
+      OpenMolRecord_ = Scan_.RecordsClosed();
+      OpenMolLine_ = Scan_.RecordStart();
     }
   }
 
   // The shape of the lines so far, as if the file ended after them.
-  const SdfShape& Shape() const { return Shape_; }
-  std::int64_t LineNumber() const { return LineNumber_; }
+  SdfShape Shape() const {
+    SdfShape shape;
+    shape.records = Scan_.RecordsClosed();
+    shape.unclosedLine = Scan_.RecordJustClosed() ? 0 : Scan_.FirstTextLine();
+    shape.openMolRecord = OpenMolRecord_;
+    shape.openMolLine = OpenMolLine_;
+    return shape;
+  }
+  std::int64_t LineNumber() const { return Scan_.LineNumber(); }
 
  private:
-  SdfShape Shape_;
-  std::int64_t LineNumber_ = 0;
-  std::int64_t RecordStart_ = 1;  // the line the current record starts on
-  bool MolClosed_ = false;
+  SdfRecordScanner Scan_;
+  std::int32_t OpenMolRecord_ = 0;
+  std::int64_t OpenMolLine_ = 0;
 };
 
 // The shape of an SD file, from one quick pass over it. Throws EInputError

@@ -181,18 +181,34 @@ TEST_F(FragmentRunTest, ReadingErrorPointsAtTheSdLineAndWritesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
-TEST_F(FragmentRunTest, RecordsEndTheirMolLinesAtCmpNoOrAtTheRecordEnd) {
+TEST_F(FragmentRunTest, RecordsEndTheirMolLinesAtCmpNoAndRecordsWithoutAnEndAreRefused) {
   Strings ethanol = MolLines(Atoms({"C", "C", "O"}), {{1, 2, 1}, {2, 3, 1}});
   Strings noEnd(ethanol.begin(), ethanol.end() - 1);  // without "M  END"
-  const std::string sdf = WriteSdf(Record(noEnd, ">  <CmpNo>\r\n7\r\n\r\n") +
-                                   Record(noEnd, ">  <MW>\r\n46\r\n\r\n") + Record(ethanol));
-  FragmentDescriptorRun run(sdf, 3);
+  const std::string sdf =
+      WriteSdf(Record(noEnd, ">  <CmpNo>\r\n7\r\n\r\n") + Record(ethanol, ">  <MW>\r\n46\r\n\r\n"));
+  FragmentDescriptorRun run(sdf, 2);
   Place(run);
   run.WriteFragmentList(progress_, quiet_);
   std::vector<Strings> blocks = Blocks(run.FragmentListPath);
-  ASSERT_EQ(blocks.size(), 3u);
-  EXPECT_EQ(blocks[0], blocks[2]);
-  EXPECT_EQ(blocks[1], blocks[2]);  // no record swallowed by the one before
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], blocks[1]);
+
+  // A block without either end is refused at its record's first line, not
+  // cut at its "$$$$" line; nothing is written.
+  const std::string open = WriteSdf(Record(ethanol) + Record(noEnd, ">  <MW>\r\n46\r\n\r\n") +
+                                    Record(ethanol));
+  FragmentDescriptorRun refused(open, 3);
+  Place(refused);
+  refused.FragmentListPath += ".second";
+  try {
+    refused.WriteFragmentList(progress_, quiet_);
+    FAIL();
+  } catch (const EInputError& e) {
+    EXPECT_EQ(e.Located(), open + ":" + std::to_string(ethanol.size() + 2) +
+                               ": the record of compound 2 has no \"M  END\" line before its "
+                               "\"$$$$\" line");
+  }
+  EXPECT_FALSE(fs::exists(refused.FragmentListPath));
 }
 
 TEST_F(FragmentRunTest, SdFileEndingBeforeTheLastRecordIsAnError) {
@@ -209,7 +225,8 @@ TEST_F(FragmentRunTest, SdFileEndingBeforeTheLastRecordIsAnError) {
 }
 
 TEST_F(FragmentRunTest, RecordsWithoutAtomsGiveAnSmfWithoutColumns) {
-  const std::string sdf = WriteSdf("$$$$\r\nname\r\n\r\n\r\n  0  0\r\nM  END\r\n$$$$\r\n");
+  const std::string sdf = WriteSdf(
+      "none\r\n\r\n\r\n  0  0\r\nM  END\r\n$$$$\r\nname\r\n\r\n\r\n  0  0\r\nM  END\r\n$$$$\r\n");
   FragmentDescriptorRun run(sdf, 2);
   Place(run);
   EXPECT_EQ(run.Run(progress_, quiet_), 0);

@@ -275,8 +275,10 @@ TEST_F(SdfFileTemp, BrokenRecordsAreErrorsNotOtherCompoundsLines) {
     sdf.ReadMolBlock(1);
     FAIL();
   } catch (const EInputError& e) {
-    EXPECT_EQ(e.Line(), 5);
-    EXPECT_NE(std::string(e.what()).find("Compound 1"), std::string::npos);
+    // As the fragment run refuses it: at the record's first line.
+    EXPECT_EQ(e.Line(), 1);
+    EXPECT_STREQ(e.what(),
+                 "the record of compound 1 has no \"M  END\" line before its \"$$$$\" line");
   }
   EXPECT_EQ(sdf.ReadMolBlock(2).front(), "two");
   // A header after the last "$$$$" line belongs to no record.
