@@ -54,7 +54,8 @@ class FragmentGraph {
   // All-pairs shortest paths over Dist and NextAtom, k outermost, keeping the
   // first shortest path met: which of several equal paths a pair keeps
   // decides the atoms and bonds its sequence shows. Exact for molecules of up
-  // to 255 atoms, the most sequences take (see the .cpp for why).
+  // to 255 atoms, the most sequences take: there no sum of two distances
+  // reaches the 1001 of unconnected pairs.
   void CompleteShortestPaths();
 
   // Replaces the code of atom i (the typed fragments give carbon and

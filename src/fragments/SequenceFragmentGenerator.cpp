@@ -160,19 +160,37 @@ void SequenceFragmentGenerator::OrderPairsByDistance() {
 void SequenceFragmentGenerator::Write(FragmentList& out, Form form, const std::uint8_t* codes,
                                       int count) {
   const bool reverse = ForwardKeyIsGreater(codes, count);
+  auto codeAt = [&](int k) { return codes[reverse ? count - 1 - k : k]; };
   // Symbols are at most two characters: copy two, advance by the length.
   char text[2 * (2 * kMaxSequenceAtoms + 1) + 2];
   std::size_t length = 0;
-  const FragmentSymbols::ShortText* elements = FragmentSymbols::ElementTexts();
-  const FragmentSymbols::ShortText* bonds = FragmentSymbols::BondTexts();
-  for (int k = 0; k < count; ++k) {
-    const std::uint8_t code = codes[reverse ? count - 1 - k : k];
-    // Both: atom, bond, atom, ...
-    const bool isAtom = form == Form::Atoms || (form == Form::Both && k % 2 == 0);
-    const FragmentSymbols::ShortText& symbol = (isAtom ? elements : bonds)[code];
+  auto put = [&](const FragmentSymbols::ShortText& symbol) {
     text[length] = symbol.Text[0];
     text[length + 1] = symbol.Text[1];
     length += symbol.Length;
+  };
+  const FragmentSymbols::ShortText* elements = FragmentSymbols::ElementTexts();
+  const FragmentSymbols::ShortText* bonds = FragmentSymbols::BondTexts();
+  // One loop per form keeps the choice of table out of the loop.
+  switch (form) {
+    case Form::Atoms:
+      for (int k = 0; k < count; ++k)
+        put(elements[codeAt(k)]);
+      break;
+    case Form::Bonds:
+      for (int k = 0; k < count; ++k)
+        put(bonds[codeAt(k)]);
+      break;
+    case Form::Both:
+      // Atom, bond, atom, ..., atom: an odd count, so atoms hold the even
+      // places whichever way the codes are read.
+      if (count > 0)
+        put(elements[codeAt(0)]);
+      for (int k = 1; k + 1 < count; k += 2) {
+        put(bonds[codeAt(k)]);
+        put(elements[codeAt(k + 1)]);
+      }
+      break;
   }
   out.Add(std::string_view(text, length));
 }
