@@ -1,10 +1,12 @@
+// Reading a V2000 connection table into the molecular graph: counts, atom
+// and bond lines, their errors and the line ordinal the errors carry.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/MolText.h"
-#include "fragments/TFragment.h"
+#include "fragments/FragmentGraph.h"
 #include "fragments/TFragmentException.h"
 
 namespace korvane {
@@ -28,11 +30,11 @@ struct ReadResult {
   int lineIndex = -2;
   std::vector<std::string> boxes;
 };
-ReadResult Read(TFragment& fragment, RecordingSink& sink, const std::vector<std::string>& lines) {
+ReadResult Read(FragmentGraph& graph, RecordingSink& sink, const std::vector<std::string>& lines) {
   ReadResult r;
   sink.messages.clear();
   try {
-    fragment.ReadMolecule(lines);
+    graph.Read(lines);
   } catch (const TFragmentException& e) {
     r.error = e.what();
     r.lineIndex = e.LineIndex();
@@ -49,24 +51,21 @@ TEST(ReadMolecule, ShortOrEmptyRecordsGiveAnEmptyMolecule) {
            {"name", "program", ""},
            {"name", "program", "", "      0  0  0     0  0            999 V2000"},
        }) {
-    TFragment fragment(sink);
-    ReadResult r = Read(fragment, sink, lines);
+    FragmentGraph graph(sink);
+    ReadResult r = Read(graph, sink, lines);
     EXPECT_EQ(r.error, "");
     EXPECT_TRUE(r.boxes.empty());
-    EXPECT_EQ(fragment.AtomCount(), 0);
-    FragmentList out;
-    fragment.GenerateFragments(lines, out, 3, 2, 8, false);
-    EXPECT_TRUE(out.Empty());
+    EXPECT_EQ(graph.AtomCount(), 0);
   }
 }
 
 TEST(ReadMolecule, BadCountsLineShowsErreurThenFails) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   auto lines = MolLines(Atoms({"C"}), {});
   for (const char* counts : {"abc  0", "  1xyz", " -1  0", "  1 -2"}) {
     lines[3] = counts;
-    ReadResult r = Read(fragment, sink, lines);
+    ReadResult r = Read(graph, sink, lines);
     EXPECT_EQ(r.error, kFileError) << counts;
     EXPECT_EQ(r.boxes, std::vector<std::string>{"Erreur"}) << counts;
     EXPECT_EQ(r.lineIndex, 3);
@@ -75,14 +74,14 @@ TEST(ReadMolecule, BadCountsLineShowsErreurThenFails) {
 
 TEST(ReadMolecule, RecordShorterThanItsCountsFails) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   auto lines = MolLines(Atoms({"C", "O"}), {{1, 2, 1}});
   lines.pop_back();  // header 3, counts, 2 atoms, 1 bond: seven lines
-  EXPECT_EQ(Read(fragment, sink, lines).error, "");
-  EXPECT_EQ(fragment.AtomCount(), 2);
+  EXPECT_EQ(Read(graph, sink, lines).error, "");
+  EXPECT_EQ(graph.AtomCount(), 2);
 
   lines.pop_back();  // six lines
-  ReadResult r = Read(fragment, sink, lines);
+  ReadResult r = Read(graph, sink, lines);
   EXPECT_EQ(r.error, kFileError);
   EXPECT_EQ(r.boxes, std::vector<std::string>{"Input file error"});
 }
@@ -97,42 +96,40 @@ TEST(ReadMolecule, SymbolsAreLookedUpExactly) {
                {"A", 0},    {"Q", 0},    {"*", 0},    {"Xx", 0}};
   RecordingSink sink;
   for (const Case& c : cases) {
-    TFragment fragment(sink);
+    FragmentGraph graph(sink);
     auto lines = MolLines({TestAtom{c.symbol, 0}}, {});
-    ReadResult r = Read(fragment, sink, lines);
+    ReadResult r = Read(graph, sink, lines);
     if (c.code == 0) {
       EXPECT_EQ(r.error, ReadingError(1, lines[4])) << c.symbol;
       EXPECT_EQ(r.lineIndex, 4);
     } else {
       EXPECT_EQ(r.error, "") << c.symbol;
-      EXPECT_EQ(fragment.Bonds(1, 1), c.code) << c.symbol;
+      EXPECT_EQ(graph.Bonds(1, 1), c.code) << c.symbol;
     }
   }
 }
 
 TEST(ReadMolecule, ShortAtomLineHasTheEmptySymbol) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   auto lines = MolLines(Atoms({"C", "C"}), {{1, 2, 1}});
   lines[5] = "    0.0000    0.0000    0.0000";
-  EXPECT_EQ(Read(fragment, sink, lines).error, "");
-  EXPECT_EQ(fragment.Bonds(2, 2), 112);
-  FragmentList out;
-  fragment.GenerateFragments(lines, out, 3, 2, 8, false);
-  EXPECT_EQ(out.ToVector(), std::vector<std::string>{"-C"});  // code 112 has no symbol
+  EXPECT_EQ(Read(graph, sink, lines).error, "");
+  EXPECT_EQ(graph.Bonds(2, 2), 112);
+  EXPECT_EQ(graph.ElementSymbol(112), "");
 }
 
 TEST(ReadMolecule, MarksAndTheirErrorsCarryTheLineOrdinal) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   std::vector<TestAtom> atoms = {{"C", 0}, {"N", 7}, {"O", 0}};
   auto lines = MolLines(atoms, {{1, 2, 1}, {2, 3, 1}});
-  ASSERT_EQ(Read(fragment, sink, lines).error, "");
-  EXPECT_EQ(fragment.AtomMark(1), 0);
-  EXPECT_EQ(fragment.AtomMark(2), 7);
+  ASSERT_EQ(Read(graph, sink, lines).error, "");
+  EXPECT_EQ(graph.AtomMark(1), 0);
+  EXPECT_EQ(graph.AtomMark(2), 7);
 
   lines[6].replace(39, 3, " ab");  // the third atom's mark field
-  TFragment fresh(sink);
+  FragmentGraph fresh(sink);
   ReadResult r = Read(fresh, sink, lines);
   EXPECT_EQ(r.error, ReadingError(3, lines[6]));
   EXPECT_EQ(r.lineIndex, 6);
@@ -142,41 +139,36 @@ TEST(ReadMolecule, MarksAndTheirErrorsCarryTheLineOrdinal) {
 
 TEST(ReadMolecule, BondLinesFillTheGraph) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   auto lines = MolLines(Atoms({"C", "O", "C", "N"}), {{1, 2, 2}, {3, 1, 81}, {4, 3, 0}});
-  ASSERT_EQ(Read(fragment, sink, lines).error, "");
-  EXPECT_EQ(fragment.Bonds(1, 2), 2);
-  EXPECT_EQ(fragment.Bonds(2, 1), 2);
-  EXPECT_EQ(fragment.Dist(1, 2), 1);
-  EXPECT_EQ(fragment.Dist(2, 1), 1);
-  EXPECT_EQ(fragment.NextAtom(1, 2), 2);
-  EXPECT_EQ(fragment.NextAtom(2, 1), 1);
-  EXPECT_EQ(fragment.Bonds(1, 3), 81);
+  ASSERT_EQ(Read(graph, sink, lines).error, "");
+  EXPECT_EQ(graph.Bonds(1, 2), 2);
+  EXPECT_EQ(graph.Bonds(2, 1), 2);
+  EXPECT_EQ(graph.Dist(1, 2), 1);
+  EXPECT_EQ(graph.Dist(2, 1), 1);
+  EXPECT_EQ(graph.NextAtom(1, 2), 2);
+  EXPECT_EQ(graph.NextAtom(2, 1), 1);
+  EXPECT_EQ(graph.Bonds(1, 3), 81);
   // A blank bond type connects without a bond code.
-  EXPECT_EQ(fragment.Bonds(3, 4), 0);
-  EXPECT_EQ(fragment.Dist(3, 4), 1);
-  EXPECT_EQ(fragment.NextAtom(4, 3), 3);
+  EXPECT_EQ(graph.Bonds(3, 4), 0);
+  EXPECT_EQ(graph.Dist(3, 4), 1);
+  EXPECT_EQ(graph.NextAtom(4, 3), 3);
   // Unbonded pairs.
-  EXPECT_EQ(fragment.Dist(2, 4), TFragment::kNotConnected);
-  EXPECT_EQ(fragment.NextAtom(2, 4), 0);
-  EXPECT_EQ(fragment.Dist(3, 3), 0);
+  EXPECT_EQ(graph.Dist(2, 4), FragmentGraph::kNotConnected);
+  EXPECT_EQ(graph.NextAtom(2, 4), 0);
+  EXPECT_EQ(graph.Dist(3, 3), 0);
 }
 
 TEST(ReadMolecule, BondSymbolsFollowTheTable) {
   RecordingSink sink;
-  TFragment fragment(sink);
-  fragment.InitTables();
+  FragmentGraph graph(sink);
+  graph.InitTables();
   const char* expected[] = {"", "-", "=", "+", "*", ".", ":", "\"", "~", "&", "0", ""};
   for (int code = 0; code <= 11; ++code)
-    EXPECT_EQ(fragment.BondSymbol(code), expected[code]);
-  EXPECT_EQ(fragment.BondSymbol(81), "1");
-  EXPECT_EQ(fragment.BondSymbol(32), "8");
-  EXPECT_EQ(fragment.BondSymbol(33), "");
-  // Codes are used by their low 8 bits; 999 is 231, beyond the table.
-  auto lines = MolLines(Atoms({"C", "C", "O"}), {{1, 2, 81}, {2, 3, 999}});
-  FragmentList out;
-  fragment.GenerateFragments(lines, out, 3, 2, 2, false);
-  EXPECT_EQ(out.ToVector(), (std::vector<std::string>{"C1C", "CO"}));
+    EXPECT_EQ(graph.BondSymbol(code), expected[code]);
+  EXPECT_EQ(graph.BondSymbol(81), "1");
+  EXPECT_EQ(graph.BondSymbol(32), "8");
+  EXPECT_EQ(graph.BondSymbol(33), "");
 }
 
 TEST(ReadMolecule, BadBondLinesAreReadingErrors) {
@@ -184,10 +176,10 @@ TEST(ReadMolecule, BadBondLinesAreReadingErrors) {
   // atoms C, O; the bond line is the third atom-or-bond line
   for (const char* bond :
        {"  1  x  1", "  1  2  y", "  1  3  1", "  0  2  1", "  2  2  1", " -1  2  1"}) {
-    TFragment fragment(sink);
+    FragmentGraph graph(sink);
     auto lines = MolLines(Atoms({"C", "O"}), {{1, 2, 1}});
     lines[6] = bond;
-    ReadResult r = Read(fragment, sink, lines);
+    ReadResult r = Read(graph, sink, lines);
     EXPECT_EQ(r.error, ReadingError(3, bond)) << bond;
     EXPECT_EQ(r.lineIndex, 6);
   }
@@ -195,35 +187,25 @@ TEST(ReadMolecule, BadBondLinesAreReadingErrors) {
 
 TEST(ReadMolecule, LineCountRunsOnUntilReset) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   auto good = MolLines(Atoms({"C", "O"}), {{1, 2, 1}});
   auto bad = MolLines(Atoms({"C", "Xx"}), {});
-  ASSERT_EQ(Read(fragment, sink, good).error, "");
-  EXPECT_EQ(fragment.LinesRead(), 3);
-  EXPECT_EQ(Read(fragment, sink, bad).error, ReadingError(5, bad[5]));
-  fragment.Reset();
-  EXPECT_EQ(fragment.AtomCount(), 0);
-  EXPECT_EQ(Read(fragment, sink, bad).error, ReadingError(2, bad[5]));
-}
-
-TEST(ReadMolecule, ReadingErrorLeavesOutputUnchanged) {
-  RecordingSink sink;
-  TFragment fragment(sink);
-  FragmentList out;
-  out.Add("before");
-  EXPECT_THROW(fragment.GenerateFragments(MolLines(Atoms({"Q"}), {}), out, 3, 2, 8, false),
-               TFragmentException);
-  EXPECT_EQ(out.ToVector(), std::vector<std::string>{"before"});
+  ASSERT_EQ(Read(graph, sink, good).error, "");
+  EXPECT_EQ(graph.LinesRead(), 3);
+  EXPECT_EQ(Read(graph, sink, bad).error, ReadingError(5, bad[5]));
+  graph.Reset();
+  EXPECT_EQ(graph.AtomCount(), 0);
+  EXPECT_EQ(Read(graph, sink, bad).error, ReadingError(2, bad[5]));
 }
 
 TEST(ReportLineError, OtherModesOnlySetTheFlag) {
   RecordingSink sink;
-  TFragment fragment(sink);
-  EXPECT_EQ(fragment.ErrorFlag(), 0);
-  fragment.ReportLineError(0, 4, "context");
-  EXPECT_EQ(fragment.ErrorFlag(), 1);
+  FragmentGraph graph(sink);
+  EXPECT_EQ(graph.ErrorFlag(), 0);
+  graph.ReportLineError(0, 4, "context");
+  EXPECT_EQ(graph.ErrorFlag(), 1);
   try {
-    fragment.ReportLineError(1, 12, "0123456789");
+    graph.ReportLineError(1, 12, "0123456789");
     FAIL();
   } catch (const TFragmentException& e) {
     EXPECT_STREQ(e.what(),

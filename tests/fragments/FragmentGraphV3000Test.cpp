@@ -1,9 +1,13 @@
+// Reading a V3000 CTAB into the molecular graph: the same graph, fragments
+// and errors as the same molecule written in V2000, and molecules beyond
+// V2000's size.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/MolText.h"
+#include "fragments/FragmentGraph.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 #include "support/LargeV3000Record.h"
@@ -31,9 +35,9 @@ struct Failure {
   int lineIndex = -2;
 };
 Failure ReadFailure(const Lines& lines, RecordingSink& sink) {
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   try {
-    fragment.ReadMolecule(lines);
+    graph.Read(lines);
   } catch (const TFragmentException& e) {
     return {e.what(), e.LineIndex()};
   }
@@ -66,27 +70,28 @@ TEST(ReadV3000Molecule, GivesTheGraphAndFragmentsOfTheSameMoleculeInV2000) {
   for (const Molecule& m : molecules) {
     const Lines v2000 = MolLines(m.atoms, m.bonds);
     for (bool continued : {false, true}) {
-      TFragment expected(sink);
-      expected.ReadMolecule(v2000);
+      FragmentGraph expected(sink);
+      expected.Read(v2000);
       SCOPED_TRACE(std::string(m.name) + (continued ? ", continued lines" : ""));
       const Lines v3000 = V3000MolLines(m.atoms, m.bonds, continued);
-      TFragment fragment(sink);
-      fragment.ReadMolecule(v3000);
+      FragmentGraph graph(sink);
+      graph.Read(v3000);
       const int n = expected.AtomCount();
-      ASSERT_EQ(fragment.AtomCount(), n);
-      EXPECT_EQ(fragment.LinesRead(), expected.LinesRead());
+      ASSERT_EQ(graph.AtomCount(), n);
+      EXPECT_EQ(graph.LinesRead(), expected.LinesRead());
       for (int i = 0; i <= n; ++i) {
-        EXPECT_EQ(fragment.AtomMark(i), expected.AtomMark(i)) << i;
+        EXPECT_EQ(graph.AtomMark(i), expected.AtomMark(i)) << i;
         for (int j = 0; j <= n; ++j) {
-          EXPECT_EQ(fragment.Bonds(i, j), expected.Bonds(i, j)) << i << "," << j;
-          EXPECT_EQ(fragment.Dist(i, j), expected.Dist(i, j)) << i << "," << j;
-          EXPECT_EQ(fragment.NextAtom(i, j), expected.NextAtom(i, j)) << i << "," << j;
+          EXPECT_EQ(graph.Bonds(i, j), expected.Bonds(i, j)) << i << "," << j;
+          EXPECT_EQ(graph.Dist(i, j), expected.Dist(i, j)) << i << "," << j;
+          EXPECT_EQ(graph.NextAtom(i, j), expected.NextAtom(i, j)) << i << "," << j;
         }
       }
+      TFragment fromV2000Record(sink), fromV3000Record(sink);
       for (int type : {3, 7}) {
         FragmentList fromV2000, fromV3000;
-        expected.GenerateFragments(v2000, fromV2000, type, 2, 8, false);
-        fragment.GenerateFragments(v3000, fromV3000, type, 2, 8, false);
+        fromV2000Record.GenerateFragments(v2000, fromV2000, type, 2, 8, false);
+        fromV3000Record.GenerateFragments(v3000, fromV3000, type, 2, 8, false);
         EXPECT_FALSE(fromV3000.Empty()) << type;
         EXPECT_EQ(fromV3000.ToVector(), fromV2000.ToVector()) << type;
       }
@@ -114,12 +119,12 @@ TEST(ReadV3000Molecule, SymbolErrorsAreTheReadingErrorsOfTheSameV2000Lines) {
 
   // The ordinal runs on from record to record, one per entry however many
   // lines it takes.
-  TFragment fragment(sink);
-  fragment.ReadMolecule(V3000MolLines(Atoms({"C", "O"}), {{1, 2, 1}}, true));
-  EXPECT_EQ(fragment.LinesRead(), 3);
+  FragmentGraph graph(sink);
+  graph.Read(V3000MolLines(Atoms({"C", "O"}), {{1, 2, 1}}, true));
+  EXPECT_EQ(graph.LinesRead(), 3);
   const Lines bad = V3000MolLines(Atoms({"C", "Xx"}), {}, true);
   try {
-    fragment.ReadMolecule(bad);
+    graph.Read(bad);
     ADD_FAILURE() << "Xx was read";
   } catch (const TFragmentException& e) {
     EXPECT_EQ(std::string(e.what()), ReadingError(5, bad[9]));
@@ -167,16 +172,18 @@ TEST(ReadV3000Molecule, ACtabThatCannotBeReadIsAnErrorAtItsLineNeverAnEmptyMolec
 
 TEST(ReadV3000Molecule, MoleculesBeyondV2000GiveAtomCentredFragmentsUpToTheLimit) {
   RecordingSink sink;
-  TFragment fragment(sink);
+  FragmentGraph graph(sink);
   const Lines large = testing::LargeV3000Block(1200);
-  fragment.ReadMolecule(large);
-  ASSERT_EQ(fragment.AtomCount(), 1200);
-  EXPECT_EQ(fragment.Bonds(1199, 1199), 6);
-  EXPECT_EQ(fragment.Bonds(1200, 1199), 1);
-  EXPECT_EQ(fragment.Bonds(1195, 1196), 2);
-  EXPECT_EQ(fragment.Bonds(1171, 1176), 1);  // the ring of the last row
-  EXPECT_EQ(fragment.Bonds(1148, 1148), 8);
-  EXPECT_EQ(fragment.Dist(1, 1200), TFragment::kNotConnected);
+  graph.Read(large);
+  ASSERT_EQ(graph.AtomCount(), 1200);
+  EXPECT_EQ(graph.Bonds(1199, 1199), 6);
+  EXPECT_EQ(graph.Bonds(1200, 1199), 1);
+  EXPECT_EQ(graph.Bonds(1195, 1196), 2);
+  EXPECT_EQ(graph.Bonds(1171, 1176), 1);  // the ring of the last row
+  EXPECT_EQ(graph.Bonds(1148, 1148), 8);
+  EXPECT_EQ(graph.Dist(1, 1200), FragmentGraph::kNotConnected);
+
+  TFragment fragment(sink);
 
   // Sequences stop at 255 atoms, with their warning; every atom still gets
   // its atom-centred fragment.
@@ -191,7 +198,7 @@ TEST(ReadV3000Molecule, MoleculesBeyondV2000GiveAtomCentredFragmentsUpToTheLimit
   EXPECT_EQ(centred[1147], "O(C'C')");
   EXPECT_EQ(centred[1199], "C(C')");  // the chain's end
 
-  const Lines tooLarge = testing::LargeV3000Block(TFragment::kMaxAtoms + 1);
+  const Lines tooLarge = testing::LargeV3000Block(FragmentGraph::kMaxAtoms + 1);
   Failure f = ReadFailure(tooLarge, sink);
   EXPECT_EQ(f.message,
             "V3000 CTAB: 4096 atoms, more than the 4095 a molecule may have for "
