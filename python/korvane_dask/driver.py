@@ -1,5 +1,5 @@
-"""python3 -m korvane_dask find: the single-machine `find` over many SD files
-on a Dask cluster.
+"""korvane-dask find: the single-machine `find` over many SD files on a Dask
+cluster, as a command (`main`) and as a function (`find`).
 
 The run, each step on the workers unless said otherwise:
   1. every input is cut into byte ranges of about 64 MB and `keys` writes
@@ -30,21 +30,33 @@ between the processes. The driver holds one number per range and, with a
 threshold, one per compound in a pair.
 """
 
+from __future__ import annotations
+
 import argparse
 import functools
+import importlib.util
 import os
 import shutil
 import sys
 import tempfile
 import time
+import types
+from typing import TYPE_CHECKING, Any, Callable, Iterable, Iterator, Optional, Sequence, Union
 
 from korvane_dask import inputs, tasks
+from korvane_dask.inputs import list_inputs, refuse_overwriting
+
+if TYPE_CHECKING:
+    from distributed import Client, LocalCluster
+
+__all__ = ["USAGE", "UsageError", "WorkerError", "find", "main", "parse"]
 
 USAGE = """\
-usage: python3 -m korvane_dask find <sdf or folder>... [--scheduler <address>]
+usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
            [--threshold <t>] [--table <file>] [--groups <file>] [--out <file>]
            [--normalize] [--skip-bad] [--exe <korvane-dupes>] [--work <folder>]
            [--range-mb <n>] [--block <n>] [--chunk <n>] [--workers <n>] [--quiet]
+  (or python3 -m korvane_dask find ...)
   Prints the same pair lines, and writes the same tables, as korvane-dupes
   find on the concatenation of the inputs (compound numbers run over the
   inputs in the order given; a folder gives its SD files sorted by name).
@@ -63,16 +75,24 @@ usage: python3 -m korvane_dask find <sdf or folder>... [--scheduler <address>]
 """
 
 
-class UsageError(Exception):
-    pass
+class UsageError(ValueError):
+    """An option or a combination of options that cannot be used; the
+    command prints it with the usage and exits with status 2."""
 
 
-def parse(argv):
+class WorkerError(Exception):
+    """Workers that cannot run the tasks, named in the message."""
+
+
+def parse(argv: Sequence[str]) -> dict[str, Any]:
+    """The keyword arguments of `find` for a command line that starts with
+    "find". Raises UsageError, or SystemExit(0) after printing the usage for
+    -h / --help."""
     if not argv or argv[0] in ("-h", "--help", "help"):
         raise SystemExit(print(USAGE, end="") or 0)
     if argv[0] != "find":
         raise UsageError(f"unknown command '{argv[0]}'")
-    p = argparse.ArgumentParser(prog="python3 -m korvane_dask find", add_help=False)
+    p = argparse.ArgumentParser(prog="korvane-dask find", add_help=False)
     p.add_argument("inputs", nargs="*")
     p.add_argument("--scheduler")
     p.add_argument("--threshold")
@@ -81,7 +101,7 @@ def parse(argv):
     p.add_argument("--out", default="-")
     p.add_argument("--normalize", action="store_true")
     p.add_argument("--skip-bad", action="store_true")
-    p.add_argument("--exe", default=os.environ.get("KORVANE_DUPES") or "korvane-dupes")
+    p.add_argument("--exe")
     p.add_argument("--work")
     p.add_argument("--range-mb", type=float, default=64.0)
     p.add_argument("--block", type=int, default=1_000_000)
@@ -90,26 +110,121 @@ def parse(argv):
     p.add_argument("--quiet", action="store_true")
     p.add_argument("-h", "--help", action="store_true")
     p.error = lambda message: (_ for _ in ()).throw(UsageError(message))
-    o = p.parse_args(argv[1:])
-    if o.help:
+    o = vars(p.parse_args(argv[1:]))
+    if o.pop("help"):
         raise SystemExit(print(USAGE, end="") or 0)
+    return o
+
+
+def find(
+    inputs: Iterable[Union[str, os.PathLike]],
+    *,
+    scheduler: Optional[str] = None,
+    client: Optional[Client] = None,
+    threshold: Union[str, float, None] = None,
+    table: Union[str, os.PathLike, None] = None,
+    groups: Union[str, os.PathLike, None] = None,
+    out: Union[str, os.PathLike] = "-",
+    normalize: bool = False,
+    skip_bad: bool = False,
+    exe: Union[str, os.PathLike, None] = None,
+    work: Union[str, os.PathLike, None] = None,
+    range_mb: float = 64.0,
+    block: int = 1_000_000,
+    chunk: int = 20_000,
+    workers: Optional[int] = None,
+    quiet: bool = False,
+) -> int:
+    """Writes what `korvane-dupes find` writes for the concatenation of the
+    SD files `inputs` (a folder gives its SD files sorted by name): the pair
+    lines to `out` ("-": standard output), and the pair and group tables to
+    `table` and `groups` when given. Returns 0.
+
+    The work runs on `client` when given (left open), else on the scheduler
+    at `scheduler`, else on a local cluster of `workers` processes (default:
+    one per core), started and stopped here. Every worker must be able to
+    import this package and to run `exe` (default: $KORVANE_DUPES, else
+    korvane-dupes on the PATH), and must see the inputs and `work` (default:
+    the current folder) at the same paths as this process.
+
+    Raises UsageError for options that cannot be used, InputError for
+    inputs that cannot be read or an output that would overwrite an input
+    (before anything is written), WorkerError when a worker cannot import
+    this package, and ToolError when korvane-dupes fails on a worker (its
+    message names the file and record)."""
+    o = _options(inputs, scheduler=scheduler, client=client, threshold=threshold, table=table,
+                 groups=groups, out=out, normalize=normalize, skip_bad=skip_bad, exe=exe,
+                 work=work, range_mb=range_mb, block=block, chunk=chunk, workers=workers,
+                 quiet=quiet)
+    # A folder of its own, so files of another run never mix in.
+    parent = os.path.abspath(o.work or os.getcwd())
+    os.makedirs(parent, exist_ok=True)
+    o.work_folder = tempfile.mkdtemp(prefix=".korvane-dask-", dir=parent)
+    try:
+        # Before any worker starts: an output onto an input would destroy it.
+        o.files = list_inputs(o.inputs)
+        refuse_overwriting([o.out, o.table, o.groups], o.files)
+        if client is not None:
+            check_workers(client)
+            run(o, client, _log)  # the caller's client stays open
+            return 0
+        client, cluster = start_client(o)
+        try:
+            check_workers(client)
+            run(o, client, _log)
+        finally:
+            client.close()
+            if cluster is not None:
+                cluster.close()
+        return 0
+    finally:
+        shutil.rmtree(o.work_folder, ignore_errors=True)
+
+
+def _options(inputs: Iterable[Union[str, os.PathLike]], **given: Any) -> types.SimpleNamespace:
+    """The checked options of a run; what the workers' tasks are given of
+    them is paths, numbers and texts only."""
+    o = types.SimpleNamespace(**given)
+    del o.client  # the tasks carry `o`, never the client
+    if isinstance(inputs, (str, os.PathLike)):
+        raise UsageError("inputs: give a list of SD files or folders, not one name")
+    o.inputs = [os.fspath(i) for i in inputs]
     if not o.inputs:
         raise UsageError("no input: give SD files or folders")
-    if o.range_mb <= 0 or o.block < 1 or o.chunk < 1:
+    if given["client"] is not None and (o.scheduler or o.workers):
+        raise UsageError("a client, a scheduler and a number of workers exclude each other")
+    for name in ("table", "groups", "work"):
+        value = getattr(o, name)
+        setattr(o, name, os.fspath(value) if value is not None else None)
+    o.out = os.fspath(o.out)
+    if not (o.range_mb > 0 and o.block >= 1 and o.chunk >= 1):
         raise UsageError("--range-mb, --block and --chunk must be positive")
     if o.threshold is not None:
         try:
             o.threshold_value = float(o.threshold)
-        except ValueError:
+        except (TypeError, ValueError):
             raise UsageError(f"--threshold: '{o.threshold}' is not a number")
-    shutil_exe = shutil.which(o.exe) if os.sep not in o.exe else o.exe
-    if not shutil_exe:
-        raise UsageError(f"--exe: {o.exe} not found (set --exe or KORVANE_DUPES)")
-    o.exe = os.path.abspath(shutil_exe)
+        if not isinstance(o.threshold, str):
+            # `near` gets the shortest text that reads back as the same double.
+            o.threshold = repr(o.threshold_value)
+    exe = os.fspath(o.exe) if o.exe is not None else (
+        os.environ.get("KORVANE_DUPES") or "korvane-dupes")
+    found = shutil.which(exe) if os.sep not in exe else exe
+    if not found:
+        raise UsageError(f"--exe: {exe} not found (set --exe or KORVANE_DUPES)")
+    o.exe = os.path.abspath(found)
     return o
 
 
-def start_client(o):
+def _log(message: str) -> None:
+    sys.stderr.write(f"korvane-dask find: {message}\n")
+
+
+def start_client(o: types.SimpleNamespace) -> tuple[Client, Optional[LocalCluster]]:
+    """A client of the scheduler at o.scheduler, or of a new local cluster
+    (returned too, for closing) of o.workers single-threaded processes. Its
+    processes start from this interpreter with its sys.path, so they import
+    this package from wherever this process did."""
     from dask.distributed import Client, LocalCluster
 
     if o.scheduler:
@@ -125,13 +240,25 @@ def start_client(o):
     return Client(cluster), cluster
 
 
-def each(client, function, *iterables):
+def check_workers(client: Client) -> None:
+    """Raises WorkerError naming the workers present that cannot import this
+    package: each would fail its first task. Nothing sends it to them; like
+    any library a Dask task uses, it is installed where the workers run."""
+    specs = client.run(importlib.util.find_spec, "korvane_dask")
+    missing = sorted(worker for worker, spec in specs.items() if spec is None)
+    if missing:
+        raise WorkerError(
+            f"korvane-dask find: the workers {', '.join(missing)} cannot import korvane_dask: "
+            "install the package korvane-dask for the Python of every worker")
+
+
+def each(client: Client, function: Callable[..., Any], *iterables: Iterable[Any]) -> list[Any]:
     """Runs function over the iterables on the workers; their results, in
     order."""
     return client.gather(client.map(function, *iterables, pure=False))
 
 
-def run(o, client, log):
+def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) -> None:
     started = time.monotonic()
     files = o.files
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
@@ -203,7 +330,8 @@ def run(o, client, log):
             f"{max(m[1] for m in memory):.0f} MB korvane-dupes")
 
 
-def warn_case_variants(client, key_files, stage, partitions):
+def warn_case_variants(client: Client, key_files: Sequence[tuple[str, int]], stage: str,
+                       partitions: int) -> None:
     """Says when the inputs hold fragment texts that differ only in letter
     case: single-machine find may count them apart where the keys count
     them together (see FragmentCountKey.h), so its pairs may differ."""
@@ -215,15 +343,17 @@ def warn_case_variants(client, key_files, stage, partitions):
     for spellings in variants[:20]:
         shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
         sys.stderr.write(
-            f"korvane_dask find: warning: the fragment texts {shown} differ only in letter "
+            f"korvane-dask find: warning: the fragment texts {shown} differ only in letter "
             "case; the keys count them as one, find counts them apart unless its "
             "vocabulary's hash puts them together, so pairs of records holding them may "
             "differ from find's\n")
     if len(variants) > 20:
-        sys.stderr.write(f"korvane_dask find: warning: {len(variants) - 20} more such texts\n")
+        sys.stderr.write(f"korvane-dask find: warning: {len(variants) - 20} more such texts\n")
 
 
-def threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage):
+def threshold_pairs(o: types.SimpleNamespace, client: Client,
+                    key_files: Sequence[tuple[str, int]], partitions: int, shuffles: str,
+                    pair_stage: str) -> None:
     """Writes every pair within the threshold into pair_stage, and the
     labels of their groups into the work folder."""
     work = o.work_folder
@@ -270,7 +400,7 @@ def threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage):
          batches, range(len(batches)))
 
 
-def pairs_of_files(paths):
+def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int]]:
     for path in paths:
         with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
             for line in rows:
@@ -278,12 +408,12 @@ def pairs_of_files(paths):
                 yield int(a.split(" ", 1)[0]), int(b.split(" ", 1)[0])
 
 
-def write_labels(work, block, pairs):
+def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int]]) -> bool:
     """Joins the pairs into groups (each known by its smallest compound) and
     writes each block's {compound: group} for the block writers."""
     parent = {}
 
-    def root(x):
+    def root(x: int) -> int:
         while parent[x] != x:
             parent[x] = parent[parent[x]]
             x = parent[x]
@@ -304,7 +434,7 @@ def write_labels(work, block, pairs):
     return True
 
 
-def write_joined(path, work, kind, header):
+def write_joined(path: str, work: str, kind: str, header: Optional[str]) -> None:
     names = sorted(n for n in os.listdir(work) if n.startswith("block-") and n.endswith("." + kind))
     out = sys.stdout.buffer if path == "-" else open(path + ".part", "wb")
     try:
@@ -321,7 +451,7 @@ def write_joined(path, work, kind, header):
         os.replace(path + ".part", path)
 
 
-def count_pairs(work):
+def count_pairs(work: str) -> tuple[int, int]:
     pairs = groups = 0
     for name in os.listdir(work):
         if name.endswith(".table"):
@@ -333,37 +463,16 @@ def count_pairs(work):
     return pairs, groups
 
 
-def main(argv):
-    def log(message):
-        sys.stderr.write(f"korvane_dask find: {message}\n")
-
+def main(argv: Optional[Sequence[str]] = None) -> int:
+    """The command `korvane-dask` (and `python3 -m korvane_dask`): runs `find`
+    with the options of `argv` (default: this process's arguments); returns
+    0, 1 when an input, a worker or korvane-dupes fails, 2 on a usage error."""
+    args = sys.argv[1:] if argv is None else list(argv)
     try:
-        o = parse(argv)
+        return find(**parse(args))
     except UsageError as e:
-        sys.stderr.write(f"python3 -m korvane_dask: {e}\n{USAGE}")
+        sys.stderr.write(f"korvane-dask: {e}\n{USAGE}")
         return 2
-    # The workers import this package by name.
-    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    os.environ["PYTHONPATH"] = os.pathsep.join(
-        [here] + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
-    # A folder of its own, so files of another run never mix in.
-    parent = os.path.abspath(o.work or os.getcwd())
-    os.makedirs(parent, exist_ok=True)
-    o.work_folder = tempfile.mkdtemp(prefix=".korvane-dask-", dir=parent)
-    client = cluster = None
-    try:
-        # Before any worker starts: an output onto an input would destroy it.
-        o.files = inputs.list_inputs(o.inputs)
-        inputs.refuse_overwriting([o.out, o.table, o.groups], o.files)
-        client, cluster = start_client(o)
-        run(o, client, log)
-        return 0
-    except (inputs.InputError, tasks.ToolError) as e:
+    except (inputs.InputError, tasks.ToolError, WorkerError) as e:
         sys.stderr.write(f"{e}\n")
         return 1
-    finally:
-        if client is not None:
-            client.close()
-        if cluster is not None:
-            cluster.close()
-        shutil.rmtree(o.work_folder, ignore_errors=True)

@@ -1,11 +1,14 @@
 """The inputs of a run: SD files in the order given and their byte ranges."""
 
+from __future__ import annotations
+
 import os
+from typing import Iterable, Optional, Sequence
 
 SD_EXTENSIONS = (".sdf", ".sd")
 
 
-def list_inputs(paths):
+def list_inputs(paths: Iterable[str]) -> list[str]:
     """The SD files of `paths` in order; a folder gives its SD files (.sdf,
     .sd, any letter case) sorted by name, not descending into subfolders."""
     files = []
@@ -27,7 +30,7 @@ def list_inputs(paths):
     return files
 
 
-def refuse_overwriting(outputs, files):
+def refuse_overwriting(outputs: Iterable[Optional[str]], files: Sequence[str]) -> None:
     """Raises InputError before anything is written when an output names one
     of the input SD files (the same file by device and inode, or the same
     resolved path when the output does not exist yet); "-" and None skip."""
@@ -44,7 +47,7 @@ def refuse_overwriting(outputs, files):
                                  "Nothing was written.")
 
 
-def byte_ranges(files, range_size):
+def byte_ranges(files: Iterable[str], range_size: int) -> list[tuple[str, int, int]]:
     """(file, start, end) pieces of about range_size bytes, in input order.
     The cuts fall anywhere: `keys` gives each record to the range it starts
     in, so the pieces together give every record once."""

@@ -6,11 +6,13 @@ put back together in order are the file again byte for byte.
 Writes <folder>/part-1.sdf ... of uneven sizes (the k-th part takes about k
 shares), for checking the driver against find on the whole file."""
 
+from __future__ import annotations
+
 import os
 import sys
 
 
-def record_ends(path):
+def record_ends(path: str) -> list[int]:
     """Byte offsets just after each "$$$$" line."""
     ends, at = [], 0
     with open(path, "rb") as sdf:
@@ -21,7 +23,7 @@ def record_ends(path):
     return ends
 
 
-def split(path, parts, folder):
+def split(path: str, parts: int, folder: str) -> list[str]:
     ends = record_ends(path)
     size = os.path.getsize(path)
     shares = parts * (parts + 1) // 2

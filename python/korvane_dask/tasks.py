@@ -2,19 +2,22 @@
 writes files in the run's work folder, which all machines must see at the
 same path; what travels through the scheduler stays small (counts, paths)."""
 
+from __future__ import annotations
+
 import heapq
 import math
 import os
 import resource
 import subprocess
 import zlib
+from typing import Iterable, Iterator, Optional, Sequence, Union
 
 
 class ToolError(Exception):
     """korvane-dupes failed on a worker; the message is its stderr."""
 
 
-def run_tool(exe, args):
+def run_tool(exe: str, args: list[str]) -> str:
     result = subprocess.run([exe] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if result.returncode != 0:
         message = result.stderr.decode("utf-8", "replace").strip()
@@ -22,7 +25,8 @@ def run_tool(exe, args):
     return result.stderr.decode("utf-8", "replace")
 
 
-def keys_of_range(exe, path, start, end, out, options):
+def keys_of_range(exe: str, path: str, start: int, end: int, out: str,
+                  options: list[str]) -> tuple[int, str]:
     """Runs `keys` on one byte range into `out`; returns the number of
     records and the messages the tool gave (normalization warnings, skipped
     records)."""
@@ -38,17 +42,17 @@ def keys_of_range(exe, path, start, end, out, options):
     return records, messages
 
 
-def texts_path(out):
+def texts_path(out: str) -> str:
     return out + ".texts"
 
 
-def read_texts(out):
+def read_texts(out: str) -> list[bytes]:
     """The distinct fragment texts of one range, as bytes."""
     with open(texts_path(out), "rb") as texts:
         return [line.rstrip(b"\n") for line in texts]
 
 
-def partition_texts(out, task, stage, partitions):
+def partition_texts(out: str, task: int, stage: str, partitions: int) -> dict[int, int]:
     """Map: the texts of one range to the partition of their folded text,
     so that spellings differing only in case meet in one partition."""
     rows = PartitionWriter(stage, task)
@@ -60,7 +64,7 @@ def partition_texts(out, task, stage, partitions):
     return rows.close()
 
 
-def variants_of_partition(stage, partition):
+def variants_of_partition(stage: str, partition: int) -> list[list[bytes]]:
     """Reduce: case_variants of one partition's texts, as sorted lists."""
     folder = partition_folder(stage, partition)
     texts = set()
@@ -71,7 +75,7 @@ def variants_of_partition(stage, partition):
     return [sorted(v) for v in case_variants(texts).values()]
 
 
-def case_variants(texts):
+def case_variants(texts: Iterable[bytes]) -> dict[bytes, set[bytes]]:
     """{folded text: {texts}} of the texts that differ only in letter case,
     folded as the vocabulary compares names (the ASCII letters only)."""
     spellings = {}
@@ -80,7 +84,7 @@ def case_variants(texts):
     return {k: v for k, v in spellings.items() if len(v) > 1}
 
 
-def read_keys(out, first):
+def read_keys(out: str, first: int) -> Iterator[tuple[int, str, str, float, str]]:
     """The rows of one keys file as (compound, title, key, norm, vector),
     compounds numbered from `first`. Skipped records (key "-") are left
     out: they take part in no pair."""
@@ -101,18 +105,18 @@ def read_keys(out, first):
 # worker holds more than its own task's share.
 
 
-def partition_folder(stage, partition):
+def partition_folder(stage: str, partition: int) -> str:
     return os.path.join(stage, f"{partition:09d}")
 
 
-def partitions_of(stage):
+def partitions_of(stage: str) -> list[int]:
     """The partitions that some map task wrote to, in order."""
     if not os.path.isdir(stage):
         return []
     return sorted(int(name) for name in os.listdir(stage) if name.isdigit())
 
 
-def files_of(folder):
+def files_of(folder: str) -> list[str]:
     """The finished files of one partition (a file is renamed into place
     when whole, so a .part is never read)."""
     return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".tsv"))
@@ -123,21 +127,21 @@ class PartitionWriter:
     temporary name per partition when the buffers grow, so the task holds at
     most `limit` characters of them; `close` renames every file into place."""
 
-    def __init__(self, stage, task, limit=1 << 22):
+    def __init__(self, stage: str, task: int, limit: int = 1 << 22) -> None:
         self.stage, self.name, self.limit = stage, f"{task:09d}", limit
         self.buffers, self.rows, self.size = {}, {}, 0
 
-    def add(self, partition, row):
+    def add(self, partition: int, row: str) -> None:
         self.buffers.setdefault(partition, []).append(row)
         self.rows[partition] = self.rows.get(partition, 0) + 1
         self.size += len(row)
         if self.size > self.limit:
             self.flush()
 
-    def temporary(self, partition):
+    def temporary(self, partition: int) -> str:
         return os.path.join(partition_folder(self.stage, partition), self.name + ".part")
 
-    def flush(self):
+    def flush(self) -> None:
         for partition, rows in self.buffers.items():
             os.makedirs(partition_folder(self.stage, partition), exist_ok=True)
             with open(self.temporary(partition), "a", encoding="utf-8",
@@ -145,7 +149,7 @@ class PartitionWriter:
                 out.writelines(rows)
         self.buffers, self.size = {}, 0
 
-    def close(self):
+    def close(self) -> dict[int, int]:
         """Returns {partition: rows}."""
         self.flush()
         for partition in self.rows:
@@ -154,7 +158,8 @@ class PartitionWriter:
         return self.rows
 
 
-def write_sorted_runs(stage, name, by_partition):
+def write_sorted_runs(stage: str, name: Union[int, str],
+                      by_partition: dict[int, list[tuple[tuple[int, int], str]]]) -> dict[int, int]:
     """Writes each partition's rows, sorted, as one file `name` (a task
     number or a text): the reduce task then merges them as streams. Rows are
     (sort key, text)."""
@@ -167,7 +172,7 @@ def write_sorted_runs(stage, name, by_partition):
     return {p: len(rows) for p, rows in by_partition.items()}
 
 
-def remove(paths):
+def remove(paths: Iterable[str]) -> None:
     for path in paths:
         try:
             os.remove(path)
@@ -175,12 +180,13 @@ def remove(paths):
             pass
 
 
-def remove_folder(folder):
+def remove_folder(folder: str) -> None:
     remove(os.path.join(folder, n) for n in os.listdir(folder))
     os.rmdir(folder)
 
 
-def pair_row(k, m, distance, group, title_k, title_m):
+def pair_row(k: int, m: int, distance: str, group: Union[int, str], title_k: str,
+             title_m: str) -> tuple[tuple[int, int], str]:
     """One pair on its way to the block of k; the group is "-" when the
     block takes it from the labels."""
     return (k, m), f"{k}\t{m}\t{distance}\t{group}\t{title_k}\t{title_m}\n"
@@ -189,7 +195,8 @@ def pair_row(k, m, distance, group, title_k, title_m):
 # Exact mode -----------------------------------------------------------------
 
 
-def partition_exact(keys_file, first, task, stage, partitions):
+def partition_exact(keys_file: str, first: int, task: int, stage: str,
+                    partitions: int) -> dict[int, int]:
     """Map: the rows of one range to the partition of their key."""
     out = PartitionWriter(stage, task)
     for n, title, key, _, _ in read_keys(keys_file, first):
@@ -201,7 +208,7 @@ def partition_exact(keys_file, first, task, stage, partitions):
     return rows
 
 
-def exact_pairs(stage, partition, pair_stage, block_size):
+def exact_pairs(stage: str, partition: int, pair_stage: str, block_size: int) -> int:
     """Reduce: the groups of one partition's keys. Every ordered pair of
     distinct members goes to the block of its first compound, the group
     known by its smallest compound; exact pairs are at distance 0, written
@@ -229,7 +236,7 @@ def exact_pairs(stage, partition, pair_stage, block_size):
 # Threshold mode -------------------------------------------------------------
 
 
-def band_width(threshold):
+def band_width(threshold: float) -> float:
     """Bands of this width in norm: two records at distance <= t have norms
     at most t apart (|norm(a) - norm(b)| <= distance(a, b)), so they fall in
     one band or two neighbouring ones. The margin covers the rounding of the
@@ -237,11 +244,12 @@ def band_width(threshold):
     return threshold * (1.0 + 1e-9) + 1e-9
 
 
-def band_of(norm, width):
+def band_of(norm: float, width: float) -> int:
     return int(math.floor(norm / width))
 
 
-def partition_bands(keys_file, first, task, stage, partitions, width):
+def partition_bands(keys_file: str, first: int, task: int, stage: str, partitions: int,
+                    width: float) -> dict[int, int]:
     """Map: the rows of one range, with their vectors, to the partition of
     their band (every band whole in one partition)."""
     out = PartitionWriter(stage, task)
@@ -254,7 +262,8 @@ def partition_bands(keys_file, first, task, stage, partitions, width):
     return rows
 
 
-def write_chunks(stage, partition, work, chunk, limit=1 << 22):
+def write_chunks(stage: str, partition: int, work: str, chunk: int,
+                 limit: int = 1 << 22) -> list[tuple[int, int, str, int]]:
     """Reduce: each band of one partition cut into `near` input files of
     `chunk` records, streamed: any cut of a band gives the same pairs, so
     rows go to their band's current chunk as they come, buffered up to
@@ -263,10 +272,10 @@ def write_chunks(stage, partition, work, chunk, limit=1 << 22):
     rows_in = {}  # band: rows so far
     buffers, size = {}, 0
 
-    def path_of(band, c):
+    def path_of(band: int, c: int) -> str:
         return os.path.join(work, f"band-{band}-{c:06d}.vectors")
 
-    def flush():
+    def flush() -> None:
         for (band, c), rows in buffers.items():
             with open(path_of(band, c) + ".part", "a", encoding="utf-8",
                       errors="surrogateescape", newline="\n") as out:
@@ -295,7 +304,7 @@ def write_chunks(stage, partition, work, chunk, limit=1 << 22):
     return written
 
 
-def near_pairs(exe, threshold, a, b, out):
+def near_pairs(exe: str, threshold: str, a: str, b: Optional[str], out: str) -> str:
     """`near` between two chunk files (or within one when b is None) into
     `out`; returns out."""
     args = ["near", a] + ([b] if b else []) + ["--threshold", threshold, "--out", out]
@@ -303,7 +312,7 @@ def near_pairs(exe, threshold, a, b, out):
     return out
 
 
-def read_near(path):
+def read_near(path: str) -> Iterator[tuple[int, str, int, str, str]]:
     """The pairs of one near file, both ways round, as (k, title_k, m,
     title_m, distance)."""
     with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
@@ -316,13 +325,14 @@ def read_near(path):
             yield m, tm, k, tk, distance
 
 
-def partition_near(paths, task, pair_stage, block_size, run_rows=200_000):
+def partition_near(paths: Sequence[str], task: int, pair_stage: str, block_size: int,
+                   run_rows: int = 200_000) -> int:
     """Map: the pairs of some near files, both ways round, to the block of
     their first compound, as sorted runs of at most about `run_rows` rows
     each. Returns the number of pairs."""
     by_block, held, runs, count = {}, 0, 0, 0
 
-    def spill():
+    def spill() -> None:
         nonlocal by_block, held, runs, count
         count += sum(write_sorted_runs(pair_stage, f"{task:09d}-{runs:06d}", by_block).values())
         by_block, held, runs = {}, 0, runs + 1
@@ -342,14 +352,15 @@ def partition_near(paths, task, pair_stage, block_size, run_rows=200_000):
 # Output blocks --------------------------------------------------------------
 
 
-def read_pair_rows(path):
+def read_pair_rows(path: str) -> Iterator[tuple[int, int, str]]:
     with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
         for line in rows:
             k, m, rest = line.split("\t", 2)
             yield int(k), int(m), rest
 
 
-def write_pair_block(work, pair_stage, block, block_size, member_stage, labels):
+def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
+                     member_stage: str, labels: bool) -> int:
     """Reduce: one block of compounds' pair lines and pair-table rows, in
     order, merged as streams from the sorted files of the block's partition;
     each compound's group-table row goes on to the block of its group.
@@ -382,7 +393,7 @@ def write_pair_block(work, pair_stage, block, block_size, member_stage, labels):
     return block
 
 
-def write_group_block(work, member_stage, block):
+def write_group_block(work: str, member_stage: str, block: int) -> tuple[int, int]:
     """Reduce: one block of groups' rows of the group table."""
     folder = partition_folder(member_stage, block)
     members = []
@@ -398,7 +409,7 @@ def write_group_block(work, member_stage, block):
     return block, len(rows)
 
 
-def write_text(path, rows):
+def write_text(path: str, rows: Iterable[str]) -> None:
     """Writes to a temporary name, then renames: a reader never sees half a
     file."""
     with open(path + ".part", "w", encoding="utf-8", errors="surrogateescape",
@@ -407,11 +418,11 @@ def write_text(path, rows):
     os.replace(path + ".part", path)
 
 
-def labels_path(work, block):
+def labels_path(work: str, block: int) -> str:
     return os.path.join(work, f"labels-{block:09d}.tsv")
 
 
-def read_labels(work, block):
+def read_labels(work: str, block: int) -> dict[int, int]:
     """{compound: group} of one block, as the driver wrote it."""
     labels = {}
     path = labels_path(work, block)
@@ -423,7 +434,7 @@ def read_labels(work, block):
     return labels
 
 
-def peak_memory():
+def peak_memory() -> tuple[float, float]:
     """The worker's own peak resident memory and that of the largest
     korvane-dupes it ran, in MB."""
     own = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss

@@ -1,6 +1,7 @@
 """The driver against single-machine find on the concatenation of its inputs.
 
-Needs korvane-dupes: $KORVANE_DUPES, as ctest sets it."""
+Needs korvane-dupes ($KORVANE_DUPES, as ctest sets it) and korvane_dask on
+sys.path: ctest runs `python3 -m unittest discover -s python/tests -t python`."""
 
 import contextlib
 import io
@@ -15,7 +16,7 @@ from korvane_dask import driver, inputs, tasks
 from korvane_dask.split_sdf import split
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+ROOT = os.path.dirname(os.path.dirname(HERE))
 DATA = os.path.join(ROOT, "tests", "data")
 EXE = os.environ.get("KORVANE_DUPES", os.path.join(ROOT, "build", "src", "cli", "korvane-dupes"))
 
@@ -67,6 +68,36 @@ class ByteRanges(unittest.TestCase):
                     self.assertEqual(f.read(), before, option)
 
 
+class Options(unittest.TestCase):
+    def test_options_that_cannot_be_used_are_refused_before_anything_is_written(self):
+        sdf = os.path.join(DATA, "find_four.sdf")
+        cases = [
+            ("no input", [], {}),
+            ("one name, not a list", sdf, {}),
+            ("a block of no compound", [sdf], {"block": 0}),
+            ("a chunk of no record", [sdf], {"chunk": 0}),
+            ("a range of no byte", [sdf], {"range_mb": 0}),
+            ("a threshold that is no number", [sdf], {"threshold": "one"}),
+            ("no korvane-dupes on the PATH", [sdf], {"exe": "no-such-korvane-dupes"}),
+            ("a client and a scheduler", [sdf], {"client": object(), "scheduler": "tcp://x:1"}),
+        ]
+        with tempfile.TemporaryDirectory() as d:
+            for label, given, options in cases:
+                options = {"exe": EXE, "work": d, "out": os.path.join(d, "out"), **options}
+                with self.assertRaises(driver.UsageError, msg=label):
+                    driver.find(given, **options)
+            self.assertEqual(os.listdir(d), [])
+
+    def test_the_command_gives_status_2_and_the_usage_for_an_option_it_cannot_use(self):
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            status = driver.main(["find", os.path.join(DATA, "find_four.sdf"), "--block", "0",
+                                  "--exe", EXE])
+        self.assertEqual(status, 2)
+        self.assertIn("--block and --chunk must be positive", err.getvalue())
+        self.assertIn("usage: korvane-dask find", err.getvalue())
+
+
 class CaseVariants(unittest.TestCase):
     def test_texts_differing_only_in_ascii_case_are_found(self):
         texts = [b"Ca(O'O')", b"CA(O'O')", b"C-C", b"Cl-C", b"C\xe9", b"C\xc9", b"c-o", b"C-N"]
@@ -116,8 +147,8 @@ class SameAsFind(unittest.TestCase):
         from dask.distributed import Client, LocalCluster
 
         cls.work = tempfile.mkdtemp(prefix="korvane-dask-test-")
-        sys.path.insert(0, os.path.dirname(os.path.dirname(HERE)))
-        os.environ["PYTHONPATH"] = os.path.dirname(os.path.dirname(HERE))
+        # The workers are processes of this interpreter, started with its
+        # sys.path: nothing else tells them where korvane_dask is.
         cls.cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                    dashboard_address=None, silence_logs=40)
         cls.client = Client(cls.cluster)
@@ -156,6 +187,10 @@ class SameAsFind(unittest.TestCase):
         else:
             args += ["--workers", "2"]
         self.assertEqual(driver.main(args), 0)
+        return self.written(out)
+
+    @staticmethod
+    def written(out):
         with open(out + ".lines", "rb") as l, open(out + ".table", "rb") as t, \
                 open(out + ".groups", "rb") as g:
             return l.read(), t.read(), g.read()
@@ -177,6 +212,16 @@ class SameAsFind(unittest.TestCase):
     def test_normalize_on_a_local_cluster_of_its_own(self):
         self.assertSame(["--normalize"], scheduler=False)
 
+    def test_the_function_on_a_caller_s_client_leaves_it_open(self):
+        expected = self.find(["--threshold", "2.5"])
+        out = os.path.join(self.work, "function")
+        status = driver.find(self.inputs, client=self.client, threshold=2.5, exe=EXE,
+                             out=out + ".lines", table=out + ".table", groups=out + ".groups",
+                             work=self.work, quiet=True, range_mb=0.004, block=17, chunk=5)
+        self.assertEqual(status, 0)
+        self.assertEqual(self.written(out), expected)
+        self.assertEqual(self.client.submit(sum, [1, 2]).result(), 3)
+
     def test_a_negative_threshold_gives_no_pair(self):
         lines, table, groups = self.driver(["--threshold", "-1"])
         self.assertEqual((lines, table, groups), self.find(["--threshold", "-1"]))
@@ -190,6 +235,37 @@ class SameAsFind(unittest.TestCase):
                                   "--scheduler", self.cluster.scheduler_address])
         self.assertEqual(status, 1)
         self.assertIn(bad + ": the record at byte", err.getvalue())
+
+
+class Workers(unittest.TestCase):
+    def test_a_worker_that_cannot_import_the_package_is_named_before_any_task(self):
+        from dask.distributed import Client, LocalCluster
+
+        with tempfile.TemporaryDirectory() as d, \
+                LocalCluster(n_workers=0, processes=False, protocol="tcp", host="127.0.0.1",
+                             dashboard_address=None, silence_logs=40) as cluster:
+            # A worker of its own process, started without this checkout on
+            # its path: a machine where the package is not installed.
+            env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+            env["PYTHONNOUSERSITE"] = "1"
+            worker = subprocess.Popen(
+                [sys.executable, "-m", "distributed.cli.dask_worker", cluster.scheduler_address,
+                 "--no-nanny", "--nthreads", "1", "--no-dashboard", "--local-directory", d],
+                cwd=d, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                with Client(cluster) as client:
+                    client.wait_for_workers(1, timeout=60)
+                    worker_address = list(client.scheduler_info()["workers"])[0]
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err):
+                    status = driver.main(["find", os.path.join(DATA, "find_four.sdf"), "--exe",
+                                          EXE, "--work", d, "--scheduler",
+                                          cluster.scheduler_address])
+            finally:
+                worker.terminate()
+                worker.wait(timeout=60)
+        self.assertEqual(status, 1)
+        self.assertIn(f"the workers {worker_address} cannot import korvane_dask", err.getvalue())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,1 @@
+"""Tests of korvane_dask, run from the folder above with the package on sys.path."""
