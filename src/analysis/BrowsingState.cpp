@@ -121,7 +121,7 @@ void BrowsingState::RestoreAll() {
 }
 
 std::optional<BrowsingState::Toggled> BrowsingState::Toggle(std::int32_t n,
-                                                           const std::string& caption) {
+                                                            const std::string& caption) {
   if (caption == kDeleteCaption) {
     SetPresent(n, false);
     return Toggled{false, "Compound " + std::to_string(n) + " has been deleted."};

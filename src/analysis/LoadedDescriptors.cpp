@@ -11,8 +11,7 @@ AnalysisSource LoadedDescriptors::SourceOf(DescriptorFileKind kind) {
   return kind == DescriptorFileKind::Smf ? AnalysisSource::Smf : AnalysisSource::Table;
 }
 
-std::optional<std::string> LoadedDescriptors::Load(DescriptorFileKind kind,
-                                                   const std::string& path,
+std::optional<std::string> LoadedDescriptors::Load(DescriptorFileKind kind, const std::string& path,
                                                    MessageSink& messages) {
   const bool table = kind == DescriptorFileKind::Txt || kind == DescriptorFileKind::DragonTxt;
   // The loader fills the table it is given; the one held is shared with the

@@ -292,8 +292,8 @@ void TForm16::BuildTopPanel() {
   CheckBox1 = MakeCheck(Panel2, "CheckBox1", "Order-independent", 375, 52);
   // Off at start: the drawings are the MOL blocks as written. Right after
   // "Order-independent", before the "Analyze" button.
-  CheckBox2 = MakeCheck(Panel2, "CheckBox2", "2D layout", CheckBox1->x() + CheckBox1->width() + 6,
-                        52);
+  CheckBox2 =
+      MakeCheck(Panel2, "CheckBox2", "2D layout", CheckBox1->x() + CheckBox1->width() + 6, 52);
   RadioButton1->setChecked(true);
   Label2 = MakeLabel(Panel2, "Label2", "Select Property:", kWhite, 539, 13);
   ComboBox1 = new QComboBox(Panel2);

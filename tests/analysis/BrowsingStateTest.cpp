@@ -64,11 +64,16 @@ TEST(BrowsingState, CompoundButtonsStayWithinTheCount) {
     Button button;
     std::int32_t from, count, to;
   } cases[] = {
-      {Button::First, 5, 8, 1},    {Button::Previous, 5, 8, 4}, {Button::Previous, 1, 8, 1},
-      {Button::Next, 3, 8, 4},     {Button::Next, 8, 8, 8},     {Button::Last, 2, 8, 8},
+      {Button::First, 5, 8, 1},
+      {Button::Previous, 5, 8, 4},
+      {Button::Previous, 1, 8, 1},
+      {Button::Next, 3, 8, 4},
+      {Button::Next, 8, 8, 8},
+      {Button::Last, 2, 8, 8},
       // The count has shrunk since (another file opened): "Next" does not
       // move on, "Previous" still steps back.
-      {Button::Next, 7, 3, 7},     {Button::Previous, 7, 3, 6},
+      {Button::Next, 7, 3, 7},
+      {Button::Previous, 7, 3, 6},
   };
   for (const auto& c : cases) {
     BrowsingState state = At(c.from);
@@ -97,8 +102,8 @@ TEST(BrowsingState, GoToMovesOnlyToANumberWithinTheCount) {
     Outcome outcome;
     std::int32_t compound;
   } cases[] = {
-      {"8", Outcome::Moved, 8},    {"1", Outcome::Moved, 1},       {"", Outcome::EmptyText, 5},
-      {"0", Outcome::Outside, 5},  {"9", Outcome::Outside, 5},     {"-3", Outcome::Outside, 5},
+      {"8", Outcome::Moved, 8},   {"1", Outcome::Moved, 1},   {"", Outcome::EmptyText, 5},
+      {"0", Outcome::Outside, 5}, {"9", Outcome::Outside, 5}, {"-3", Outcome::Outside, 5},
   };
   for (const auto& c : cases) {
     BrowsingState state = At(5);
@@ -269,10 +274,10 @@ TEST(BrowsingState, PresenceFlagsFollowTheAnalysisAndGrowWithTheCount) {
 TEST(BrowsingState, RecalculateTakesTheThresholdFromItsBox) {
   const struct {
     const char* text;
-    double threshold;  // before
+    double threshold;             // before
     std::optional<double> taken;  // nothing: the box holds no number
   } cases[] = {
-      {"0.5", 0.0, 0.5},  {"1E-3", 0.0, 0.001},        {"", 0.3, 0.3},  // empty: as it was
+      {"0.5", 0.0, 0.5},        {"1E-3", 0.0, 0.001},       {"", 0.3, 0.3},  // empty: as it was
       {"x", 0.3, std::nullopt}, {"1,5", 0.3, std::nullopt},
   };
   for (const auto& c : cases) {

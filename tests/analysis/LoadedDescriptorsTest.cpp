@@ -103,8 +103,8 @@ TEST_F(LoadedDescriptorsFiles, ATableAndAnSmfMatrixAreHeldSideBySide) {
 
 TEST_F(LoadedDescriptorsFiles, AShortLineKeepsTheCellsOfTheTableLoadedBefore) {
   LoadedDescriptors loaded;
-  ASSERT_TRUE(loaded.Load(DescriptorFileKind::Txt, Write("a.txt", "2 3\r\n1 2 3\r\n4 5 6\r\n"),
-                          messages));
+  ASSERT_TRUE(
+      loaded.Load(DescriptorFileKind::Txt, Write("a.txt", "2 3\r\n1 2 3\r\n4 5 6\r\n"), messages));
   // The table the last analysis compares is shared with it: a later load
   // leaves it as it was.
   const auto analysed = loaded.Table();
@@ -142,8 +142,9 @@ TEST_F(LoadedDescriptorsFiles, NothingToLoadOrAFailedLoadChangesNothing) {
             std::vector<std::string>{"Invalid File Format - Please check your descriptor file."});
   expectUnchanged();
 
-  EXPECT_THROW(loaded.Load(DescriptorFileKind::Txt, Write("comma.txt", "1 2\r\n1,5 2\r\n"), messages),
-               EInputError);
+  EXPECT_THROW(
+      loaded.Load(DescriptorFileKind::Txt, Write("comma.txt", "1 2\r\n1,5 2\r\n"), messages),
+      EInputError);
   EXPECT_THROW(loaded.Load(DescriptorFileKind::Smf, Write("cut.SMF", "t\r\n2 1\r\n"), messages),
                EInputError);
   expectUnchanged();

@@ -62,8 +62,7 @@ class StopAtOnce : public ::testing::Test {
     bool operator==(const Seen&) const = default;
   };
   Seen Look() {
-    return {w.SdPath(),   w.DescriptorPath(),   w.Status(),
-            w.Compound(), w.Duplicate(), w.Position()};
+    return {w.SdPath(), w.DescriptorPath(), w.Status(), w.Compound(), w.Duplicate(), w.Position()};
   }
 
   void ExpectStoppedAndUnchanged(const std::function<void()>& start) {

@@ -105,7 +105,9 @@ class WindowDriver {
     Click("BitBtn1");
   }
   // Types `name` into the property box.
-  void ChooseProperty(const std::string& name) { Combo()->setEditText(QString::fromStdString(name)); }
+  void ChooseProperty(const std::string& name) {
+    Combo()->setEditText(QString::fromStdString(name));
+  }
   void Analyze() { Click("IAeverButton6"); }
   void AutoSearch() { Click("IAeverButton7"); }
   // The compounds: "F", "Previous", "Next", "L", "GO TO" and the chevrons.
