@@ -3,19 +3,17 @@
 #include <QLabel>
 
 #include "analysis/PairRelation.h"
-#include "rdkit/RdkitStructureKeys.h"
 
 namespace korvane {
 
-RelationLabel::RelationLabel(QLabel* label)
-    : label_(label), rdkit_(std::make_unique<RdkitStructureKeys>()) {
+RelationLabel::RelationLabel(QLabel* label) : label_(label) {
   label_->setVisible(false);
 }
 
 RelationLabel::~RelationLabel() = default;
 
 void RelationLabel::Show(std::int32_t compound, std::int32_t duplicate, const BlockReader& read) {
-  const PairRelation relation = RelationOf(KeysOf(compound, read), KeysOf(duplicate, read));
+  const PairRelation relation = keys_.Of(compound, duplicate, read);
   QString text;
   QString colour;
   QString tip;
@@ -56,15 +54,8 @@ void RelationLabel::Hide() {
 }
 
 void RelationLabel::Forget() {
-  keys_.clear();
+  keys_.Forget();
   Hide();
-}
-
-const StructureKeys& RelationLabel::KeysOf(std::int32_t n, const BlockReader& read) {
-  auto found = keys_.find(n);
-  if (found == keys_.end())
-    found = keys_.emplace(n, rdkit_->Compute(read(n))).first;
-  return found->second;
 }
 
 }  // namespace korvane

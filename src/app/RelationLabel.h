@@ -1,28 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
-#include "rdkit/StructureKeys.h"
+#include "analysis/StructureKeyClasses.h"
 
 class QLabel;
 
 namespace korvane {
 
-class RdkitStructureKeys;
-
 // The short coloured label beside the duplicate's ID: what the pair on show
 // really is ("STEREOISOMER", "ISOTOPOLOGUE", "OTHER STRUCTURE"; nothing for
-// the same structure, nor when RDKit cannot read one of the two). Each
-// record's canonical forms are computed the first time it is shown and kept
-// until Forget().
+// the same structure, nor when RDKit cannot read one of the two). The keys
+// come from StructureKeyClasses, as the command line's relations do: each
+// record's are worked out the first time it is shown and kept until
+// Forget().
 class RelationLabel {
  public:
-  using BlockReader = std::function<std::vector<std::string>(std::int32_t)>;
+  using BlockReader = StructureKeyClasses::BlockReader;
 
   explicit RelationLabel(QLabel* label);
   ~RelationLabel();
@@ -36,11 +30,8 @@ class RelationLabel {
   void Forget();
 
  private:
-  const StructureKeys& KeysOf(std::int32_t n, const BlockReader& read);
-
   QLabel* label_;
-  std::unique_ptr<RdkitStructureKeys> rdkit_;
-  std::unordered_map<std::int32_t, StructureKeys> keys_;
+  StructureKeyClasses keys_;
 };
 
 }  // namespace korvane

@@ -1,3 +1,5 @@
+// The main window: its controls, the state of a session and every user action.
+
 #include "app/TForm16.h"
 
 #include <QApplication>
@@ -21,29 +23,25 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <utility>
 
+#include "analysis/AutoSearch.h"
+#include "analysis/DeletedList.h"
+#include "analysis/PairList.h"
 #include "app/BusyInputFilter.h"
 #include "app/ChevronPicture.h"
 #include "app/LogView.h"
 #include "app/LongTask.h"
 #include "app/QtDialogService.h"
-#include "app/RelationLabel.h"
 #include "app/ShapedButton.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
-#include "core/NumberText.h"
-#include "core/Rounding.h"
 #include "core/SameFile.h"
 #include "depiction/TMol2DView.h"
-#include "analysis/AutoSearch.h"
-#include "sdf/CleanedSdf.h"
-#include "analysis/DeletedList.h"
-#include "descriptors/DescriptorFileLoader.h"
-#include "analysis/PairList.h"
-#include "sdf/SdfFile.h"
-#include "analysis/AnalysisRun.h"
 #include "fragments/NormalizationStep.h"
+#include "sdf/CleanedSdf.h"
+#include "sdf/SdfFile.h"
 
 namespace korvane {
 
@@ -153,7 +151,79 @@ TMol2DView* MakeView(QWidget* parent, const char* name, int x, int y, MessageSin
   return view;
 }
 
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, int x, int y) {
+  auto* check = new QCheckBox(caption, parent);
+  check->setObjectName(name);
+  QPalette palette = check->palette();
+  palette.setColor(QPalette::WindowText, kWhite);
+  check->setPalette(palette);
+  check->move(x, y);
+  check->adjustSize();
+  check->setChecked(false);
+  return check;
+}
+
+// The descriptor file kind of the checked radio button, and the filter of
+// its file dialog.
+struct DescriptorChoice {
+  DescriptorFileKind kind;
+  const char* filter;
+};
+
+DescriptorChoice CheckedDescriptorKind(bool dragon, bool smf, bool svm) {
+  if (dragon)
+    return {DescriptorFileKind::DragonTxt, "Dragon TXT File (*.TXT)|*.TXT"};
+  if (smf)
+    return {DescriptorFileKind::Smf, "SMF File (*.SMF)|*.SMF"};
+  if (svm)
+    return {DescriptorFileKind::Svm, "SVM File (*.SVM)|*.SVM"};
+  return {DescriptorFileKind::Txt, "Text File (*.TXT)|*.TXT"};
+}
+
+// During a run in order-independent mode, the warnings about records that
+// could not be normalized (one per record) are kept for the log instead of
+// one box each; every other message goes to the boxes as before. Called from
+// the run's thread.
+class NormalizationWarnings : public MessageSink {
+ public:
+  explicit NormalizationWarnings(MessageSink& boxes) : boxes_(boxes) {}
+  void Show(Kind kind, const std::string& caption, const std::string& text) override {
+    if (caption == NormalizationStep::kCaption) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back("Warning: " + text);
+      return;
+    }
+    boxes_.Show(kind, caption, text);
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(lines_);
+  }
+
+ private:
+  MessageSink& boxes_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
 }  // namespace
+
+// What reading a chosen SD file found.
+struct TForm16::SdFileScan {
+  std::string readPath;  // the file itself, or its decompressed copy
+  std::unique_ptr<SdfFile> file;
+  std::int32_t count = 0;
+  std::int64_t textAfterEnd = 0;
+  std::vector<std::string> names;
+};
+
+// The lines of an automatic search, the property boxes as it leaves them,
+// and its last step.
+struct TForm16::AutoSearchRun {
+  AutoSearchState state;
+  std::vector<std::string> lines;
+  AutoSearchStep last;
+};
 
 TForm16::TForm16(DialogService* dialogs, QWidget* parent) : QMainWindow(parent) {
   if (dialogs == nullptr) {
@@ -181,6 +251,9 @@ TForm16::TForm16(DialogService* dialogs, QWidget* parent) : QMainWindow(parent) 
 
 TForm16::~TForm16() = default;
 
+// ---------------------------------------------------------------------------
+// Controls
+
 void TForm16::BuildControls() {
   setWindowTitle(kCaption);
   setFont(PixelFont(11, false));
@@ -193,7 +266,15 @@ void TForm16::BuildControls() {
   setCentralWidget(central_);
   setFixedSize(kClientWidth, kFullHeight);
 
-  // Top panel: the files, the property, "Analyze" and the progress.
+  BuildTopPanel();
+  BuildCompoundPanel();
+  BuildDuplicateArea();
+  BuildBottomPanel();
+  BindHandlers();
+}
+
+// The files, the property, "Analyze" and the progress.
+void TForm16::BuildTopPanel() {
   Panel2 = MakePanel(central_, "Panel2", -2, -2, 876, 102, 2);
   Label1 = MakeLabel(Panel2, "Label1", "Select SDF file:", kYellow, 40, 8);
   Edit5 = MakeEdit(Panel2, "Edit5", 132, 5, 297, 21, kYellow);
@@ -207,24 +288,11 @@ void TForm16::BuildControls() {
   RadioButton4 = MakeRadio(Panel2, "RadioButton4", "SVM File", 375, 52);
   RadioButton4->setVisible(false);
   // Where the hidden "SVM File" stands, so it covers no other control.
-  CheckBox1 = new QCheckBox("Order-independent", Panel2);
-  CheckBox1->setObjectName("CheckBox1");
-  {
-    QPalette palette = CheckBox1->palette();
-    palette.setColor(QPalette::WindowText, kWhite);
-    CheckBox1->setPalette(palette);
-  }
-  CheckBox1->move(375, 52);
-  CheckBox1->adjustSize();
-  CheckBox1->setChecked(false);
-  // Off at start: the drawings are the MOL blocks as written.
-  CheckBox2 = new QCheckBox("2D layout", Panel2);
-  CheckBox2->setObjectName("CheckBox2");
-  CheckBox2->setPalette(CheckBox1->palette());
-  // Right after "Order-independent", before the "Analyze" button.
-  CheckBox2->move(CheckBox1->x() + CheckBox1->width() + 6, 52);
-  CheckBox2->adjustSize();
-  CheckBox2->setChecked(false);
+  CheckBox1 = MakeCheck(Panel2, "CheckBox1", "Order-independent", 375, 52);
+  // Off at start: the drawings are the MOL blocks as written. Right after
+  // "Order-independent", before the "Analyze" button.
+  CheckBox2 =
+      MakeCheck(Panel2, "CheckBox2", "2D layout", CheckBox1->x() + CheckBox1->width() + 6, 52);
   RadioButton1->setChecked(true);
   Label2 = MakeLabel(Panel2, "Label2", "Select Property:", kWhite, 539, 13);
   ComboBox1 = new QComboBox(Panel2);
@@ -248,8 +316,10 @@ void TForm16::BuildControls() {
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setToolTip("Esc stops the work in progress");
   Button2 = MakePushButton(Panel2, "Button2", "?", 834, 7, 36, 25);
+}
 
-  // Compound panel: navigation and the current compound.
+// Navigation and the current compound.
+void TForm16::BuildCompoundPanel() {
   Panel1 = MakePanel(central_, "Panel1", -2, 98, 434, 473, 2);
   IAeverButton11 = MakeShaped(Panel1, "IAeverButton11", "F", 5, 8, 19, 36);
   IAeverButton1 = MakeShaped(Panel1, "IAeverButton1", "Previous", 24, 8, 75, 19);
@@ -274,8 +344,10 @@ void TForm16::BuildControls() {
   Edit2 = MakeEdit(Panel1, "Edit2", 331, 416, 98, 24);
   SpeedButton1 = MakePushButton(Panel1, "SpeedButton1", "Restore ALL", 77, 446, 137, 22);
   SpeedButton4 = MakePushButton(Panel1, "SpeedButton4", "Delete Compound", 214, 446, 137, 22);
+}
 
-  // The duplicate, right of the compound panel.
+// The duplicate, right of the compound panel.
+void TForm16::BuildDuplicateArea() {
   Label12 = MakeLabel(central_, "Label12", "XXXXXX", kWhite, 446, 116, 260);
   IAeverButton3 = MakeShaped(central_, "IAeverButton3", "Previous", 717, 114, 75, 20);
   IAeverButton4 = MakeShaped(central_, "IAeverButton4", "Next", 791, 114, 75, 20);
@@ -289,8 +361,10 @@ void TForm16::BuildControls() {
   Label4 = MakeLabel(central_, "Label4", "Property value :", kWhite, 646, 515);
   Edit3 = MakeEdit(central_, "Edit3", 761, 512, 106, 24);
   SpeedButton2 = MakePushButton(central_, "SpeedButton2", "Delete Compound", 440, 544, 137, 22);
+}
 
-  // Bottom panel: threshold, lists, the cleaned file and the message log.
+// Threshold, lists, the cleaned file and the message log.
+void TForm16::BuildBottomPanel() {
   Panel3 = MakePanel(central_, "Panel3", -2, 570, 873, 116, 0);
   Label13 = MakeLabel(Panel3, "Label13", "Distance Threshold : ", kWhite, 14, 15);
   Edit4 = MakeEdit(Panel3, "Edit4", 134, 12, 56, 21);
@@ -305,15 +379,16 @@ void TForm16::BuildControls() {
   Memo1->setObjectName("Memo1");
   Memo1->setGeometry(432, 1, 443, 112);
   Memo1->setFont(PixelFont(13, false));
-  {
-    QPalette memo = Memo1->palette();
-    memo.setColor(QPalette::Base, Qt::black);
-    memo.setColor(QPalette::Text, kYellow);
-    Memo1->setPalette(memo);
-  }
+  QPalette memo = Memo1->palette();
+  memo.setColor(QPalette::Base, Qt::black);
+  memo.setColor(QPalette::Text, kYellow);
+  Memo1->setPalette(memo);
   Panel4 = MakePanel(Panel3, "Panel4", 421, 18, 12, 94, 1, "#404040");
+}
 
-  // Handlers as the form binds them.
+// Handlers as the form binds them; several handler names do not match the
+// control that triggers them.
+void TForm16::BindHandlers() {
   Bind(Button2, &TForm16::Button2Click);
   Bind(BitBtn2, &TForm16::BitBtn2Click);
   Bind(BitBtn1, &TForm16::IAeverButton5Click);
@@ -341,6 +416,9 @@ void TForm16::BuildControls() {
   connect(CheckBox2, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox2Click(); }); });
   connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
 }
+
+// ---------------------------------------------------------------------------
+// Running handlers and long work
 
 void TForm16::Bind(QPushButton* button, void (TForm16::*handler)()) {
   connect(button, &QPushButton::clicked, this,
@@ -461,18 +539,18 @@ void TForm16::ClearLog() {
   Memo1->Clear();
 }
 
+// ---------------------------------------------------------------------------
+// Start and the top panel
+
 void TForm16::FormCreate() {
   SetClientHeight(kCompactHeight);
-  CpdIndex = 1;
+  // The first compound, no duplicate shown, exact duplicates.
+  Browsing = BrowsingState();
   Label10->clear();
-  DuppIndex = 0;
   Label12->clear();
-  DuppStr.clear();
   Label11->clear();
   Label6->setVisible(false);
   Label15->clear();
-  ThresholdMode = false;
-  DuppList.clear();
   Label16->setVisible(false);
   IAeverButton7->setVisible(false);
   Panel1->setEnabled(false);
@@ -495,12 +573,11 @@ void TForm16::ComboBox1Change() {
 
 void TForm16::Button2Click() {
   ClearLog();
-  LogLine("KORVANE/Duplicates v1.2");
-  LogLine("Scientific contact: Dr. Anne Morel (anne.morel@korvane.example.org)");
-  LogLine("Software contact: Pierre Lenoir (pierre.lenoir@korvane.example.org)");
-  LogLine("");
-  LogLine("Please refer to user manual for technical questions.");
-  LogLine("For specific requests please do not hesitate to contact us.");
+  LogLines({"KORVANE/Duplicates v1.2",
+            "Scientific contact: Dr. Anne Morel (anne.morel@korvane.example.org)",
+            "Software contact: Pierre Lenoir (pierre.lenoir@korvane.example.org)", "",
+            "Please refer to user manual for technical questions.",
+            "For specific requests please do not hesitate to contact us."});
 }
 
 // ---------------------------------------------------------------------------
@@ -542,6 +619,18 @@ void TForm16::OpenSdFile(const std::string& path) {
 
 void TForm16::TakeSdFile(const std::string& path) {
   const std::string previousCopy = SdfReadPath_ != SdfPath ? SdfReadPath_ : "";
+  SdFileScan scan = ScanSdFile(path);
+  SdfReadPath_ = scan.readPath;
+  SdfText_ = std::move(scan.file);
+  if (!previousCopy.empty() && previousCopy != scan.readPath)
+    std::filesystem::remove(previousCopy);
+  NbCompounds = scan.count;
+  LogRecordCount(scan.textAfterEnd);
+  OfferPropertyNames(scan.names);
+  SdfChosen = true;
+}
+
+TForm16::SdFileScan TForm16::ScanSdFile(const std::string& path) {
   // What a stopped read gives back: the file open before stays open.
   const std::string previousPath = SdfPath;
   const std::string previousReadPath = SdfReadPath_;
@@ -555,25 +644,22 @@ void TForm16::TakeSdFile(const std::string& path) {
   SmfPath = ChangeFileExt(WithoutGzipExt(SdfPath), ".SMF");
   relation_->Forget();
 
-  std::unique_ptr<SdfFile> file;
-  std::int32_t count = 0;
-  std::int64_t textAfterEnd = 0;
-  std::vector<std::string> names;
-  std::string readPath = path;
+  SdFileScan scan;
+  scan.readPath = path;
   try {
     RunLongWork([&](ProgressSink& progress) {
       // A compressed file is read from its decompressed copy.
-      readPath = InputCopies_.Spool(path, "input.sdf");
+      scan.readPath = InputCopies_.Spool(path, "input.sdf");
       progress.CheckCancel();
-      file = std::make_unique<SdfFile>(readPath);
-      count = file->RecordCount();
+      scan.file = std::make_unique<SdfFile>(scan.readPath);
+      scan.count = scan.file->RecordCount();
       progress.CheckCancel();
-      textAfterEnd = file->TextAfterLastRecord();
-      names = Available_PROP(readPath);
+      scan.textAfterEnd = scan.file->TextAfterLastRecord();
+      scan.names = Available_PROP(scan.readPath);
     });
   } catch (const ECancelled&) {
-    if (readPath != path && readPath != previousReadPath)
-      std::filesystem::remove(readPath);
+    if (scan.readPath != path && scan.readPath != previousReadPath)
+      std::filesystem::remove(scan.readPath);
     SdfPath = previousPath;
     SdfReadPath_ = previousReadPath;
     SmfPath = previousSmfPath;
@@ -581,11 +667,10 @@ void TForm16::TakeSdFile(const std::string& path) {
     SdfText_ = std::move(previousFile);
     throw;
   }
-  SdfReadPath_ = readPath;
-  SdfText_ = std::move(file);
-  if (!previousCopy.empty() && previousCopy != readPath)
-    std::filesystem::remove(previousCopy);
-  NbCompounds = count;
+  return scan;
+}
+
+void TForm16::LogRecordCount(std::int64_t textAfterEnd) {
   LogLine(std::to_string(NbCompounds) + " structures found in SDFile.");
   // A last record without its "$$$$" line is not counted: say so rather than
   // lose it without a word.
@@ -593,8 +678,9 @@ void TForm16::TakeSdFile(const std::string& path) {
     LogLine("Warning: the text from line " + std::to_string(textAfterEnd) +
             " on is not closed by a \"$$$$\" line: it is no record and is left out.");
   }
+}
 
-  // The items change, the text typed or picked before stays.
+void TForm16::OfferPropertyNames(const std::vector<std::string>& names) {
   const QString text = ComboBox1->currentText();
   const QSignalBlocker quiet(ComboBox1);
   ComboBox1->clear();
@@ -602,111 +688,66 @@ void TForm16::TakeSdFile(const std::string& path) {
     ComboBox1->addItem(QString::fromStdString(name));
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(text);
-  SdfChosen = true;
 }
 
 void TForm16::IAeverButton5Click() {
-  DescriptorFileKind kind = DescriptorFileKind::Txt;
-  std::string filter = "Text File (*.TXT)|*.TXT";
-  if (RadioButton2->isChecked()) {
-    kind = DescriptorFileKind::DragonTxt;
-    filter = "Dragon TXT File (*.TXT)|*.TXT";
-  } else if (RadioButton3->isChecked()) {
-    kind = DescriptorFileKind::Smf;
-    filter = "SMF File (*.SMF)|*.SMF";
-  } else if (RadioButton4->isChecked()) {
-    kind = DescriptorFileKind::Svm;
-    filter = "SVM File (*.SVM)|*.SVM";
-  }
+  const DescriptorChoice choice = CheckedDescriptorKind(
+      RadioButton2->isChecked(), RadioButton3->isChecked(), RadioButton4->isChecked());
   const std::optional<std::string> chosen =
-      dialogs_->OpenFileName("Select Descriptor file", filter, "", true);
+      dialogs_->OpenFileName("Select Descriptor file", choice.filter, "", true);
   if (!chosen || chosen->empty())
     return;
   FollowChosenFile(*chosen);
   DescriptorDialogFile = *chosen;
-
-  const bool table = kind == DescriptorFileKind::Txt || kind == DescriptorFileKind::DragonTxt;
-  std::optional<std::string> status;
-  // The load works on a copy and the window takes what it made only when it
-  // has ended unstopped.
-  DescriptorData loaded;
-  loaded.NbCompounds = Descriptors.NbCompounds;
-  loaded.NbDescriptors = Descriptors.NbDescriptors;
-  loaded.DescriptorPath = Descriptors.DescriptorPath;
-  std::shared_ptr<const DescriptorTable> loadedTable;
-  RunLongWork([&](ProgressSink& progress) {
-    // The loader fills the table it is given, keeping the cells a shorter
-    // file does not supply; the window's copy is shared with the pair store
-    // and handed back to the loader only for the time of a load.
-    if (table && DescTable)
-      loaded.DescTable = *DescTable;
-    progress.CheckCancel();
-    // A compressed file is loaded from a decompressed copy, dropped after.
-    const std::string readPath = InputCopies_.Spool(*chosen, "descriptors");
-    try {
-      progress.CheckCancel();
-      status = LoadDescriptorFile(kind, readPath, loaded, *messages_);
-    } catch (...) {
-      if (readPath != *chosen)
-        std::filesystem::remove(readPath);
-      throw;
-    }
-    if (readPath != *chosen) {
-      std::filesystem::remove(readPath);
-      loaded.DescriptorPath = *chosen;
-    }
-    if (status && table)
-      loadedTable = std::make_shared<const DescriptorTable>(std::move(loaded.DescTable));
-    loaded.DescTable = DescriptorTable();
-  });
-  Descriptors.NbCompounds = loaded.NbCompounds;
-  Descriptors.NbDescriptors = loaded.NbDescriptors;
-  Descriptors.DescriptorPath = loaded.DescriptorPath;
-  if (loadedTable)
-    DescTable = std::move(loadedTable);
-  if (status && kind == DescriptorFileKind::Smf)
-    SmfMatrix = std::move(loaded.SmfMatrix);
+  const std::optional<std::string> status = LoadDescriptors(choice.kind, *chosen);
   if (!status)
     return;
   Edit1->setText(QString::fromStdString(*chosen));
-  NbCompounds = Descriptors.NbCompounds;
-  NbDescriptors = Descriptors.NbDescriptors;
+  NbCompounds = Descriptors.Compounds();
+  NbDescriptors = Descriptors.Descriptors();
   Label15->setText(QString::fromStdString(*status));
 }
 
-// ---------------------------------------------------------------------------
-// Presence flags
-
-bool TForm16::IsPresent(std::int32_t n) const {
-  if (n < 0 || static_cast<size_t>(n) >= Present.size())
-    return true;
-  return Present[static_cast<size_t>(n)];
-}
-
-void TForm16::SetPresent(std::int32_t n, bool present) {
-  if (n < 1)
-    return;
-  // Another SD or descriptor file may have raised the count since the last
-  // analysis; the flags grow with it instead of being written past their end.
-  if (static_cast<size_t>(n) >= Present.size())
-    Present.resize(static_cast<size_t>(n) + 1, true);
-  Present[static_cast<size_t>(n)] = present;
+std::optional<std::string> TForm16::LoadDescriptors(DescriptorFileKind kind,
+                                                    const std::string& chosen) {
+  LoadedDescriptors loaded = Descriptors;
+  std::optional<std::string> status;
+  RunLongWork([&](ProgressSink& progress) {
+    progress.CheckCancel();
+    // A compressed file is loaded from a decompressed copy, dropped after.
+    const std::string readPath = InputCopies_.Spool(chosen, "descriptors");
+    try {
+      progress.CheckCancel();
+      status = loaded.Load(kind, readPath, *messages_);
+    } catch (...) {
+      if (readPath != chosen)
+        std::filesystem::remove(readPath);
+      throw;
+    }
+    if (readPath != chosen)
+      std::filesystem::remove(readPath);
+  });
+  if (status)
+    Descriptors = std::move(loaded);
+  return status;
 }
 
 // ---------------------------------------------------------------------------
 // Browsing
 
-void TForm16::Display_Mol(std::int32_t n) {
-  Mol2DView1->Clear();
+void TForm16::DrawRecord(TMol2DView* view, std::int32_t n) {
+  view->Clear();
   const std::vector<std::string> lines = layout_->Apply(SdfText().ReadMolBlock(n), *messages_);
-  Mol2DView1->LoadFromLines(lines);
+  view->LoadFromLines(lines);
+}
+
+void TForm16::Display_Mol(std::int32_t n) {
+  DrawRecord(Mol2DView1, n);
   shownCompound_ = n;
 }
 
 void TForm16::Display_Dupp(std::int32_t n) {
-  Mol2DView2->Clear();
-  const std::vector<std::string> lines = layout_->Apply(SdfText().ReadMolBlock(n), *messages_);
-  Mol2DView2->LoadFromLines(lines);
+  DrawRecord(Mol2DView2, n);
   shownDuplicate_ = n;
 }
 
@@ -726,28 +767,18 @@ std::string TForm16::ReadPropertyText(std::int32_t n, std::optional<PropertyRead
 }
 
 void TForm16::DF_Str_Builder(std::int32_t n) {
-  DuppStr.clear();
-  DuppList.clear();
-  if (!DistMatrix)
-    return;
-  for (std::int32_t j : DistMatrix->DuplicatesOf(n)) {
-    // The count may have shrunk since the run (another file opened).
-    if (j > NbCompounds)
-      break;
-    DuppStr += std::to_string(j) + " ";
-    DuppList.push_back(j);
-  }
+  Browsing.ListDuplicates(DistMatrix.get(), n, NbCompounds);
 }
 
 void TForm16::ShowCompoundState(std::int32_t n) {
-  const bool present = IsPresent(n);
-  SpeedButton4->setText(present ? "Delete Compound" : "Restore Compound");
+  const bool present = Browsing.IsPresent(n);
+  SpeedButton4->setText(BrowsingState::ToggleCaption(present));
   Label16->setVisible(!present);
 }
 
 void TForm16::ShowDuplicateState(std::int32_t m) {
-  const bool present = IsPresent(m);
-  SpeedButton2->setText(present ? "Delete Compound" : "Restore Compound");
+  const bool present = Browsing.IsPresent(m);
+  SpeedButton2->setText(BrowsingState::ToggleCaption(present));
   Label7->setVisible(!present);
 }
 
@@ -756,7 +787,8 @@ void TForm16::ShowRelation(std::int32_t m) {
     relation_->Hide();
     return;
   }
-  relation_->Show(CpdIndex, m, [this](std::int32_t n) { return SdfText().ReadMolBlock(n); });
+  relation_->Show(Browsing.Compound(), m,
+                  [this](std::int32_t n) { return SdfText().ReadMolBlock(n); });
 }
 
 void TForm16::ShowNoDuplicate() {
@@ -773,104 +805,97 @@ std::string TForm16::PairLogLine() const {
          "  CPD=" + Label11->text().toStdString() + "  PROP=" + Edit3->text().toStdString();
 }
 
+void TForm16::ShowCompound(std::int32_t n, std::optional<PropertyReader>& property) {
+  if (SdfChosen)
+    Display_Mol(n);
+  if (PropChosen)
+    Edit2->setText(QString::fromStdString(ReadPropertyText(n, property)));
+  ShowCompoundState(n);
+}
+
+void TForm16::ShowDuplicate(std::optional<PropertyReader>& property) {
+  const std::optional<std::int32_t> m = Browsing.ShownDuplicate();
+  if (!m)
+    return;
+  if (SdfChosen)
+    Display_Dupp(*m);
+  Label12->setText(QString::fromStdString(Browsing.PositionText()));
+  Label11->setText(QString::number(*m));
+  if (PropChosen)
+    Edit3->setText(QString::fromStdString(ReadPropertyText(*m, property)));
+  ShowDuplicateState(*m);
+  ShowRelation(*m);
+}
+
 void TForm16::DISPLAY_FUNC() {
-  Label10->setText(QString::number(CpdIndex));
+  const std::int32_t n = Browsing.Compound();
+  Label10->setText(QString::number(n));
   PropChosen = !ComboBox1->currentText().isEmpty();
   SdfChosen = !Edit5->text().isEmpty();
-  if (SdfChosen)
-    Display_Mol(CpdIndex);
+  // One reader for the whole display: an item no record has is said once.
   std::optional<PropertyReader> property;
-  if (PropChosen)
-    Edit2->setText(QString::fromStdString(ReadPropertyText(CpdIndex, property)));
-  ShowCompoundState(CpdIndex);
-  DF_Str_Builder(CpdIndex);
-  if (DuppList.empty()) {
+  ShowCompound(n, property);
+  DF_Str_Builder(n);
+  if (!Browsing.StartDuplicates()) {
     ShowNoDuplicate();
-    SpeedButton2->setText("Delete Compound");
-    DuppFound = false;
+    SpeedButton2->setText(BrowsingState::kDeleteCaption);
     return;
   }
-  DuppIndex = 1;
   Label6->setVisible(false);
-  const std::int32_t m = DuppList[0];
-  if (SdfChosen)
-    Display_Dupp(m);
-  Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
-  Label11->setText(QString::number(m));
-  if (PropChosen)
-    Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
-  ShowDuplicateState(m);
-  ShowRelation(m);
+  ShowDuplicate(property);
   if (!Label11->text().isEmpty())
     LogLine(PairLogLine());
-  DuppFound = true;
 }
 
 void TForm16::IAeverButton11Click() {
-  CpdIndex = 1;
+  Browsing.First();
   DISPLAY_FUNC();
 }
 
 void TForm16::IAeverButton1Click() {
-  if (CpdIndex > 1)
-    --CpdIndex;
+  Browsing.Previous();
   DISPLAY_FUNC();
 }
 
 void TForm16::IAeverButton2Click() {
-  if (CpdIndex < NbCompounds)
-    ++CpdIndex;
+  Browsing.Next(NbCompounds);
   DISPLAY_FUNC();
 }
 
 void TForm16::IAeverButton50Click() {
-  CpdIndex = NbCompounds;
+  Browsing.Last(NbCompounds);
   DISPLAY_FUNC();
 }
 
 void TForm16::IAeverButton60Click() {
-  if (Edit6->text().isEmpty()) {
-    Inform(MessageSink::Kind::Plain, "Invalid Number");
-    Edit6->clear();
-    DISPLAY_FUNC();
-    return;
-  }
-  const std::int32_t n = StrToInt(Edit6->text().toStdString());
-  if (n >= 1 && n <= NbCompounds) {
-    CpdIndex = n;
-    DISPLAY_FUNC();
+  switch (Browsing.GoTo(Edit6->text().toStdString(), NbCompounds)) {
+    case BrowsingState::GoToOutcome::EmptyText:
+      Inform(MessageSink::Kind::Plain, "Invalid Number");
+      Edit6->clear();
+      DISPLAY_FUNC();
+      break;
+    case BrowsingState::GoToOutcome::Moved:
+      DISPLAY_FUNC();
+      break;
+    case BrowsingState::GoToOutcome::Outside:
+      break;
   }
 }
 
 void TForm16::SearchWithDuplicates(int step) {
-  DuppFound = false;
-  const std::int32_t last = step > 0 ? NbCompounds : 1;
-  if (step > 0 ? CpdIndex >= last : CpdIndex <= last)
+  if (Browsing.AtEnd(step, NbCompounds))
     return;
   // The compounds passed on the way have no duplicates to show, so the
   // search runs off the GUI thread and only the compound where it stops is
   // displayed.
-  const std::int32_t start = CpdIndex;
+  const PairStore* store = DistMatrix.get();
   const std::int32_t count = NbCompounds;
-  std::int32_t found = last;
+  std::optional<std::int32_t> found;
   RunLongWork([&](ProgressSink& progress) {
-    const std::int64_t span = std::abs(static_cast<std::int64_t>(last) - start);
-    for (std::int32_t k = start + step;; k += step) {
-      if (DistMatrix) {
-        for (std::int32_t j : DistMatrix->DuplicatesOf(k)) {
-          if (j <= count) {
-            found = k;
-            return;
-          }
-        }
-      }
-      if (k == last)
-        return;
-      progress.Step(ProgressPercent(std::abs(static_cast<std::int64_t>(k) - start), span));
-    }
+    found = Browsing.FindWithDuplicates(store, step, count, progress);
   });
   ProgressBar1->setValue(0);
-  CpdIndex = found;
+  Browsing.SetCompound(found.value_or(Browsing.Compound()));
   DISPLAY_FUNC();
 }
 
@@ -882,48 +907,25 @@ void TForm16::IAeverButton9Click() {
   SearchWithDuplicates(+1);
 }
 
-void TForm16::IAeverButton4Click() {
-  if (DuppList.empty())
+void TForm16::StepDuplicate(int step) {
+  if (!Browsing.StepDuplicate(step))
     return;
-  if (DuppIndex < static_cast<std::int32_t>(DuppList.size()))
-    ++DuppIndex;
-  const std::int32_t m = DuppList[static_cast<size_t>(DuppIndex) - 1];
-  if (SdfChosen)
-    Display_Dupp(m);
-  Label11->setText(QString::number(m));
-  Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
-  if (PropChosen) {
-    std::optional<PropertyReader> property;
-    Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
-  }
-  ShowDuplicateState(m);
-  ShowRelation(m);
+  std::optional<PropertyReader> property;
+  ShowDuplicate(property);
+}
+
+void TForm16::IAeverButton4Click() {
+  StepDuplicate(+1);
 }
 
 void TForm16::IAeverButton3Click() {
-  if (DuppList.empty())
-    return;
-  if (DuppIndex > 1)
-    --DuppIndex;
-  const std::int32_t m = DuppList[static_cast<size_t>(DuppIndex) - 1];
-  if (SdfChosen)
-    Display_Dupp(m);
-  Label11->setText(QString::number(m));
-  Label12->setText(QString("%1 / %2").arg(DuppIndex).arg(DuppList.size()));
-  if (PropChosen) {
-    std::optional<PropertyReader> property;
-    Edit3->setText(QString::fromStdString(ReadPropertyText(m, property)));
-  }
-  ShowDuplicateState(m);
-  ShowRelation(m);
+  StepDuplicate(-1);
 }
 
 void TForm16::ApplyRule(bool thresholdMode, double threshold) {
   if (DistMatrix) {
     const DuplicateRule previous = DistMatrix->Rule();
-    DuplicateRule rule;
-    rule.thresholdMode = thresholdMode;
-    rule.threshold = threshold;
+    const DuplicateRule rule{thresholdMode, threshold};
     try {
       RunLongWork([&](ProgressSink& progress) { DistMatrix->SetRule(rule, progress); });
     } catch (const ECancelled&) {
@@ -940,21 +942,18 @@ void TForm16::ApplyRule(bool thresholdMode, double threshold) {
     }
     ProgressBar1->setValue(0);
   }
-  ThresholdMode = thresholdMode;
-  DistThreshold = threshold;
+  Browsing.SetRule(thresholdMode, threshold);
 }
 
 void TForm16::IAeverButton12Click() {
-  double threshold = DistThreshold;
-  if (!Edit4->text().isEmpty()) {
-    try {
-      threshold = StrToFloat(Edit4->text().toStdString());
-    } catch (const EConvertError&) {
-      // Threshold mode is on with the threshold as it was, without a new
-      // display; the duplicates found from now on follow it.
-      ApplyRule(true, DistThreshold);
-      throw;
-    }
+  double threshold = 0.0;
+  try {
+    threshold = Browsing.ThresholdFrom(Edit4->text().toStdString());
+  } catch (const EConvertError&) {
+    // Threshold mode is on with the threshold as it was, without a new
+    // display; the duplicates found from now on follow it.
+    ApplyRule(true, Browsing.Threshold());
+    throw;
   }
   ApplyRule(true, threshold);
   IAeverButton11Click();
@@ -962,45 +961,40 @@ void TForm16::IAeverButton12Click() {
 
 void TForm16::IAeverButton13Click() {
   Edit4->setText("0.0");
-  ApplyRule(false, DistThreshold);
+  ApplyRule(false, Browsing.Threshold());
   IAeverButton11Click();
 }
 
 // ---------------------------------------------------------------------------
 // Deletion and restoration
 
-// Both "Delete Compound" buttons: the caption says which way the click goes.
 void TForm16::ToggleCompound(std::int32_t n, QPushButton* button, QLabel* deletedLabel) {
-  if (button->text() == "Delete Compound") {
-    SetPresent(n, false);
-    deletedLabel->setVisible(true);
-    LogLine("Compound " + std::to_string(n) + " has been deleted.");
-    button->setText("Restore Compound");
-  } else if (button->text() == "Restore Compound") {
-    SetPresent(n, true);
-    deletedLabel->setVisible(false);
-    LogLine("Compound " + std::to_string(n) + " has been restored.");
-    button->setText("Delete Compound");
-  }
+  const std::optional<BrowsingState::Toggled> toggled =
+      Browsing.Toggle(n, button->text().toStdString());
+  if (!toggled)
+    return;
+  deletedLabel->setVisible(!toggled->present);
+  LogLine(toggled->logLine);
+  button->setText(BrowsingState::ToggleCaption(toggled->present));
 }
 
 void TForm16::SpeedButton4Click() {
-  ToggleCompound(CpdIndex, SpeedButton4, Label16);
+  ToggleCompound(Browsing.Compound(), SpeedButton4, Label16);
   SpeedButton1->setVisible(true);
 }
 
 void TForm16::SpeedButton2Click() {
-  const bool shown =
-      Label6->isHidden() && DuppIndex >= 1 && static_cast<size_t>(DuppIndex) <= DuppList.size();
-  if (shown)
-    ToggleCompound(DuppList[static_cast<size_t>(DuppIndex) - 1], SpeedButton2, Label7);
+  // Nothing to toggle while "NO DUPPLICATE FOUND" is shown.
+  const std::optional<std::int32_t> shown = Browsing.ShownDuplicate();
+  if (Label6->isHidden() && shown)
+    ToggleCompound(*shown, SpeedButton2, Label7);
   SpeedButton1->setVisible(true);
 }
 
 void TForm16::SpeedButton1Click() {
   ClearLog();
   LogLine("All compounds have been restored.");
-  std::fill(Present.begin(), Present.end(), true);
+  Browsing.RestoreAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -1008,7 +1002,7 @@ void TForm16::SpeedButton1Click() {
 
 void TForm16::IAeverButton17Click() {
   ClearLog();
-  LogLines(DeletedListLines(Present, NbCompounds));
+  LogLines(DeletedListLines(Browsing.Present(), NbCompounds));
 }
 
 void TForm16::IAeverButton15Click() {
@@ -1031,7 +1025,7 @@ void TForm16::IAeverButton14Click() {
 void TForm16::IAeverButton16Click() {
   const std::string sdfPath = SdfReadPath_;
   const std::string outPath = CleanedSdfPath(WithoutGzipExt(SdfPath));
-  const std::vector<bool> present = Present;
+  const std::vector<bool> present = Browsing.Present();
   const std::int32_t count = NbCompounds;
   try {
     // A copy that has ended is on disk: an Esc after its last record
@@ -1053,63 +1047,63 @@ void TForm16::IAeverButton16Click() {
 
 void TForm16::IAeverButton7Click() {
   ClearLog();
-  // The flags as the last display left them: the boxes are not looked at
-  // again during the search.
-  const std::string propertyName = PropChosen ? ComboBox1->currentText().toStdString() : "";
-  AutoSearchState state;
-  state.compoundProperty = Edit2->text().toStdString();
-  state.duplicateProperty = Edit3->text().toStdString();
-  std::vector<std::string> lines;
-  std::int32_t lastCompound = 0;
-  std::int32_t lastDuplicate = 0;
-  std::int32_t lastPosition = 0;
-  std::int32_t lastCount = 0;
-  if (DistMatrix) {
-    const PairStore& store = *DistMatrix;
-    RunLongWork([&](ProgressSink& progress) {
-      // Opening the SD file scans it: part of the work that Esc can stop.
-      SdfFile* sdf = PropChosen ? &SdfText() : nullptr;
-      progress.CheckCancel();
-      AutoSearch search(store, sdf, propertyName, *messages_);
-      lines = search.Run(state, progress, [&](const AutoSearchStep& step) {
-        lastCompound = step.compound;
-        lastDuplicate = step.duplicate;
-        lastPosition = step.duplicateIndex;
-        lastCount = step.duplicateCount;
-      });
-    });
-  }
+  AutoSearchRun run = RunAutoSearch();
   ProgressBar1->setValue(0);
-
-  // The window as the search leaves it: the last compound, with its last
-  // duplicate if it has any.
-  Edit2->setText(QString::fromStdString(state.compoundProperty));
-  Edit3->setText(QString::fromStdString(state.duplicateProperty));
-  if (lastCompound > 0) {
-    CpdIndex = lastCompound;
-    Label10->setText(QString::number(CpdIndex));
-    if (SdfChosen)
-      Display_Mol(CpdIndex);
-    ShowCompoundState(CpdIndex);
-    DF_Str_Builder(CpdIndex);
-    if (lastDuplicate > 0) {
-      DuppIndex = lastPosition;
-      Label6->setVisible(false);
-      if (SdfChosen)
-        Display_Dupp(lastDuplicate);
-      Label12->setText(QString("%1 / %2").arg(lastPosition).arg(lastCount));
-      Label11->setText(QString::number(lastDuplicate));
-      ShowDuplicateState(lastDuplicate);
-      ShowRelation(lastDuplicate);
-    } else {
-      ShowNoDuplicate();
-    }
-  }
-  AutoCount = static_cast<std::int32_t>(lines.size());
-  AutoLines = std::make_shared<const std::vector<std::string>>(std::move(lines));
+  ShowWhereTheSearchEnded(run);
+  AutoCount = static_cast<std::int32_t>(run.lines.size());
+  AutoLines = std::make_shared<const std::vector<std::string>>(std::move(run.lines));
   Memo1->AppendShared(AutoLines);
   IAeverButton15->setVisible(true);
   IAeverButton14->setVisible(true);
+}
+
+TForm16::AutoSearchRun TForm16::RunAutoSearch() {
+  // The flags as the last display left them: the boxes are not looked at
+  // again during the search.
+  const std::string propertyName = PropChosen ? ComboBox1->currentText().toStdString() : "";
+  AutoSearchRun run;
+  run.state.compoundProperty = Edit2->text().toStdString();
+  run.state.duplicateProperty = Edit3->text().toStdString();
+  if (!DistMatrix)
+    return run;
+  const PairStore& store = *DistMatrix;
+  RunLongWork([&](ProgressSink& progress) {
+    // Opening the SD file scans it: part of the work that Esc can stop.
+    SdfFile* sdf = PropChosen ? &SdfText() : nullptr;
+    progress.CheckCancel();
+    AutoSearch search(store, sdf, propertyName, *messages_);
+    run.lines = search.Run(run.state, progress, [&](const AutoSearchStep& step) {
+      run.last = step;
+      run.last.line = nullptr;
+    });
+  });
+  return run;
+}
+
+void TForm16::ShowWhereTheSearchEnded(const AutoSearchRun& run) {
+  Edit2->setText(QString::fromStdString(run.state.compoundProperty));
+  Edit3->setText(QString::fromStdString(run.state.duplicateProperty));
+  const AutoSearchStep& last = run.last;
+  if (last.compound <= 0)
+    return;
+  Browsing.SetCompound(last.compound);
+  Label10->setText(QString::number(last.compound));
+  if (SdfChosen)
+    Display_Mol(last.compound);
+  ShowCompoundState(last.compound);
+  DF_Str_Builder(last.compound);
+  if (last.duplicate <= 0) {
+    ShowNoDuplicate();
+    return;
+  }
+  Browsing.SetPosition(last.duplicateIndex);
+  Label6->setVisible(false);
+  if (SdfChosen)
+    Display_Dupp(last.duplicate);
+  Label12->setText(QString("%1 / %2").arg(last.duplicateIndex).arg(last.duplicateCount));
+  Label11->setText(QString::number(last.duplicate));
+  ShowDuplicateState(last.duplicate);
+  ShowRelation(last.duplicate);
 }
 
 // ---------------------------------------------------------------------------
@@ -1124,35 +1118,35 @@ void TForm16::IAeverButton6Click() {
   const bool smfKind = RadioButton3->isChecked();
   // Checked before the window changes: a run that cannot start leaves it as
   // it was.
-  if (NbCompounds < 1) {
-    Inform(MessageSink::Kind::Information,
-           descriptorFile ? "No compounds to analyse: the descriptor file holds none."
-                          : "No compounds to analyse: the SD file holds no structure records.");
+  if (const std::optional<std::string> refusal = AnalysisRefusal(descriptorFile, smfKind)) {
+    Inform(MessageSink::Kind::Information, *refusal);
     return;
   }
-  if (descriptorFile && smfKind && !SmfMatrix) {
-    Inform(MessageSink::Kind::Information,
-           "No SMF file is loaded. Open an SMF descriptor file with \"SMF File\" checked, or "
-           "empty the descriptor file box to compute fragment descriptors.");
-    return;
-  }
-  if (descriptorFile && !smfKind && !DescTable) {
-    Inform(MessageSink::Kind::Information,
-           SmfMatrix
-               ? "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file, or "
-                 "check \"SMF File\" to use the SMF file loaded."
-               : "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file.");
-    return;
-  }
-
   ProgressBar1->setStyleSheet(
       "QProgressBar { border: 1px solid #808080; background: white; }"
       " QProgressBar::chunk { background-color: rgb(255, 255, 0); }");
   SetClientHeight(kFullHeight);
   Button2->setVisible(true);
-
   RunAnalysisRun(descriptorFile, smfKind);
   FinishAnalysis();
+}
+
+std::optional<std::string> TForm16::AnalysisRefusal(bool descriptorFile, bool smfKind) const {
+  if (NbCompounds < 1) {
+    return descriptorFile ? "No compounds to analyse: the descriptor file holds none."
+                          : "No compounds to analyse: the SD file holds no structure records.";
+  }
+  if (descriptorFile && smfKind && !Descriptors.Smf()) {
+    return "No SMF file is loaded. Open an SMF descriptor file with \"SMF File\" checked, or "
+           "empty the descriptor file box to compute fragment descriptors.";
+  }
+  if (descriptorFile && !smfKind && !Descriptors.Table()) {
+    return Descriptors.Smf()
+               ? "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file, or "
+                 "check \"SMF File\" to use the SMF file loaded."
+               : "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file.";
+  }
+  return std::nullopt;
 }
 
 void TForm16::FinishAnalysis() {
@@ -1168,49 +1162,22 @@ void TForm16::FinishAnalysis() {
   IAeverButton11Click();
 }
 
-namespace {
-// During a run in order-independent mode, the warnings about records that
-// could not be normalized (one per record) are kept for the log instead of
-// one box each; every other message goes to the boxes as before. Called from
-// the run's thread.
-class NormalizationWarnings : public MessageSink {
- public:
-  explicit NormalizationWarnings(MessageSink& boxes) : boxes_(boxes) {}
-  void Show(Kind kind, const std::string& caption, const std::string& text) override {
-    if (caption == NormalizationStep::kCaption) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.push_back("Warning: " + text);
-      return;
-    }
-    boxes_.Show(kind, caption, text);
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::move(lines_);
-  }
-
- private:
-  MessageSink& boxes_;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-}  // namespace
-
-void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
+AnalysisRequest TForm16::AnalysisRequestFor(bool descriptorFile, bool smfKind) const {
   AnalysisRequest request;
-  request.source = !descriptorFile ? AnalysisSource::Fragments
-                   : smfKind       ? AnalysisSource::Smf
-                                   : AnalysisSource::Table;
+  Descriptors.PointAt(request, !descriptorFile ? AnalysisSource::Fragments
+                               : smfKind       ? AnalysisSource::Smf
+                                               : AnalysisSource::Table);
   request.sdfPath = SdfReadPath_;
   request.compounds = NbCompounds;
-  request.smf = SmfMatrix;
-  request.table = DescTable;
   request.descriptors = NbDescriptors;
   request.fragmentListPath = QDir::current().filePath("Mols_Frags.tmp").toStdString();
   request.smfPath = SmfPath;
-  request.rule.thresholdMode = ThresholdMode;
-  request.rule.threshold = DistThreshold;
+  request.rule = DuplicateRule{Browsing.ThresholdMode(), Browsing.Threshold()};
+  return request;
+}
 
+void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
+  AnalysisRequest request = AnalysisRequestFor(descriptorFile, smfKind);
   const bool normalize = !descriptorFile && CheckBox1->isChecked();
   request.normalize = normalize;
 
@@ -1229,21 +1196,22 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
     throw;
   }
   LogLines(messages.Take());
+  TakeAnalysisResult(std::move(result), descriptorFile, normalize);
+}
 
-  // Nothing of the window's state changes before the run has succeeded: a
-  // failed or stopped run keeps the previous distances and deletions.
+void TForm16::TakeAnalysisResult(AnalysisResult result, bool descriptorFile, bool normalized) {
   if (!descriptorFile) {
     // An analysis in order-independent mode says so; the default mode logs
     // what it always logged.
-    if (normalize)
+    if (normalized)
       LogLine(result.normalizationSummary);
     Edit1->setText(QString::fromStdString(result.smfPath));
-    SmfMatrix = result.smf;
+    Descriptors.SetSmf(result.smf);
     NbDescriptors = result.descriptors;
   }
   NbCompounds = result.compounds;
   DistMatrix = std::move(result.store);
-  Present.assign(static_cast<size_t>(NbCompounds) + 1, true);
+  Browsing.ResetPresence(NbCompounds);
   PropChosen = !ComboBox1->currentText().isEmpty();
   SdfChosen = !Edit5->text().isEmpty();
 }

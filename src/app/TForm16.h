@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisRun.h"
+#include "analysis/BrowsingState.h"
+#include "analysis/LoadedDescriptors.h"
 #include "app/DialogMessageSink.h"
 #include "app/DialogService.h"
 #include "app/DrawingLayout.h"
 #include "app/RelationLabel.h"
 #include "app/WindowProgressSink.h"
 #include "core/WorkFolder.h"
-#include "descriptors/DescriptorData.h"
+#include "descriptors/DescriptorFileKind.h"
 #include "pairs/PairStore.h"
 #include "sdf/PropertyReader.h"
 
@@ -63,38 +66,64 @@ class TForm16 : public QMainWindow {
   void CancelLongWork();
   bool Busy() const { return busy_; }
 
-  // Handlers, named after the controls they serve.
+  // Handlers, named after the controls they serve; each says what the user
+  // pressed.
+  // The window has been created.
   void FormCreate();
+  // "?" at the top right.
   void Button2Click();
+  // Typing in, or picking from, the property box.
   void ComboBox1Change();
-  // "2D layout": draws the structures on show again, laid out or as written.
+  // "2D layout" ticked or cleared.
   void CheckBox2Click();
+  // "Open" beside the SD file box.
   void BitBtn2Click();
+  // "Open" beside the descriptor file box.
   void IAeverButton5Click();
+  // "Analyze".
   void IAeverButton6Click();
-  // Browsing.
+  // "F": the first compound.
   void IAeverButton11Click();
+  // "Previous" above the compound.
   void IAeverButton1Click();
+  // "Next" above the compound.
   void IAeverButton2Click();
+  // "L": the last compound.
   void IAeverButton50Click();
+  // "GO TO" with a number in the box under it.
   void IAeverButton60Click();
+  // The double left chevron: back to a compound with duplicates.
   void IAeverButton8Click();
+  // The double right chevron: on to a compound with duplicates.
   void IAeverButton9Click();
+  // "Previous" above the duplicate.
   void IAeverButton3Click();
+  // "Next" above the duplicate.
   void IAeverButton4Click();
+  // "RECALCULATE" with a threshold in the box above it.
   void IAeverButton12Click();
+  // "RESET".
   void IAeverButton13Click();
-  // Automatic search, deletion, lists and the cleaned SD file.
+  // "Auto. Search".
   void IAeverButton7Click();
+  // "Delete Compound" (or "Restore Compound") under the compound.
   void SpeedButton4Click();
+  // "Delete Compound" (or "Restore Compound") under the duplicate.
   void SpeedButton2Click();
+  // "Restore ALL".
   void SpeedButton1Click();
+  // "LIST OF DELETED CPDs".
   void IAeverButton17Click();
+  // "CLEAN SDFile".
   void IAeverButton16Click();
+  // "SAVE LIST TO FILE".
   void IAeverButton15Click();
+  // "CLEAN LIST".
   void IAeverButton14Click();
 
-  // Display routines of browsing.
+  // Display routines of browsing: the full display of the current compound
+  // with its first duplicate; the duplicates of compound n; compound n's
+  // drawing on the left, on the right.
   void DISPLAY_FUNC();
   void DF_Str_Builder(std::int32_t n);
   void Display_Mol(std::int32_t n);
@@ -104,7 +133,18 @@ class TForm16 : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What reading a chosen SD file found; the automatic search's lines and
+  // where it ended.
+  struct SdFileScan;
+  struct AutoSearchRun;
+
+  // The controls, one builder per panel, then the handlers bound to them.
   void BuildControls();
+  void BuildTopPanel();
+  void BuildCompoundPanel();
+  void BuildDuplicateArea();
+  void BuildBottomPanel();
+  void BindHandlers();
   // Binds a control's click to a handler: no handler starts while long work
   // runs, and what a handler throws ends it with the standard error box.
   void Bind(QPushButton* button, void (TForm16::*handler)());
@@ -125,32 +165,64 @@ class TForm16 : public QMainWindow {
   void LogLine(const std::string& line);
   void LogLines(std::vector<std::string> lines);
   void ClearLog();
+
+  // Files.
   // The working directory follows the folder of the file last chosen.
   void FollowChosenFile(const std::string& path);
-  // Steps 2 to 6 of "Open" for an SD file already chosen.
+  // Takes an SD file already chosen: reads it, logs its record count and
+  // offers its data-item names.
   void TakeSdFile(const std::string& path);
+  // Shows `path` as the SD file and reads it as long work; a stopped read
+  // gives the file open before back.
+  SdFileScan ScanSdFile(const std::string& path);
+  void LogRecordCount(std::int64_t textAfterEnd);
+  // The items of the property box; the text typed or picked stays.
+  void OfferPropertyNames(const std::vector<std::string>& names);
+  // Loads a descriptor file as long work; the window keeps what it loaded
+  // only when the load has ended unstopped. The status, or nothing when
+  // there was nothing to load.
+  std::optional<std::string> LoadDescriptors(DescriptorFileKind kind, const std::string& chosen);
   // The SD file reader bound to SdfPath (opened when first needed).
   SdfFile& SdfText();
   // Compound n's value of the data item named in ComboBox1, as its box shows
   // it. `reader` is made on the first read and kept for the others of the
   // same display, so an item that no record has is said once per display.
   std::string ReadPropertyText(std::int32_t n, std::optional<PropertyReader>& reader);
-  // The presence flag of compound n; compounds beyond the last analysis
-  // count as present (and get a flag when first marked).
-  bool IsPresent(std::int32_t n) const;
-  void SetPresent(std::int32_t n, bool present);
-  void ToggleCompound(std::int32_t n, QPushButton* button, QLabel* deletedLabel);
+
+  // Browsing.
+  void DrawRecord(TMol2DView* view, std::int32_t n);
+  // The current compound on the left: drawing, property, deletion state.
+  void ShowCompound(std::int32_t n, std::optional<PropertyReader>& property);
+  // The duplicate at the current position on the right, if there is one.
+  void ShowDuplicate(std::optional<PropertyReader>& property);
   void ShowCompoundState(std::int32_t n);
   void ShowDuplicateState(std::int32_t m);
-  // The relation label of the pair CpdIndex, m.
+  // The relation label of the pair of the current compound and m.
   void ShowRelation(std::int32_t m);
   void ShowNoDuplicate();
   std::string PairLogLine() const;
-  void ApplyRule(bool thresholdMode, double threshold);
-  // The chevron searches: the next compound with duplicates in direction
+  // The duplicates' "Next" (+1) and "Previous" (-1).
+  void StepDuplicate(int step);
+  // The chevrons: on to the next compound with duplicates in direction
   // `step` (+1 or -1).
   void SearchWithDuplicates(int step);
+  void ApplyRule(bool thresholdMode, double threshold);
+  // Both "Delete Compound" buttons: the caption says which way the click goes.
+  void ToggleCompound(std::int32_t n, QPushButton* button, QLabel* deletedLabel);
+
+  // The automatic search.
+  AutoSearchRun RunAutoSearch();
+  // The window as the search leaves it: the last compound, with its last
+  // duplicate if it has any.
+  void ShowWhereTheSearchEnded(const AutoSearchRun& run);
+
+  // The analysis run.
+  // Why "Analyze" cannot start with what is loaded, if it cannot.
+  std::optional<std::string> AnalysisRefusal(bool descriptorFile, bool smfKind) const;
   void RunAnalysisRun(bool descriptorFile, bool smfKind);
+  AnalysisRequest AnalysisRequestFor(bool descriptorFile, bool smfKind) const;
+  // Nothing of the window's state changes before a run has succeeded.
+  void TakeAnalysisResult(AnalysisResult result, bool descriptorFile, bool normalized);
   void FinishAnalysis();
 
   // Services.
@@ -248,23 +320,17 @@ class TForm16 : public QMainWindow {
   std::int32_t NbDescriptors = 0;
   bool SdfChosen = false;
   bool PropChosen = false;
-  // What the descriptor-file loader works on; between loads its table and
-  // matrix live in DescTable and SmfMatrix, shared with the pair store.
-  DescriptorData Descriptors;
-  std::shared_ptr<const DescriptorTable> DescTable;
-  std::shared_ptr<TSMFv2_object> SmfMatrix;
+  // The descriptor table (DescTable) and SMF matrix (SmfMatrix) loaded,
+  // shared with the pair store.
+  LoadedDescriptors Descriptors;
   // The file name last chosen in the descriptor-file dialog.
   std::string DescriptorDialogFile;
   // Who duplicates whom, from the last analysis run (DistMatrix).
   std::unique_ptr<PairStore> DistMatrix;
-  std::vector<bool> Present;
-  std::int32_t CpdIndex = 0;
-  std::int32_t DuppIndex = 0;
-  std::string DuppStr;
-  std::vector<std::int32_t> DuppList;
-  bool DuppFound = false;
-  bool ThresholdMode = false;
-  double DistThreshold = 0.0;
+  // Where the user is (CpdIndex, DuppIndex, DuppList, DuppFound), the
+  // presence flags (Present) and which distances count (ThresholdMode,
+  // DistThreshold).
+  BrowsingState Browsing;
   // The pair lines of the last automatic search, line j at index j - 1;
   // shared with the log that shows them.
   std::shared_ptr<const std::vector<std::string>> AutoLines;

@@ -67,8 +67,8 @@ class AutoSearchLog : public ::testing::Test {
     set = MakeGroupedSet(compounds);
     w.OpenSd(w.WriteFile("set.sdf", set.sdf));
     w.OpenDescriptor("RadioButton1", w.WriteFile("set.txt", set.table));
-    w.Combo()->setEditText("MW");
-    w.Click("IAeverButton6");
+    w.ChooseProperty("MW");
+    w.Analyze();
     ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   }
   WindowDriver w;
@@ -79,7 +79,7 @@ TEST_F(AutoSearchLog, HoldsEveryPairLineInSearchOrder) {
   Analyse(300);
   const std::vector<std::string> expected = ExpectedLines(set);
   ASSERT_GT(expected.size(), 300u);
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   EXPECT_EQ(w.Log(), expected);
   // The log shows its end, as after any append.
   QScrollBar* bar = w.Get<LogView>("Memo1")->verticalScrollBar();
@@ -87,7 +87,7 @@ TEST_F(AutoSearchLog, HoldsEveryPairLineInSearchOrder) {
   EXPECT_EQ(bar->value(), bar->maximum());
 
   // The list file holds the same lines under its header.
-  w.Click("IAeverButton15");
+  w.SaveList();
   std::vector<std::string> saved = FileLines(w.Path("Dupplicates_List.txt"));
   ASSERT_FALSE(saved.empty());
   saved.erase(saved.begin());
@@ -97,13 +97,13 @@ TEST_F(AutoSearchLog, HoldsEveryPairLineInSearchOrder) {
 TEST_F(AutoSearchLog, SecondSearchReplacesTheLinesAndCleanListShowsTheKeptOnes) {
   Analyse(60);
   const std::vector<std::string> expected = ExpectedLines(set);
-  w.Click("IAeverButton7");
-  w.Click("SpeedButton4");  // a line after the search's lines
+  w.AutoSearch();
+  w.ToggleCompound();  // a line after the search's lines
   ASSERT_EQ(w.Log().size(), expected.size() + 1);
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   EXPECT_EQ(w.Log(), expected);
 
-  w.Click("IAeverButton14");
+  w.CleanList();
   std::vector<std::string> kept;
   for (const std::string& line : expected) {
     // Kept: the side on which the smaller number comes first.

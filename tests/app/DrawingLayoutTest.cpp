@@ -20,7 +20,7 @@ TEST(DrawingLayout, TheCheckBoxRedrawsA3dRecordIn2dWithoutHydrogensOnCarbon) {
   QCheckBox* box = w.Get<QCheckBox>("CheckBox2");
   EXPECT_EQ(box->text().toStdString(), "2D layout");
   EXPECT_FALSE(box->isChecked());
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   const TMol2DView* view = w.window->findChild<TMol2DView*>("Mol2DView1");
   ASSERT_NE(view, nullptr);

@@ -16,7 +16,7 @@ TEST(OpenSdFile, CountsRecordsOffersNamesAndMovesTheWorkingDirectory) {
   QDir().mkpath(QString::fromStdString(w.Path("data")));
   const std::string sdf = w.WriteFile("data/three.sdf", ThreeRecords());
   QDir::setCurrent(QDir::tempPath());
-  w.Combo()->setEditText("typed before");
+  w.ChooseProperty("typed before");
 
   w.OpenSd(sdf);
 
@@ -24,7 +24,7 @@ TEST(OpenSdFile, CountsRecordsOffersNamesAndMovesTheWorkingDirectory) {
   EXPECT_EQ(w.dialogs.dialogs[0].title, "Select *.SDF of Structures Data File");
   EXPECT_EQ(w.dialogs.dialogs[0].filter, "SDF File (*.SDF)|*.SDF");
   EXPECT_EQ(w.dialogs.dialogs[0].defaultExtension, ".SDF");
-  EXPECT_EQ(w.Text("Edit5"), sdf);
+  EXPECT_EQ(w.SdPath(), sdf);
   EXPECT_EQ(w.Log(), std::vector<std::string>{"3 structures found in SDFile."});
   ASSERT_EQ(w.Combo()->count(), 2);
   EXPECT_EQ(w.Combo()->itemText(0).toStdString(), "MW");
@@ -41,7 +41,7 @@ TEST(OpenSdFile, CancelChangesNothing) {
   w.OpenSd(w.WriteFile("first.sdf", ThreeRecords()));
   w.dialogs.Answer(std::nullopt);
   w.Click("BitBtn2");
-  EXPECT_EQ(w.Text("Edit5"), w.Path("first.sdf"));
+  EXPECT_EQ(w.SdPath(), w.Path("first.sdf"));
   EXPECT_EQ(w.Log().size(), 1u);
 }
 
@@ -53,7 +53,7 @@ TEST(OpenSdFile, MissingFileShowsTheErrorAndKeepsTheCountLine) {
   EXPECT_EQ(w.dialogs.boxes[0].kind, MessageSink::Kind::Error);
   EXPECT_EQ(w.dialogs.boxes[0].text, "File not found");
   // The path box already shows the new name; nothing else moved.
-  EXPECT_EQ(w.Text("Edit5"), w.Path("gone.sdf"));
+  EXPECT_EQ(w.SdPath(), w.Path("gone.sdf"));
   EXPECT_EQ(w.Log(), std::vector<std::string>{"3 structures found in SDFile."});
   EXPECT_EQ(w.Combo()->count(), 2);
 }
@@ -66,7 +66,7 @@ TEST(OpenSdFile, FileWithoutRecordsCountsZeroAndAnalyzeRefuses) {
                          "Warning: the text from line 1 on is not closed by a \"$$$$\" line: it "
                          "is no record and is left out."}));
   EXPECT_EQ(w.Combo()->count(), 1);
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   EXPECT_EQ(w.dialogs.boxes[0].text,
             "No compounds to analyse: the SD file holds no structure records.");
@@ -81,7 +81,7 @@ TEST(OpenSdFile, CommandLineFileIsTakenAsIfChosen) {
   QDir::setCurrent(QDir::tempPath());
   w.window->OpenSdFile(sdf);
   EXPECT_TRUE(w.dialogs.dialogs.empty());
-  EXPECT_EQ(w.Text("Edit5"), sdf);
+  EXPECT_EQ(w.SdPath(), sdf);
   EXPECT_EQ(w.Log(), std::vector<std::string>{"3 structures found in SDFile."});
   EXPECT_EQ(QDir::current().canonicalPath(), QDir(w.dir.path()).canonicalPath());
 }
@@ -100,7 +100,7 @@ TEST(DescriptorFile, DialogFilterFollowsTheCheckedKind) {
     EXPECT_EQ(w.dialogs.dialogs[0].title, "Select Descriptor file");
     EXPECT_EQ(w.dialogs.dialogs[0].filter, kind.filter);
     EXPECT_TRUE(w.dialogs.dialogs[0].fileMustExist);
-    EXPECT_EQ(w.Text("Edit1"), "");
+    EXPECT_EQ(w.DescriptorPath(), "");
   }
 }
 
@@ -108,8 +108,8 @@ TEST(DescriptorFile, TxtTableLoadsAndReports) {
   WindowDriver w;
   const std::string path = w.WriteFile("desc.txt", "2 3\r\n1 2 3\r\n4.5\t5  6E1\r\n");
   w.OpenDescriptor("RadioButton1", path);
-  EXPECT_EQ(w.Text("Edit1"), path);
-  EXPECT_EQ(w.Text("Label15"), "TXT File loaded. 2 compounds; 3 descriptors.");
+  EXPECT_EQ(w.DescriptorPath(), path);
+  EXPECT_EQ(w.Status(), "TXT File loaded. 2 compounds; 3 descriptors.");
   EXPECT_TRUE(w.dialogs.boxes.empty());
 }
 
@@ -118,8 +118,8 @@ TEST(DescriptorFile, DragonTableLoadsAndReports) {
   const std::string path = w.WriteFile(
       "dragon.txt", "Dragon export\r\n2 x 3\r\nNo. NAME A B C\r\n1 m1 1 2 3\r\n2 m2 4 5 6\r\n");
   w.OpenDescriptor("RadioButton2", path);
-  EXPECT_EQ(w.Text("Edit1"), path);
-  EXPECT_EQ(w.Text("Label15"), "DRAGON TXT File loaded. 2 compounds; 3 descriptors.");
+  EXPECT_EQ(w.DescriptorPath(), path);
+  EXPECT_EQ(w.Status(), "DRAGON TXT File loaded. 2 compounds; 3 descriptors.");
 }
 
 TEST(DescriptorFile, WrongTxtHeaderLoadsNothing) {
@@ -127,8 +127,8 @@ TEST(DescriptorFile, WrongTxtHeaderLoadsNothing) {
   w.OpenDescriptor("RadioButton1", w.WriteFile("bad.txt", "2 3 x\r\n1 2 3\r\n"));
   EXPECT_EQ(w.dialogs.Texts(),
             std::vector<std::string>{"Invalid File Format - Please check your descriptor file."});
-  EXPECT_EQ(w.Text("Edit1"), "");
-  EXPECT_EQ(w.Text("Label15"), "");
+  EXPECT_EQ(w.DescriptorPath(), "");
+  EXPECT_EQ(w.Status(), "");
 }
 
 TEST(DescriptorFile, BadValueShowsTheConversionError) {
@@ -139,7 +139,7 @@ TEST(DescriptorFile, BadValueShowsTheConversionError) {
   EXPECT_NE(w.dialogs.boxes[0].text.find("'1,5' is not a valid floating point value"),
             std::string::npos)
       << w.dialogs.boxes[0].text;
-  EXPECT_EQ(w.Text("Edit1"), "");
+  EXPECT_EQ(w.DescriptorPath(), "");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class PropertyDisplay : public ::testing::Test {
  protected:
   void Analyse(const char* property) {
     w.Combo()->setEditText(property);
-    w.Click("IAeverButton6");
+    w.Analyze();
   }
   WindowDriver w;
   const std::string sdf = w.WriteFile("vendor.sdf", OneBlankHeaders());
@@ -38,17 +38,17 @@ TEST_F(PropertyDisplay, OneBlankHeadersAreOffered) {
 TEST_F(PropertyDisplay, ACompoundWithoutTheItemShowsTheMissingMarkNotTheNextRecordsValue) {
   w.OpenSd(sdf);
   Analyse("MW");
-  EXPECT_EQ(w.Text("Label10"), "1");
-  EXPECT_EQ(w.Text("Edit2"), "199999999");
-  EXPECT_EQ(w.Text("Label11"), "2");
-  EXPECT_EQ(w.Text("Edit3"), "75.07");
+  EXPECT_EQ(w.Compound(), "1");
+  EXPECT_EQ(w.CompoundProperty(), "199999999");
+  EXPECT_EQ(w.Duplicate(), "2");
+  EXPECT_EQ(w.DuplicateProperty(), "75.07");
   EXPECT_EQ(w.Log().back(), "CPD=1  PROP=199999999  CPD=2  PROP=75.07");
 
-  w.Click("IAeverButton2");  // "Next"
-  EXPECT_EQ(w.Text("Edit2"), "75.07");
-  EXPECT_EQ(w.Text("Edit3"), "199999999");
-  w.Click("IAeverButton4");  // the duplicate's "Next" reads it again
-  EXPECT_EQ(w.Text("Edit3"), "199999999");
+  w.NextCompound();  // "Next"
+  EXPECT_EQ(w.CompoundProperty(), "75.07");
+  EXPECT_EQ(w.DuplicateProperty(), "199999999");
+  w.NextDuplicate();  // the duplicate's "Next" reads it again
+  EXPECT_EQ(w.DuplicateProperty(), "199999999");
   // Some records lack the item: nothing to say about it.
   EXPECT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
 }
@@ -56,27 +56,27 @@ TEST_F(PropertyDisplay, ACompoundWithoutTheItemShowsTheMissingMarkNotTheNextReco
 TEST_F(PropertyDisplay, TextItemsAreShownAsTheirTextInTheBoxesAndThePairLines) {
   w.OpenSd(sdf);
   Analyse("ID");
-  EXPECT_EQ(w.Text("Edit2"), "Z1234-5678");
-  EXPECT_EQ(w.Text("Edit3"), "CHEMBL25");
+  EXPECT_EQ(w.CompoundProperty(), "Z1234-5678");
+  EXPECT_EQ(w.DuplicateProperty(), "CHEMBL25");
   EXPECT_EQ(w.Log().back(), "CPD=1  PROP=Z1234-5678  CPD=2  PROP=CHEMBL25");
-  w.Click("IAeverButton3");  // the duplicate's "Previous"
-  EXPECT_EQ(w.Text("Edit3"), "CHEMBL25");
+  w.PreviousDuplicate();  // the duplicate's "Previous"
+  EXPECT_EQ(w.DuplicateProperty(), "CHEMBL25");
 
   // Texts with a blank, through the search, the list files and "CLEAN LIST".
-  w.Combo()->setEditText("SOURCE");
-  w.Click("IAeverButton11");
-  EXPECT_EQ(w.Text("Edit2"), "vendor A");
-  w.Click("IAeverButton7");
+  w.ChooseProperty("SOURCE");
+  w.FirstCompound();
+  EXPECT_EQ(w.CompoundProperty(), "vendor A");
+  w.AutoSearch();
   const std::vector<std::string> pairs = {"CPD=1  PROP=vendor A  CPD=2  PROP=vendor B",
                                           "CPD=2  PROP=vendor B  CPD=1  PROP=vendor A"};
   EXPECT_EQ(w.Log(), pairs);
   // The search ends on compound 3, which has no SOURCE.
-  EXPECT_EQ(w.Text("Label10"), "3");
-  EXPECT_EQ(w.Text("Edit2"), "199999999");
-  w.Click("IAeverButton15");
+  EXPECT_EQ(w.Compound(), "3");
+  EXPECT_EQ(w.CompoundProperty(), "199999999");
+  w.SaveList();
   EXPECT_EQ(WindowDriver::ReadFile(w.Path("Dupplicates_List.txt")),
             "LIST OF DUPPLICATES FOUND IN  :\r\n" + pairs[0] + "\r\n" + pairs[1] + "\r\n");
-  w.Click("IAeverButton14");
+  w.CleanList();
   EXPECT_EQ(WindowDriver::ReadFile(w.Path("Cleaned_List.txt")), pairs[0] + "\r\n");
   EXPECT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
 }
@@ -87,10 +87,10 @@ TEST_F(PropertyDisplay, AnItemThatNoRecordHasIsSaidOncePerDisplay) {
   const std::string said =
       "No record of " + sdf + " has the data item <MWW>: its values show as 199999999.";
   EXPECT_EQ(w.dialogs.Texts(), std::vector<std::string>{said});
-  EXPECT_EQ(w.Text("Edit2"), "199999999");
-  EXPECT_EQ(w.Text("Edit3"), "199999999");
+  EXPECT_EQ(w.CompoundProperty(), "199999999");
+  EXPECT_EQ(w.DuplicateProperty(), "199999999");
   EXPECT_EQ(w.Log().back(), "CPD=1  PROP=199999999  CPD=2  PROP=199999999");
-  w.Click("IAeverButton2");
+  w.NextCompound();
   EXPECT_EQ(w.dialogs.Texts(), (std::vector<std::string>{said, said}));
 }
 

@@ -15,12 +15,8 @@ class RelationLabelDisplay : public ::testing::Test {
     sdf = w.WriteFile("pairs.sdf", WindowDriver::ReadFile(std::string(KORVANE_TEST_DATA) +
                                                           "/relation_pairs.sdf"));
     w.OpenSd(sdf);
-    w.Click("IAeverButton6");
+    w.Analyze();
     ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
-  }
-  void GoTo(const std::string& text) {
-    w.Edit("Edit6")->setText(QString::fromStdString(text));
-    w.Click("IAeverButton5");
   }
   // The label as the user sees it: nothing when hidden.
   std::string Relation() {
@@ -51,28 +47,28 @@ TEST_F(RelationLabelDisplay, EachPairOnShowCarriesItsRelation) {
   };
   for (const Step& step : steps) {
     if (step.compound)
-      GoTo(step.compound);
+      w.GoTo(step.compound);
     else
-      w.Click("IAeverButton4");
-    SCOPED_TRACE(w.Text("Label10") + " / " + w.Text("Label11"));
-    EXPECT_EQ(w.Text("Label11"), step.duplicate);
+      w.NextDuplicate();
+    SCOPED_TRACE(w.Compound() + " / " + w.Duplicate());
+    EXPECT_EQ(w.Duplicate(), step.duplicate);
     EXPECT_EQ(Relation(), step.label);
     EXPECT_EQ(w.Get<QLabel>("LabelRelation")->toolTip().toStdString(), step.tip);
   }
 }
 
 TEST_F(RelationLabelDisplay, LogLinesAndAutoSearchKeepTheirFormat) {
-  GoTo("1");
+  w.GoTo("1");
   EXPECT_EQ(w.Log().back(), "CPD=1  PROP=  CPD=2  PROP=");
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   const std::vector<std::string> log = w.Log();
   ASSERT_EQ(log.size(), 30u);
   EXPECT_EQ(log.front(), "CPD=1  PROP=  CPD=2  PROP=");
   EXPECT_EQ(log.back(), "CPD=16  PROP=  CPD=15  PROP=");
   // The search ends on compound 20, which has no duplicate: no label.
-  EXPECT_EQ(w.Text("Label11"), "");
+  EXPECT_EQ(w.Duplicate(), "");
   EXPECT_EQ(Relation(), "");
-  GoTo("12");
+  w.GoTo("12");
   EXPECT_EQ(Relation(), "ISOTOPOLOGUE");
 }
 

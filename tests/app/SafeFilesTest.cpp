@@ -22,7 +22,7 @@ TEST(WindowFiles, AnalyzeNeverWritesOverTheOpenSdFile) {
     WindowDriver w;
     const std::string sdf = w.WriteFile(name, TwoRecords());
     w.OpenSd(sdf);
-    w.Click("IAeverButton6");
+    w.Analyze();
     ASSERT_EQ(w.dialogs.boxes.size(), 1u) << name;
     EXPECT_EQ(w.dialogs.boxes[0].kind, MessageSink::Kind::Error);
     EXPECT_NE(w.dialogs.boxes[0].text.find("Refused to write "), std::string::npos)
@@ -47,14 +47,14 @@ TEST(WindowFiles, ADescriptorFileShorterThanItsCountsLineIsRefused) {
                 ": the counts line promises 2 compounds, but the file holds only 1 compound "
                 "row; nothing was loaded.");
   // The descriptor box stays empty: Analyze makes fragments as before.
-  EXPECT_EQ(w.Text("Edit1"), "");
+  EXPECT_EQ(w.DescriptorPath(), "");
 
   const std::string countsOnly = w.WriteFile("counts.txt", "2 3\r\n");
   w.OpenDescriptor("RadioButton1", countsOnly);
   ASSERT_EQ(w.dialogs.boxes.size(), 2u);
   EXPECT_NE(w.dialogs.boxes[1].text.find("holds only 0 compound rows"), std::string::npos)
       << w.dialogs.boxes[1].text;
-  EXPECT_EQ(w.Text("Edit1"), "");
+  EXPECT_EQ(w.DescriptorPath(), "");
 }
 
 TEST(WindowFiles, TextAfterTheLastRecordIsNamedInTheLog) {
@@ -79,16 +79,16 @@ TEST(WindowFiles, ACompressedSdFileIsReadLikeThePlainOne) {
 
   w.OpenSd(gz);
   EXPECT_EQ(w.Log(), std::vector<std::string>{"3 structures found in SDFile."});
-  EXPECT_EQ(w.Text("Edit5"), gz);
+  EXPECT_EQ(w.SdPath(), gz);
   ASSERT_EQ(w.Combo()->count(), 1);
   EXPECT_EQ(w.Combo()->itemText(0).toStdString(), "MW");
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   // The SMF file is named after the uncompressed name, beside the file.
-  EXPECT_EQ(w.Text("Edit1"), w.Path("three.SMF"));
+  EXPECT_EQ(w.DescriptorPath(), w.Path("three.SMF"));
   EXPECT_TRUE(WindowDriver::Exists(w.Path("three.SMF")));
   EXPECT_TRUE(w.Enabled("Panel1"));
-  w.Click("IAeverButton16");  // CLEAN SDFile: nothing deleted, the plain text
+  w.CleanSdFile();  // CLEAN SDFile: nothing deleted, the plain text
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   EXPECT_EQ(WindowDriver::ReadFile(w.Path("three_cleaned.SDF")), text);
 }

@@ -47,14 +47,13 @@ class StopAtOnce : public ::testing::Test {
   void SetUp() override {
     w.OpenSd(w.WriteFile("set.sdf", Records(kCount)));
     w.OpenDescriptor("RadioButton1", w.WriteFile("set.txt", Table(kCount)));
-    w.Combo()->setEditText("MW");
-    w.Click("IAeverButton6");
+    w.ChooseProperty("MW");
+    w.Analyze();
     ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
-    w.Click("IAeverButton7");
+    w.AutoSearch();
     searchLines = w.Log();
     ASSERT_EQ(searchLines.size(), static_cast<size_t>(kCount) * 4);
-    w.Edit("Edit6")->setText("7");
-    w.Click("IAeverButton5");
+    w.GoTo("7");
   }
 
   // What a stopped work must leave as it was.
@@ -63,8 +62,7 @@ class StopAtOnce : public ::testing::Test {
     bool operator==(const Seen&) const = default;
   };
   Seen Look() {
-    return {w.Text("Edit5"),   w.Text("Edit1"),   w.Text("Label15"),
-            w.Text("Label10"), w.Text("Label11"), w.Text("Label12")};
+    return {w.SdPath(), w.DescriptorPath(), w.Status(), w.Compound(), w.Duplicate(), w.Position()};
   }
 
   void ExpectStoppedAndUnchanged(const std::function<void()>& start) {
@@ -78,13 +76,13 @@ class StopAtOnce : public ::testing::Test {
     EXPECT_EQ(stoppedLog.back(), kStopped);
     EXPECT_EQ(Look(), before);
     // The list of the last complete search is what the list buttons use.
-    w.Click("IAeverButton15");
+    w.SaveList();
     const std::string saved = WindowDriver::ReadFile(w.Path("Dupplicates_List.txt"));
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'),
               static_cast<long>(searchLines.size()) + 1);
     // The browsing goes on from where it was.
-    w.Click("IAeverButton2");
-    EXPECT_EQ(w.Text("Label10"), "8");
+    w.NextCompound();
+    EXPECT_EQ(w.Compound(), "8");
   }
 
   static constexpr int kCount = 500;
@@ -94,10 +92,10 @@ class StopAtOnce : public ::testing::Test {
 };
 
 TEST_F(StopAtOnce, AutomaticSearch) {
-  ExpectStoppedAndUnchanged([&] { w.Click("IAeverButton7"); });
+  ExpectStoppedAndUnchanged([&] { w.AutoSearch(); });
   EXPECT_EQ(stoppedLog, std::vector<std::string>{kStopped});
   // A search after the stopped one runs to its end.
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   EXPECT_EQ(w.Log(), searchLines);
 }
 
@@ -111,25 +109,24 @@ TEST_F(StopAtOnce, LoadingADescriptorFile) {
   const std::string other = w.WriteFile("other.txt", Table(30));
   ExpectStoppedAndUnchanged([&] { w.OpenDescriptor("RadioButton1", other); });
   // The table loaded before is the one a new analysis uses.
-  w.Click("IAeverButton6");
-  EXPECT_EQ(w.Text("Label12"), "1 / 4");
+  w.Analyze();
+  EXPECT_EQ(w.Position(), "1 / 4");
 }
 
 TEST_F(StopAtOnce, Analysis) {
-  ExpectStoppedAndUnchanged([&] { w.Click("IAeverButton6"); });
+  ExpectStoppedAndUnchanged([&] { w.Analyze(); });
 }
 
 TEST_F(StopAtOnce, Recalculation) {
-  w.Edit("Edit4")->setText("5");
-  ExpectStoppedAndUnchanged([&] { w.Click("IAeverButton12"); });
+  ExpectStoppedAndUnchanged([&] { w.Recalculate("5"); });
   // The rule in force is still the exact one.
-  w.Click("IAeverButton11");
-  EXPECT_EQ(w.Text("Label12"), "1 / 4");
+  w.FirstCompound();
+  EXPECT_EQ(w.Position(), "1 / 4");
 }
 
 TEST_F(StopAtOnce, SearchForTheNextCompoundWithDuplicates) {
   // Compound 8 has duplicates: the search would stop there at once.
-  ExpectStoppedAndUnchanged([&] { w.Click("IAeverButton9"); });
+  ExpectStoppedAndUnchanged([&] { w.NextWithDuplicates(); });
 }
 
 }  // namespace

@@ -30,19 +30,18 @@ TEST(V3000Window, AnalyzeFindsTheDuplicatesAndDrawsBothStructures) {
       WindowDriver::ReadFile(std::string(KORVANE_TEST_DATA) + "/ten_structures_v3000.sdf"));
   w.OpenSd(sdf);
   EXPECT_EQ(w.Log(), std::vector<std::string>{"10 structures found in SDFile."});
-  w.Combo()->setEditText("NUMBER");
-  w.Click("IAeverButton6");
+  w.ChooseProperty("NUMBER");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
-  EXPECT_EQ(w.Text("Label10"), "1");
-  EXPECT_TRUE(w.Shown("Label6"));  // toluene has no duplicate
+  EXPECT_EQ(w.Compound(), "1");
+  EXPECT_TRUE(w.NoDuplicateShown());  // toluene has no duplicate
 
-  w.Edit("Edit6")->setText("2");
-  w.Click("IAeverButton5");
+  w.GoTo("2");
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
-  EXPECT_EQ(w.Text("Label10"), "2");
-  EXPECT_EQ(w.Text("Label11"), "10");
-  EXPECT_EQ(w.Text("Edit2"), "2");
-  EXPECT_EQ(w.Text("Edit3"), "10");
+  EXPECT_EQ(w.Compound(), "2");
+  EXPECT_EQ(w.Duplicate(), "10");
+  EXPECT_EQ(w.CompoundProperty(), "2");
+  EXPECT_EQ(w.DuplicateProperty(), "10");
   EXPECT_EQ(w.Log().back(), "CPD=2  PROP=2  CPD=10  PROP=10");
   auto* left = w.Get<TMol2DView>("Mol2DView1");
   auto* right = w.Get<TMol2DView>("Mol2DView2");

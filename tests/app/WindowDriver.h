@@ -91,6 +91,8 @@ class WindowDriver {
     return QFileInfo::exists(QString::fromStdString(path));
   }
 
+  // The user's actions, each made as the user makes it: a click on a hidden
+  // or disabled button does nothing.
   // "Open" beside the SD path, answering the dialog with `path`.
   void OpenSd(const std::string& path) {
     dialogs.Answer(path);
@@ -102,6 +104,58 @@ class WindowDriver {
     dialogs.Answer(path);
     Click("BitBtn1");
   }
+  // Types `name` into the property box.
+  void ChooseProperty(const std::string& name) {
+    Combo()->setEditText(QString::fromStdString(name));
+  }
+  void Analyze() { Click("IAeverButton6"); }
+  void AutoSearch() { Click("IAeverButton7"); }
+  // The compounds: "F", "Previous", "Next", "L", "GO TO" and the chevrons.
+  void FirstCompound() { Click("IAeverButton11"); }
+  void PreviousCompound() { Click("IAeverButton1"); }
+  void NextCompound() { Click("IAeverButton2"); }
+  void LastCompound() { Click("IAeverButton10"); }
+  void GoTo(const std::string& number) {
+    Edit("Edit6")->setText(QString::fromStdString(number));
+    Click("IAeverButton5");
+  }
+  void PreviousWithDuplicates() { Click("IAeverButton8"); }
+  void NextWithDuplicates() { Click("IAeverButton9"); }
+  // The duplicates of the current compound: "Previous" and "Next" above them.
+  void PreviousDuplicate() { Click("IAeverButton3"); }
+  void NextDuplicate() { Click("IAeverButton4"); }
+  // "RECALCULATE" with `threshold` typed in its box; "RESET".
+  void Recalculate(const std::string& threshold) {
+    Edit("Edit4")->setText(QString::fromStdString(threshold));
+    Click("IAeverButton12");
+  }
+  void Reset() { Click("IAeverButton13"); }
+  // The "Delete Compound" buttons under the compound and the duplicate, and
+  // "Restore ALL".
+  void ToggleCompound() { Click("SpeedButton4"); }
+  void ToggleDuplicate() { Click("SpeedButton2"); }
+  void RestoreAll() { Click("SpeedButton1"); }
+  // "LIST OF DELETED CPDs", "CLEAN SDFile", "SAVE LIST TO FILE", "CLEAN LIST".
+  void ListDeleted() { Click("IAeverButton17"); }
+  void CleanSdFile() { Click("IAeverButton16"); }
+  void SaveList() { Click("IAeverButton15"); }
+  void CleanList() { Click("IAeverButton14"); }
+
+  // What the window shows.
+  std::string SdPath() { return Text("Edit5"); }
+  std::string DescriptorPath() { return Text("Edit1"); }
+  std::string Status() { return Text("Label15"); }
+  std::string Compound() { return Text("Label10"); }
+  std::string CompoundProperty() { return Text("Edit2"); }
+  std::string Duplicate() { return Text("Label11"); }
+  std::string DuplicateProperty() { return Text("Edit3"); }
+  // "2 / 3": the duplicate shown and how many there are.
+  std::string Position() { return Text("Label12"); }
+  bool NoDuplicateShown() { return Shown("Label6"); }
+  bool CompoundDeletedShown() { return Shown("Label16"); }
+  bool DuplicateDeletedShown() { return Shown("Label7"); }
+  std::string CompoundToggleCaption() { return Text("SpeedButton4"); }
+  std::string DuplicateToggleCaption() { return Text("SpeedButton2"); }
 
   QTemporaryDir dir;
   QString previousDir;

@@ -53,7 +53,7 @@ TEST(WindowStart, ControlsSitWhereTheFormPutsThem) {
 
 TEST(WindowStart, AnalyzeWithoutSdFileOnlyAsksForOne) {
   WindowDriver w;
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   EXPECT_EQ(w.dialogs.boxes[0].kind, MessageSink::Kind::Information);
   EXPECT_EQ(w.dialogs.boxes[0].text, "Please select a Structure Data File.");

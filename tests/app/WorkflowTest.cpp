@@ -34,7 +34,7 @@ class TableWorkflow : public ::testing::Test {
   void Analyse(const char* kind, const char* table) {
     w.OpenSd(w.WriteFile("five.sdf", Records(5)));
     w.OpenDescriptor(kind, w.WriteFile("table.txt", table));
-    w.Click("IAeverButton6");
+    w.Analyze();
     ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   }
   WindowDriver w;
@@ -42,9 +42,9 @@ class TableWorkflow : public ::testing::Test {
 
 TEST_F(TableWorkflow, TxtTableGivesEuclideanDuplicates) {
   Analyse("RadioButton1", kTable);
-  EXPECT_EQ(w.Text("Label10"), "1");
-  EXPECT_EQ(w.Text("Label11"), "2");
-  EXPECT_EQ(w.Text("Label12"), "1 / 1");
+  EXPECT_EQ(w.Compound(), "1");
+  EXPECT_EQ(w.Duplicate(), "2");
+  EXPECT_EQ(w.Position(), "1 / 1");
   EXPECT_EQ(w.Log().back(), "CPD=1  PROP=  CPD=2  PROP=");
   // The SMF file of a fragment run is not written on this path.
   EXPECT_FALSE(WindowDriver::Exists(w.Path("five.SMF")));
@@ -52,56 +52,53 @@ TEST_F(TableWorkflow, TxtTableGivesEuclideanDuplicates) {
 
 TEST_F(TableWorkflow, DragonTableGivesTheSameDuplicates) {
   Analyse("RadioButton2", kDragon);
-  EXPECT_EQ(w.Text("Label11"), "2");
-  EXPECT_EQ(w.Text("Label12"), "1 / 1");
+  EXPECT_EQ(w.Duplicate(), "2");
+  EXPECT_EQ(w.Position(), "1 / 1");
 }
 
 TEST_F(TableWorkflow, RecalculateWithThresholdThenReset) {
   Analyse("RadioButton1", kTable);
   const size_t lines = w.Log().size();
-  w.Edit("Edit4")->setText("0.5");
-  w.Click("IAeverButton12");
-  EXPECT_EQ(w.Text("Label10"), "1");
-  EXPECT_EQ(w.Text("Label12"), "1 / 3");  // 2, 3 and 5
+  w.Recalculate("0.5");
+  EXPECT_EQ(w.Compound(), "1");
+  EXPECT_EQ(w.Position(), "1 / 3");  // 2, 3 and 5
   EXPECT_EQ(w.Log().size(), lines + 1);
 
   // Duplicate navigation, without log lines.
-  w.Click("IAeverButton4");
-  EXPECT_EQ(w.Text("Label11"), "3");
-  EXPECT_EQ(w.Text("Label12"), "2 / 3");
-  w.Click("IAeverButton4");
-  w.Click("IAeverButton4");
-  EXPECT_EQ(w.Text("Label11"), "5");
-  EXPECT_EQ(w.Text("Label12"), "3 / 3");
-  w.Click("IAeverButton3");
-  EXPECT_EQ(w.Text("Label11"), "3");
+  w.NextDuplicate();
+  EXPECT_EQ(w.Duplicate(), "3");
+  EXPECT_EQ(w.Position(), "2 / 3");
+  w.NextDuplicate();
+  w.NextDuplicate();
+  EXPECT_EQ(w.Duplicate(), "5");
+  EXPECT_EQ(w.Position(), "3 / 3");
+  w.PreviousDuplicate();
+  EXPECT_EQ(w.Duplicate(), "3");
   EXPECT_EQ(w.Log().size(), lines + 1);
 
   // A threshold that is no number: the error, no new display, the mode
   // and the threshold as they were.
-  w.Edit("Edit4")->setText("x");
-  w.Click("IAeverButton12");
+  w.Recalculate("x");
   EXPECT_EQ(w.dialogs.Texts(), std::vector<std::string>{"'x' is not a valid floating point value"});
-  EXPECT_EQ(w.Text("Label11"), "3");
-  w.Click("IAeverButton11");
-  EXPECT_EQ(w.Text("Label12"), "1 / 3");
+  EXPECT_EQ(w.Duplicate(), "3");
+  w.FirstCompound();
+  EXPECT_EQ(w.Position(), "1 / 3");
 
   // An empty box keeps the threshold.
-  w.Edit("Edit4")->clear();
-  w.Click("IAeverButton12");
-  EXPECT_EQ(w.Text("Label12"), "1 / 3");
+  w.Recalculate("");
+  EXPECT_EQ(w.Position(), "1 / 3");
 
-  w.Click("IAeverButton13");
+  w.Reset();
   EXPECT_EQ(w.Text("Edit4"), "0.0");
-  EXPECT_EQ(w.Text("Label11"), "2");
-  EXPECT_EQ(w.Text("Label12"), "1 / 1");
+  EXPECT_EQ(w.Duplicate(), "2");
+  EXPECT_EQ(w.Position(), "1 / 1");
 }
 
 TEST_F(TableWorkflow, DuplicatesListNamesTheDescriptorFileChosen) {
   Analyse("RadioButton1", kTable);
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   ASSERT_EQ(w.Log().size(), 2u);  // 1 and 2 from both sides
-  w.Click("IAeverButton15");
+  w.SaveList();
   EXPECT_EQ(WindowDriver::ReadFile(w.Path("Dupplicates_List.txt")),
             "LIST OF DUPPLICATES FOUND IN " + w.Path("table.txt") +
                 " :\r\nCPD=1  PROP=  CPD=2  PROP=\r\nCPD=2  PROP=  CPD=1  PROP=\r\n");
@@ -109,11 +106,10 @@ TEST_F(TableWorkflow, DuplicatesListNamesTheDescriptorFileChosen) {
 
 TEST_F(TableWorkflow, ThresholdModeCarriesOverToTheNextRun) {
   Analyse("RadioButton1", kTable);
-  w.Edit("Edit4")->setText("0.3");
-  w.Click("IAeverButton12");
-  EXPECT_EQ(w.Text("Label12"), "1 / 2");  // 2 and 5
-  w.Click("IAeverButton6");
-  EXPECT_EQ(w.Text("Label12"), "1 / 2");
+  w.Recalculate("0.3");
+  EXPECT_EQ(w.Position(), "1 / 2");  // 2 and 5
+  w.Analyze();
+  EXPECT_EQ(w.Position(), "1 / 2");
 }
 
 TEST(Workflow, CleanSdFileLeavesOutDeletedRecordsByteForByte) {
@@ -129,19 +125,18 @@ TEST(Workflow, CleanSdFileLeavesOutDeletedRecordsByteForByte) {
     all += record;
   const std::string sdf = w.WriteFile("six.sdf", all);
   w.OpenSd(sdf);
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   for (const char* n : {"2", "5"}) {
-    w.Edit("Edit6")->setText(n);
-    w.Click("IAeverButton5");
-    w.Click("SpeedButton4");
+    w.GoTo(n);
+    w.ToggleCompound();
   }
-  w.Click("IAeverButton16");
+  w.CleanSdFile();
   EXPECT_TRUE(w.dialogs.boxes.empty());
   EXPECT_EQ(WindowDriver::ReadFile(w.Path("six_cleaned.SDF")),
             records[0] + records[2] + records[3] + records[5]);
   EXPECT_EQ(w.Get<QProgressBar>("ProgressBar1")->value(), 0);
-  w.Click("IAeverButton17");
+  w.ListDeleted();
   EXPECT_EQ(w.Log(),
             (std::vector<std::string>{"List of deleted compounds:", "Compound 2", "Compound 5"}));
 }
@@ -149,19 +144,19 @@ TEST(Workflow, CleanSdFileLeavesOutDeletedRecordsByteForByte) {
 TEST(Workflow, SearchWithoutPairsSavesTheHeaderOnlyAndNoCleanedList) {
   WindowDriver w;
   w.OpenSd(w.WriteFile("one.sdf", Records(1)));
-  w.Click("IAeverButton6");
-  EXPECT_EQ(w.Text("Label10"), "1");
-  EXPECT_TRUE(w.Shown("Label6"));
-  w.Click("IAeverButton7");
+  w.Analyze();
+  EXPECT_EQ(w.Compound(), "1");
+  EXPECT_TRUE(w.NoDuplicateShown());
+  w.AutoSearch();
   EXPECT_TRUE(w.Log().empty());
   EXPECT_TRUE(w.Shown("IAeverButton15"));
   EXPECT_TRUE(w.Shown("IAeverButton14"));
-  w.Click("IAeverButton15");
+  w.SaveList();
   EXPECT_EQ(WindowDriver::ReadFile(w.Path("Dupplicates_List.txt")),
             "LIST OF DUPPLICATES FOUND IN  :\r\n");
   w.window->Button2Click();
   const auto log = w.Log();
-  w.Click("IAeverButton14");
+  w.CleanList();
   EXPECT_FALSE(WindowDriver::Exists(w.Path("Cleaned_List.txt")));
   EXPECT_EQ(w.Log(), log);
   EXPECT_TRUE(w.dialogs.boxes.empty());
@@ -171,14 +166,14 @@ TEST(Workflow, CleanSdFileRefusesAShortFileAndWritesNothing) {
   WindowDriver w;
   const std::string sdf = w.WriteFile("six.sdf", Records(6));
   w.OpenSd(sdf);
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty());
   const std::string cleaned = w.Path("six_cleaned.SDF");
   w.WriteFile("six_cleaned.SDF", "earlier copy\r\n");
   // A descriptor file with more compounds than the SD file has records.
   w.OpenDescriptor("RadioButton1",
                    w.WriteFile("eight.txt", "8 1\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n"));
-  w.Click("IAeverButton16");
+  w.CleanSdFile();
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   EXPECT_EQ(w.dialogs.boxes[0].kind, MessageSink::Kind::Error);
   EXPECT_NE(w.dialogs.boxes[0].text.find("8"), std::string::npos) << w.dialogs.boxes[0].text;
@@ -193,7 +188,7 @@ TEST(Workflow, MalformedRecordLeavesPanelsDisabledAndWindowTall) {
   text += "bad\r\n  test\r\n\r\nabc def\r\nM  END\r\n$$$$\r\n";
   text += Records(1);
   w.OpenSd(w.WriteFile("bad.sdf", text));
-  w.Click("IAeverButton6");
+  w.Analyze();
   // The reader's own message, then the error that ends the run.
   ASSERT_FALSE(w.dialogs.boxes.empty());
   EXPECT_EQ(w.dialogs.boxes.back().kind, MessageSink::Kind::Error);
@@ -202,7 +197,7 @@ TEST(Workflow, MalformedRecordLeavesPanelsDisabledAndWindowTall) {
   for (const char* off : {"Panel1", "Panel3", "IAeverButton3", "IAeverButton4", "SpeedButton2"})
     EXPECT_FALSE(w.Enabled(off)) << off;
   EXPECT_FALSE(w.Shown("IAeverButton7"));
-  EXPECT_EQ(w.Text("Edit1"), "");
+  EXPECT_EQ(w.DescriptorPath(), "");
   // Nothing was left under the SMF file's name.
   EXPECT_FALSE(WindowDriver::Exists(w.Path("bad.SMF")));
   // The top panel still works.
@@ -216,7 +211,7 @@ TEST(Workflow, RecordWithoutMolEndIsRefusedWithItsLine) {
   text += "open\r\n  test\r\n\r\n  0  0  0  0  0  0  0  0  0  0999 V2000\r\n$$$$\r\n";
   text += Records(1);
   w.OpenSd(w.WriteFile("open.sdf", text));
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   EXPECT_EQ(w.dialogs.boxes[0].kind, MessageSink::Kind::Error);
   EXPECT_NE(w.dialogs.boxes[0].text.find("compound 2 has no \"M  END\" line"), std::string::npos)
@@ -231,7 +226,7 @@ TEST(Workflow, OrderIndependentBoxPicksTheFragmentModeAndTheLogSaysWhich) {
   EXPECT_FALSE(box->isChecked());
   EXPECT_EQ(box->geometry().topLeft(), QPoint(375, 52));
   w.OpenSd(w.WriteFile("four.sdf", Records(4)));
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty());
   std::vector<std::string> log = w.Log();
   for (const std::string& line : log)
@@ -239,7 +234,7 @@ TEST(Workflow, OrderIndependentBoxPicksTheFragmentModeAndTheLogSaysWhich) {
 
   box->setChecked(true);
   w.Get<QLineEdit>("Edit1")->clear();  // back to the fragment run
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
   log = w.Log();
   EXPECT_NE(std::find(log.begin(), log.end(),
@@ -250,13 +245,13 @@ TEST(Workflow, OrderIndependentBoxPicksTheFragmentModeAndTheLogSaysWhich) {
 TEST(Workflow, TableKindWithOnlyAnSmfMatrixIsRefused) {
   WindowDriver w;
   w.OpenSd(w.WriteFile("five.sdf", Records(5)));
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty());
-  ASSERT_EQ(w.Text("Edit1"), w.Path("five.SMF"));
-  w.Click("IAeverButton7");
+  ASSERT_EQ(w.DescriptorPath(), w.Path("five.SMF"));
+  w.AutoSearch();
   const auto before = w.Log();
 
-  w.Click("IAeverButton6");  // "TXT File" still checked
+  w.Analyze();  // "TXT File" still checked
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   EXPECT_EQ(w.dialogs.boxes[0].text,
             "No descriptor table is loaded. Open a TXT or Dragon TXT descriptor file, or check "
@@ -264,27 +259,26 @@ TEST(Workflow, TableKindWithOnlyAnSmfMatrixIsRefused) {
   EXPECT_EQ(w.Log(), before);
 
   w.Radio("RadioButton3")->setChecked(true);
-  w.Click("IAeverButton6");
+  w.Analyze();
   EXPECT_EQ(w.dialogs.boxes.size(), 1u);
-  EXPECT_EQ(w.Text("Label10"), "1");
+  EXPECT_EQ(w.Compound(), "1");
 }
 
 TEST(Workflow, FlagsFollowACountThatGrewAfterTheRun) {
   WindowDriver w;
   w.OpenSd(w.WriteFile("three.sdf", Records(3)));
-  w.Click("IAeverButton6");
+  w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty());
   w.OpenSd(w.WriteFile("seven.sdf", Records(7)));
-  w.Edit("Edit6")->setText("7");
-  w.Click("IAeverButton5");
-  EXPECT_EQ(w.Text("Label10"), "7");
-  EXPECT_TRUE(w.Shown("Label6"));  // compounds beyond the run have no duplicates
-  w.Click("SpeedButton4");
+  w.GoTo("7");
+  EXPECT_EQ(w.Compound(), "7");
+  EXPECT_TRUE(w.NoDuplicateShown());  // compounds beyond the run have no duplicates
+  w.ToggleCompound();
   EXPECT_EQ(w.Log().back(), "Compound 7 has been deleted.");
-  w.Click("IAeverButton17");
+  w.ListDeleted();
   EXPECT_EQ(w.Log(), (std::vector<std::string>{"List of deleted compounds:", "Compound 7"}));
-  w.Click("SpeedButton1");
-  w.Click("IAeverButton17");
+  w.RestoreAll();
+  w.ListDeleted();
   EXPECT_EQ(w.Log(), std::vector<std::string>{"List of deleted compounds:"});
   EXPECT_TRUE(w.dialogs.boxes.empty());
 }
@@ -296,50 +290,50 @@ TEST(Workflow, LongWorkBlocksOtherHandlersAndStopsOnRequest) {
   const std::string sdf =
       w.WriteFile("four.sdf", SdRecord("a", "CCO", 0, {{"MW", "10"}}) + Records(4));
   w.OpenSd(sdf);
-  w.Combo()->setEditText("MWW");
-  w.Click("IAeverButton6");
+  w.ChooseProperty("MWW");
+  w.Analyze();
   ASSERT_EQ(w.dialogs.Texts(),
             std::vector<std::string>{"No record of " + sdf +
                                      " has the data item <MWW>: its values show as 199999999."});
-  w.Click("IAeverButton7");  // a first, complete search
+  w.AutoSearch();  // a first, complete search
   const auto firstLines = w.Log();
-  w.Click("IAeverButton10");
-  ASSERT_EQ(w.Text("Label10"), "5");
+  w.LastCompound();
+  ASSERT_EQ(w.Compound(), "5");
 
   bool wasBusy = false;
   w.dialogs.onMessage = [&](const FakeDialogs::Box&) {
     wasBusy = w.window->Busy();
-    w.Click("IAeverButton11");  // "F" must not run inside the search
+    w.FirstCompound();  // "F" must not run inside the search
     QTest::keyClick(w.window.get(), Qt::Key_Escape);
   };
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   w.dialogs.onMessage = nullptr;
   EXPECT_TRUE(wasBusy);
   EXPECT_FALSE(w.window->Busy());
   EXPECT_EQ(w.Log(), std::vector<std::string>{"Stopped at the user's request."});
-  EXPECT_EQ(w.Text("Label10"), "5");
+  EXPECT_EQ(w.Compound(), "5");
   EXPECT_EQ(w.Get<QProgressBar>("ProgressBar1")->value(), 0);
   // The list of the last complete search is kept.
-  w.Click("IAeverButton15");
+  w.SaveList();
   const std::string saved = WindowDriver::ReadFile(w.Path("Dupplicates_List.txt"));
   EXPECT_EQ(saved.substr(0, saved.find("\r\n")), "LIST OF DUPPLICATES FOUND IN  :");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), static_cast<long>(firstLines.size()) + 1);
   // And the window goes on.
-  w.Click("IAeverButton11");
-  EXPECT_EQ(w.Text("Label10"), "1");
+  w.FirstCompound();
+  EXPECT_EQ(w.Compound(), "1");
 }
 
 TEST(Workflow, ClosingDuringLongWorkStopsItFirst) {
   WindowDriver w;
   w.OpenSd(w.WriteFile("four.sdf", SdRecord("a", "CCO", 0, {{"MW", "10"}}) + Records(4)));
   // No record has the item: the search says so in a box while it runs.
-  w.Combo()->setEditText("MWW");
-  w.Click("IAeverButton6");
+  w.ChooseProperty("MWW");
+  w.Analyze();
   ASSERT_EQ(w.dialogs.boxes.size(), 1u);
   w.dialogs.boxes.clear();
   bool closedAtOnce = true;
   w.dialogs.onMessage = [&](const FakeDialogs::Box&) { closedAtOnce = w.window->close(); };
-  w.Click("IAeverButton7");
+  w.AutoSearch();
   w.dialogs.onMessage = nullptr;
   EXPECT_FALSE(closedAtOnce);
   EXPECT_EQ(w.Log(), std::vector<std::string>{"Stopped at the user's request."});
