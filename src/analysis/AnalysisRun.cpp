@@ -32,8 +32,11 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
     run->SmfPath = request.smfPath;
   run->Threads = ThreadCount(request.threads);
   std::optional<RdkitNormalizer> normalizer;
-  if (request.normalize)
-    run->Normalizer = &normalizer.emplace();
+  run->Normalizer = request.normalizer;
+  if (!request.normalizer && request.level != MatchingLevel::AsWritten) {
+    run->Normalizer = &normalizer.emplace(request.level);
+    run->LevelCaption = MatchingLevelCaption(request.level);
+  }
   run->SkipBadRecords = request.skipBadRecords;
   run->CountWhileReading = request.countRecordsWhileReading;
   run->WriteFragmentList(progress, messages);
@@ -42,6 +45,7 @@ AnalysisResult FragmentRun(const AnalysisRequest& request, ProgressSink& progres
   run->Normalizer = nullptr;
   result.skipped = run->Skipped();
   result.normalizationSummary = run->NormalizationSummary();
+  result.keptAsWritten = run->KeptAsWrittenCount();
   progress.SetStatus("Writing SMF file ...");
   result.smfPath = run->SmfPath;
 

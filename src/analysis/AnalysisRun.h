@@ -15,6 +15,8 @@
 #include "pairs/PairStoreFactory.h"
 #include "descriptors/TSMFv2_object.h"
 #include "fragments/FragmentDescriptorRun.h"
+#include "sdf/MatchingLevel.h"
+#include "sdf/MolBlockNormalizer.h"
 #include "sdf/SdfShapeScan.h"
 
 namespace korvane {
@@ -43,9 +45,14 @@ struct AnalysisRequest {
   std::string fragmentListPath = "Mols_Frags.tmp";
   std::string smfPath;  // empty: the SD path with its extension replaced by ".SMF"
   int threads = 0;
-  // Order-independent mode: the fragment run normalizes each MOL block with
-  // RDKit first (off: the blocks as written).
-  bool normalize = false;
+  // How each record is read before its fragments are counted: as written
+  // (the default here, the fragment rules on the block itself), or, at the
+  // structure and parent levels, its MOL block normalized with RDKit first.
+  // The front ends ask for the structure level unless told otherwise.
+  MatchingLevel level = MatchingLevel::AsWritten;
+  // A normalizer of the caller's own, used instead of the level's (a test
+  // that watches the blocks the run cuts).
+  const MolBlockNormalizer* normalizer = nullptr;
   // Records that cannot be read are skipped (empty rows, no pairs) instead
   // of stopping the run; AnalysisResult::skipped lists them.
   bool skipBadRecords = false;
@@ -81,6 +88,8 @@ struct AnalysisResult {
   // After a fragment run in order-independent mode, its summary ("Order-
   // independent mode: 498 records normalized, 2 kept as written."); else "".
   std::string normalizationSummary;
+  // Records the level's normalizer could not read (kept as written).
+  std::int64_t keptAsWritten = 0;
   // The records skipped as unreadable (request.skipBadRecords), in file
   // order; they take part in no pair.
   std::vector<FragmentDescriptorRun::SkippedRecord> skipped;

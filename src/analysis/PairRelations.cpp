@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "analysis/PerceptionClassKey.h"
+#include "core/ThreadCount.h"
 #include "rdkit/RdkitStructureKeys.h"
 #include "sdf/SdfRecordReader.h"
 
@@ -28,18 +29,51 @@ struct PendingBlock {
   StructureKeys keys;
 };
 
-// Computes the keys of every block of the batch on up to `threads` threads.
-void ComputeKeys(const RdkitStructureKeys& rdkit, std::vector<PendingBlock>& batch, int threads) {
+// Runs work(block) for every block of the batch on up to `threads` threads.
+template <class Work>
+void ForEachBlock(std::vector<PendingBlock>& batch, int threads, const Work& each) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < batch.size(); i = next++)
-      batch[i].keys = rdkit.Compute(batch[i].lines);
+      each(batch[i]);
   };
   std::vector<std::jthread> helpers;
   const int extra = std::min<int>(threads, static_cast<int>(batch.size())) - 1;
   for (int t = 0; t < extra; ++t)
     helpers.emplace_back(work);
   work();
+}
+
+// Computes the keys of every block of the batch on up to `threads` threads.
+void ComputeKeys(const RdkitStructureKeys& rdkit, std::vector<PendingBlock>& batch, int threads) {
+  ForEachBlock(batch, threads,
+               [&](PendingBlock& block) { block.keys = rdkit.Compute(block.lines); });
+}
+
+// The classes of records that share a group with a record of another
+// constitution: only their relations need the parent forms.
+std::vector<bool> ClassesNeedingParents(const DuplicateGroups& groups,
+                                        const std::vector<std::int32_t>& classOf,
+                                        const std::vector<StructureKeys>& keys) {
+  std::vector<bool> needs(keys.size(), false);
+  // group -> the classes of its members, in the order met
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> members;
+  for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
+    const std::int32_t sort = classOf[static_cast<std::size_t>(n)];
+    if (sort >= 0 && keys[static_cast<std::size_t>(sort)].readable)
+      members[groups.GroupOf(n)].push_back(sort);
+  }
+  for (const auto& [group, sorts] : members) {
+    const std::string& first = keys[static_cast<std::size_t>(sorts.front())].Constitution();
+    const bool mixed = std::any_of(sorts.begin(), sorts.end(), [&](std::int32_t sort) {
+      return keys[static_cast<std::size_t>(sort)].Constitution() != first;
+    });
+    if (mixed) {
+      for (std::int32_t sort : sorts)
+        needs[static_cast<std::size_t>(sort)] = true;
+    }
+  }
+  return needs;
 }
 
 // RDKit reads one batch while the file is read on into the next: the
@@ -83,8 +117,7 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
   classOf_.assign(static_cast<std::size_t>(count) + 1, -1);
   if (groups.PairCount() == 0)
     return;
-  if (threads <= 0)
-    threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  threads = ThreadCount(threads);
   if (progress) {
     progress->SetStatus("Comparing the structures of the pairs");
     progress->ResetPercent();
@@ -163,6 +196,7 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
       unreadable_.push_back({block.compound, block.line, block.keys.problem});
     classKeys_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
   }
+  AddParents(groups, rdkit, offsets, before, threads, reader);
   for (auto& [n, problem] : damaged) {
     StructureKeys keys;
     keys.problem = problem;
@@ -172,6 +206,33 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
   }
   std::sort(unreadable_.begin(), unreadable_.end(),
             [](const Unreadable& a, const Unreadable& b) { return a.compound < b.compound; });
+}
+
+void PairRelations::AddParents(const DuplicateGroups& groups,
+                               const RdkitStructureKeys& rdkit,
+                               const std::vector<std::uint64_t>& offsets,
+                               const std::vector<std::int64_t>& before, int threads,
+                               SdfRecordReader& reader) {
+  const std::vector<bool> needs = ClassesNeedingParents(groups, classOf_, classKeys_);
+  std::vector<PendingBlock> batch;
+  std::vector<bool> queued(classKeys_.size(), false);
+  SdfRecord record;
+  for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
+    const std::int32_t sort = classOf_[static_cast<std::size_t>(n)];
+    if (sort < 0 || !needs[static_cast<std::size_t>(sort)] || queued[static_cast<std::size_t>(sort)])
+      continue;
+    queued[static_cast<std::size_t>(sort)] = true;
+    reader.Seek(offsets[static_cast<std::size_t>(n)], before[static_cast<std::size_t>(n)], n);
+    reader.SetKeep(SdfRecordReader::Keep::MolBlock);
+    if (!reader.Next(record))
+      continue;
+    batch.push_back({n, record.FirstLine, sort, {record.Mol().begin(), record.Mol().end()},
+                     std::move(classKeys_[static_cast<std::size_t>(sort)])});
+  }
+  ForEachBlock(batch, threads,
+               [&](PendingBlock& block) { rdkit.AddParents(block.lines, block.keys); });
+  for (PendingBlock& block : batch)
+    classKeys_[static_cast<std::size_t>(block.sort)] = std::move(block.keys);
 }
 
 const StructureKeys& PairRelations::KeysOf(std::int32_t n) const {
@@ -187,6 +248,10 @@ std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::in
     detail = "stereo undefined in " + std::to_string(relation.undefinedIn == 1 ? a : b);
   if (relation.isotopesDiffer)
     detail += (detail.empty() ? "" : "; ") + std::string("isotopes differ too");
+  if (relation.saltsDiffer)
+    detail += (detail.empty() ? "" : "; ") + std::string("salts differ too");
+  if (relation.chargesDiffer)
+    detail += (detail.empty() ? "" : "; ") + std::string("charges differ too");
   return detail;
 }
 

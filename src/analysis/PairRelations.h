@@ -12,6 +12,9 @@
 
 namespace korvane {
 
+class RdkitStructureKeys;
+class SdfRecordReader;
+
 // The relation of every reported pair. The MOL blocks of the compounds in
 // some pair (in a group) are read in one pass over the SD file and sorted
 // into classes that RDKit must read alike (PerceptionClassKey): copies of one
@@ -37,6 +40,11 @@ class PairRelations {
   const std::vector<Unreadable>& UnreadableRecords() const { return unreadable_; }
 
  private:
+  // The parent forms of the classes whose group holds two constitutions.
+  void AddParents(const DuplicateGroups& groups,
+                  const RdkitStructureKeys& rdkit, const std::vector<std::uint64_t>& offsets,
+                  const std::vector<std::int64_t>& before, int threads, SdfRecordReader& reader);
+
   // Compound number to class; a compound in no group has class -1.
   std::vector<std::int32_t> classOf_;
   std::vector<StructureKeys> classKeys_;
@@ -44,7 +52,8 @@ class PairRelations {
   StructureKeys none_;
 };
 
-// "stereo undefined in 12", "isotopes differ too", both joined by "; ", or
+// "stereo undefined in 12", "isotopes differ too", "salts differ too",
+// "charges differ too", joined by "; ", or
 // nothing: what a relation word alone does not say, for the pair a, b.
 std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b);
 

@@ -10,7 +10,11 @@ namespace korvane {
 StructureKeyClasses::StructureKeyClasses()
     : rdkit_(std::make_unique<RdkitStructureKeys>()),
       readKeys_([rdkit = rdkit_.get()](std::span<const std::string> block) {
-        return rdkit->Compute(block);
+        // A pair shown is one pair: its parents cost little next to the
+        // drawing, and tell salt forms, charge forms and tautomers apart.
+        StructureKeys keys = rdkit->Compute(block);
+        rdkit->AddParents(block, keys);
+        return keys;
       }) {}
 
 StructureKeyClasses::StructureKeyClasses(KeyReader readKeys) : readKeys_(std::move(readKeys)) {}

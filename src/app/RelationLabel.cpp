@@ -30,12 +30,32 @@ void RelationLabel::Show(std::int32_t compound, std::int32_t duplicate, const Bl
       text = "ISOTOPOLOGUE";
       colour = "#2ec4f0";
       break;
+    case RelationKind::SaltForms:
+      text = "SALT FORM";
+      colour = "#9bde7e";
+      if (relation.chargesDiffer)
+        tip = "One parent; the salts or solvents differ, and the charges too";
+      break;
+    case RelationKind::ChargeForms:
+      text = "CHARGE FORM";
+      colour = "#c3a6ff";
+      break;
+    case RelationKind::Tautomers:
+      text = "TAUTOMER";
+      colour = "#ffd166";
+      if (relation.saltsDiffer)
+        tip = "One canonical tautomer; the salts differ too";
+      break;
     case RelationKind::Other:
       text = "OTHER STRUCTURE";
       colour = "#ff4d6d";
       break;
-    case RelationKind::Same:
     case RelationKind::Unknown:
+      text = "UNKNOWN";
+      colour = "#bbbbbb";
+      tip = "RDKit cannot read one of the two structures, or one has no atoms";
+      break;
+    case RelationKind::Same:
       Hide();
       return;
   }

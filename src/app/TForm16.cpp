@@ -288,11 +288,23 @@ void TForm16::BuildTopPanel() {
   RadioButton4 = MakeRadio(Panel2, "RadioButton4", "SVM File", 375, 52);
   RadioButton4->setVisible(false);
   // Where the hidden "SVM File" stands, so it covers no other control.
-  CheckBox1 = MakeCheck(Panel2, "CheckBox1", "Order-independent", 375, 52);
+  // The matching level: how each record is read before its fragments are
+  // counted; the structure level at start.
+  LevelBox = new QComboBox(Panel2);
+  LevelBox->setObjectName("LevelBox");
+  for (MatchingLevel level :
+       {MatchingLevel::AsWritten, MatchingLevel::Structure, MatchingLevel::Parent}) {
+    LevelBox->addItem(QString::fromUtf8(std::string(MatchingLevelName(level)).c_str()),
+                      static_cast<int>(level));
+  }
+  LevelBox->setToolTip("How two records must agree to be duplicates: as written, as one "
+                       "structure, or as one parent (salts, charges and tautomers set aside)");
+  LevelBox->setGeometry(375, 50, 88, 21);
+  SetMatchingLevel(MatchingLevel::Structure);
   // Off at start: the drawings are the MOL blocks as written. Right after
   // "Order-independent", before the "Analyze" button.
   CheckBox2 =
-      MakeCheck(Panel2, "CheckBox2", "2D layout", CheckBox1->x() + CheckBox1->width() + 6, 52);
+      MakeCheck(Panel2, "CheckBox2", "2D layout", LevelBox->x() + LevelBox->width() + 6, 52);
   RadioButton1->setChecked(true);
   Label2 = MakeLabel(Panel2, "Label2", "Select Property:", kWhite, 539, 13);
   ComboBox1 = new QComboBox(Panel2);
@@ -496,7 +508,7 @@ void TForm16::BlockControls(bool block) {
   // before stays disabled afterwards. The log stays usable for scrolling.
   const QList<QWidget*> controls = {
       Edit5,          BitBtn2,        Edit1,          BitBtn1,        RadioButton1,
-      RadioButton2,   RadioButton3,   CheckBox1,      CheckBox2,      ComboBox1,
+      RadioButton2,   RadioButton3,   LevelBox,       CheckBox2,      ComboBox1,
       IAeverButton6,  IAeverButton7,  Button2,        Panel1,         IAeverButton3,
       IAeverButton4,  SpeedButton2,   Edit3,          Edit4,          IAeverButton12,
       IAeverButton13, IAeverButton17, IAeverButton16, IAeverButton15, IAeverButton14};
@@ -1176,10 +1188,18 @@ AnalysisRequest TForm16::AnalysisRequestFor(bool descriptorFile, bool smfKind) c
   return request;
 }
 
+void TForm16::SetMatchingLevel(MatchingLevel level) {
+  LevelBox->setCurrentIndex(LevelBox->findData(static_cast<int>(level)));
+}
+
+MatchingLevel TForm16::ChosenMatchingLevel() const {
+  return static_cast<MatchingLevel>(LevelBox->currentData().toInt());
+}
+
 void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
   AnalysisRequest request = AnalysisRequestFor(descriptorFile, smfKind);
-  const bool normalize = !descriptorFile && CheckBox1->isChecked();
-  request.normalize = normalize;
+  request.level = descriptorFile ? MatchingLevel::AsWritten : ChosenMatchingLevel();
+  const bool normalize = request.level != MatchingLevel::AsWritten;
 
   NormalizationWarnings messages(*messages_);
   AnalysisResult result;
@@ -1201,8 +1221,8 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
 
 void TForm16::TakeAnalysisResult(AnalysisResult result, bool descriptorFile, bool normalized) {
   if (!descriptorFile) {
-    // An analysis in order-independent mode says so; the default mode logs
-    // what it always logged.
+    // An analysis at the structure or parent level says so; as written, the
+    // log says what it always said.
     if (normalized)
       LogLine(result.normalizationSummary);
     Edit1->setText(QString::fromStdString(result.smfPath));

@@ -18,6 +18,7 @@
 #include "app/RelationLabel.h"
 #include "app/WindowProgressSink.h"
 #include "core/WorkFolder.h"
+#include "sdf/MatchingLevel.h"
 #include "descriptors/DescriptorFileKind.h"
 #include "pairs/PairStore.h"
 #include "sdf/PropertyReader.h"
@@ -61,6 +62,11 @@ class TForm16 : public QMainWindow {
   // Takes an SD file as if it had been chosen with "Open" (the program's
   // optional argument).
   void OpenSdFile(const std::string& path);
+
+  // The matching level the next analysis of generated fragments runs at (the
+  // program's --as-written and --parent choose it for scripted starts).
+  void SetMatchingLevel(MatchingLevel level);
+  MatchingLevel ChosenMatchingLevel() const;
 
   // Asks the long work in progress, if any, to stop.
   void CancelLongWork();
@@ -253,9 +259,8 @@ class TForm16 : public QMainWindow {
   QRadioButton* RadioButton2 = nullptr;
   QRadioButton* RadioButton3 = nullptr;
   QRadioButton* RadioButton4 = nullptr;
-  // "Order-independent": the fragment run normalizes each MOL block first,
-  // so atom order and Kekule form no longer change the fragments.
-  QCheckBox* CheckBox1 = nullptr;
+  // The matching level: as written, structure (at start) or parent.
+  QComboBox* LevelBox = nullptr;
   QCheckBox* CheckBox2 = nullptr;
   QLabel* Label2 = nullptr;
   QComboBox* ComboBox1 = nullptr;

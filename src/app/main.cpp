@@ -27,11 +27,23 @@ int main(int argc, char* argv[]) {
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   korvane::TForm16 window;
   window.show();
+  // [--as-written | --parent] [file.sdf]: the matching level and the SD file
+  // of a scripted start.
+  std::string path;
   const QStringList args = QApplication::arguments();
-  if (args.size() > 1) {
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args.at(i) == "--as-written")
+      window.SetMatchingLevel(korvane::MatchingLevel::AsWritten);
+    else if (args.at(i) == "--parent")
+      window.SetMatchingLevel(korvane::MatchingLevel::Parent);
+    else if (args.at(i) == "--structure" || args.at(i) == "--normalize")
+      window.SetMatchingLevel(korvane::MatchingLevel::Structure);
+    else if (path.empty())
+      path = args.at(i).toStdString();
+  }
+  if (!path.empty()) {
     // Once the event loop runs, so the window is on screen while the file is
     // read and any message about it has the window as its parent.
-    const std::string path = args.at(1).toStdString();
     QTimer::singleShot(0, &window, [&window, path] { window.OpenSdFile(path); });
   }
   return app.exec();

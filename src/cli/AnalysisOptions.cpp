@@ -3,12 +3,12 @@
 #include "cli/CliArgs.h"
 #include "cli/CommandFiles.h"
 #include "cli/DescriptorKindOption.h"
-#include "cli/NormalizeOption.h"
+#include "cli/LevelOption.h"
 
 namespace korvane::cli {
 
 void AnalysisOptions::TakeFlags(std::vector<std::string>& args) {
-  normalize = TakeNormalizeOption(args);
+  levelGiven = TakeLevelOption(args);
   skipBad = TakeFlag(args, "--skip-bad");
 }
 
@@ -17,6 +17,14 @@ void AnalysisOptions::ReadValues(const CliArgs& args) {
   kind = DescriptorKindOption(args, descriptors);
   smf = args.Value("--smf").value_or("");
   frags = args.Value("--frags").value_or("");
+}
+
+std::string LevelAndTime(const AnalysisOptions& options, const std::string& time) {
+  if (!options.GeneratesFragments())
+    return time;
+  const MatchingLevel level = options.Level();
+  return std::string(MatchingLevelName(level)) + (level == MatchingLevel::AsWritten ? "" : " level") +
+         ", " + time;
 }
 
 AnalysisRequest MakeAnalysisRequest(const AnalysisOptions& options, const std::string& sdfPath,
@@ -31,7 +39,7 @@ AnalysisRequest MakeAnalysisRequest(const AnalysisOptions& options, const std::s
   // Without --smf the matrix is built in memory and no file is written.
   request.writeSmfFile = !options.smf.empty();
   request.skipBadRecords = options.skipBad;
-  request.normalize = options.normalize;
+  request.level = options.GeneratesFragments() ? options.Level() : MatchingLevel::AsWritten;
   if (!options.GeneratesFragments())
     LoadAnalysisDescriptors(options.kind, descriptorPath, request, messages);
   return request;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisRun.h"
 #include "core/MessageSink.h"
 #include "descriptors/DescriptorFileKind.h"
+#include "sdf/MatchingLevel.h"
 
 namespace korvane::cli {
 
@@ -21,15 +23,28 @@ struct AnalysisOptions {
   DescriptorFileKind kind = DescriptorFileKind::Txt;
   std::string smf;    // --smf: keep the generated SMF file here
   std::string frags;  // --frags: keep the fragment-list file here
-  bool normalize = false;
+  // --as-written, --normalize or --parent, when one was given.
+  std::optional<MatchingLevel> levelGiven;
   bool skipBad = false;
 
-  // Takes --normalize and --skip-bad out of `args`, before CliArgs sees them.
+  // The level the fragments are counted at: the structure level unless told.
+  MatchingLevel Level() const { return levelGiven.value_or(MatchingLevel::Structure); }
+  // Takes the level and --skip-bad out of `args`, before CliArgs sees them.
   void TakeFlags(std::vector<std::string>& args);
   // Reads --descriptors, --kind, --smf and --frags.
   void ReadValues(const CliArgs& args);
   bool GeneratesFragments() const { return descriptors.empty(); }
 };
+
+// "structure level, 0.41 s": the level the fragments were counted at, before
+// the time of a command's summary (the time alone for a descriptor file).
+std::string LevelAndTime(const AnalysisOptions& options, const std::string& time);
+
+// Whether a run says how many records it normalized: when the level was
+// asked for by name, or when some records could not be read at it.
+inline bool ShowsNormalization(const AnalysisOptions& options, std::int64_t keptAsWritten) {
+  return options.levelGiven.has_value() || keptAsWritten > 0;
+}
 
 // The request of an analysis of `sdfPath` (`records` records, 0 when the
 // fragment run counts them): the generated files go to the work folder

@@ -11,7 +11,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
-#include "cli/NormalizeOption.h"
+#include "cli/LevelOption.h"
 #include "cli/Commands.h"
 #include "analysis/PairRelations.h"
 #include "cli/ShownMessageSink.h"
@@ -31,18 +31,29 @@ namespace {
 
 constexpr const char* kCleanUsage =
     "usage: korvane-dupes clean <sdf> (--delete <n,m,...> | --keep-first) [--out <file>]\n"
-    "                           [--descriptors <file> --kind txt|dragon|smf] [--normalize]\n"
+    "                           [--descriptors <file> --kind txt|dragon|smf]\n"
+    "                           [--as-written | --normalize | --parent]\n"
     "                           [--smf <file>] [--frags <file>] [--skip-bad] [--quiet]\n"
-    "                           [--merge-stereo] [--merge-isotopes] [--by-descriptors]\n"
+    "                           [--merge-stereo] [--merge-isotopes] [--merge-salts]\n"
+    "                           [--merge-charges] [--merge-tautomers] [--by-descriptors]\n"
     "  Writes the SD file without the given compounds and prints the list of\n"
     "  deleted compounds. --keep-first removes a compound that duplicates one with\n"
     "  a smaller number and is the same structure as that one (stereo and\n"
     "  isotopes included, compared with RDKit from the MOL blocks as written), so\n"
     "  of each structure the first stays; stereoisomers, isotopologues, other\n"
-    "  structures with equal descriptors and records RDKit cannot read all stay.\n"
+    "  structures with equal descriptors and records RDKit cannot read (or\n"
+    "  without atoms) all stay, at every matching level.\n"
+    "  --as-written, --normalize (the default), --parent  the matching level of\n"
+    "                    the fragments, as find's (see find --help)\n"
     "  --merge-stereo    also remove stereoisomers of a smaller duplicate\n"
     "                    (enantiomers, diastereomers, E/Z, stereo undefined)\n"
     "  --merge-isotopes  also remove isotopologues of a smaller duplicate\n"
+    "  --merge-salts     also remove salt forms (the same parent with other salts\n"
+    "                    or solvents: an HCl salt, a hydrate, a sodium salt)\n"
+    "  --merge-charges   also remove charge forms (the same parent, charged\n"
+    "                    otherwise: a carboxylate, a zwitterion)\n"
+    "  --merge-tautomers also remove tautomers (one canonical tautomer; with\n"
+    "                    --merge-salts or --merge-charges when those differ too)\n"
     "  --by-descriptors  remove every compound that duplicates one with a smaller\n"
     "                    number, whatever its structure (the descriptors alone,\n"
     "                    as the window's duplicate list; no RDKit pass)\n"
@@ -76,6 +87,9 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   o.quiet = TakeFlag(unparsed, "--quiet");
   o.merge.stereo = TakeFlag(unparsed, "--merge-stereo");
   o.merge.isotopes = TakeFlag(unparsed, "--merge-isotopes");
+  o.merge.salts = TakeFlag(unparsed, "--merge-salts");
+  o.merge.charges = TakeFlag(unparsed, "--merge-charges");
+  o.merge.tautomers = TakeFlag(unparsed, "--merge-tautomers");
   o.byDescriptors = TakeFlag(unparsed, "--by-descriptors");
   for (const std::string& arg : unparsed) {
     if (arg == "--keep-first") {
@@ -108,14 +122,20 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
       (!o.keepFirst || !analysis.GeneratesFragments()))
     throw CliUsageError(
         "--smf, --frags and --skip-bad go with --keep-first on generated fragments only");
-  if ((o.merge.stereo || o.merge.isotopes || o.byDescriptors) && !o.keepFirst)
+  const bool anyMerge = o.merge.stereo || o.merge.isotopes || o.merge.salts || o.merge.charges ||
+                        o.merge.tautomers;
+  if ((anyMerge || o.byDescriptors) && !o.keepFirst)
     throw CliUsageError(
-        "--merge-stereo, --merge-isotopes and --by-descriptors go with --keep-first");
-  if (o.byDescriptors && (o.merge.stereo || o.merge.isotopes))
+        "--merge-stereo, --merge-isotopes, --merge-salts, --merge-charges, --merge-tautomers "
+        "and --by-descriptors go with --keep-first");
+  if (o.byDescriptors && anyMerge)
     throw CliUsageError(
         "--by-descriptors removes every later duplicate; it takes no --merge option");
-  if (analysis.normalize && (!o.keepFirst || !analysis.GeneratesFragments()))
-    throw CliUsageError("--normalize goes with --keep-first on generated fragments only");
+  if (analysis.levelGiven && (!o.keepFirst || !analysis.GeneratesFragments())) {
+    throw CliUsageError(
+        "--as-written, --normalize and --parent go with --keep-first on generated fragments "
+        "only");
+  }
   return o;
 }
 
@@ -173,7 +193,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     AnalysisResult analysis = RunAnalysis(request, progress, messages);
     progress.Clear();
     ReportSkipped(files, sdfPath, analysis.skipped, records);
-    if (!analysis.normalizationSummary.empty()) {
+    if (!analysis.normalizationSummary.empty() &&
+        ShowsNormalization(o.analysis, analysis.keptAsWritten)) {
       progress.Clear();
       std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
     }
@@ -221,7 +242,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   if (!o.quiet) {
     const std::int32_t removed =
         static_cast<std::int32_t>(std::count(present.begin() + 1, present.end(), false));
-    const std::string time = ElapsedText(started);
+    const std::string time =
+        o.keepFirst ? LevelAndTime(o.analysis, ElapsedText(started)) : ElapsedText(started);
     std::string summary = files.Shown(sdfPath) + ": " + std::to_string(records) + " records read, ";
     if (groups) {
       summary += std::to_string(groups->PairCount()) +

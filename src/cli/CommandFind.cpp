@@ -16,7 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/DescriptorKindOption.h"
 #include "cli/GuiApplication.h"
-#include "cli/NormalizeOption.h"
+#include "cli/LevelOption.h"
 #include "analysis/PairRelations.h"
 #include "analysis/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
@@ -43,25 +43,42 @@ namespace {
 constexpr const char* kFindUsage =
     "usage: korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]\n"
     "                          [--threshold <t>] [--property <name>]\n"
-    "                          [--list <file>] [--cleaned-list <file>] [--normalize]\n"
+    "                          [--list <file>] [--cleaned-list <file>]\n"
+    "                          [--as-written | --normalize | --parent]\n"
     "                          [--smf <file>] [--frags <file>] [--skip-bad]\n"
     "                          [--table <file>] [--groups <file>] [--quiet]\n"
     "                          [--relation | --no-relation]\n"
     "  Prints every duplicate pair as the window's automatic search logs it (each\n"
     "  pair from both sides): exact duplicates, or pairs at distance <= t.\n"
+    "  Matching levels: how each record is read before its fragments count:\n"
+    "  --normalize     the structure level (the default): atoms in a canonical\n"
+    "                  order, hydrogens folded into their atoms, aromatic rings\n"
+    "                  perceived, charges and isotopes from the atom block or the\n"
+    "                  CHG/ISO/RAD lines, D and T as hydrogen isotopes (RDKit)\n"
+    "  --parent        the structure level of each record's parent: salts and\n"
+    "                  solvents set aside (all but the largest organic component),\n"
+    "                  charges neutralized, the canonical tautomer (RDKit's\n"
+    "                  standardizer)\n"
+    "  --as-written    the fragment rules on each record exactly as written (atom\n"
+    "                  order, drawn hydrogens and Kekule form count)\n"
     "  Each pair's relation is computed with RDKit from the two MOL blocks as\n"
     "  written (stereo from 3D coordinates, wedges or parities; isotopes and\n"
-    "  charges kept): same, stereoisomers (one constitution, the stereo differs),\n"
-    "  isotopologues (isotopes differ), other (another constitution: equal counts\n"
-    "  by chance, or a near duplicate) or unknown (RDKit cannot read a record;\n"
-    "  a warning says why). They cost an RDKit reading of every record in a pair\n"
+    "  charges kept), decided in this order: unknown (RDKit cannot read a record,\n"
+    "  or it has no atoms; a warning says why), same, stereoisomers (one\n"
+    "  constitution, the stereo differs), isotopologues (isotopes differ),\n"
+    "  salt-forms (one parent, salts or solvents differ), charge-forms (one\n"
+    "  parent, charges differ), tautomers (one canonical tautomer), other\n"
+    "  (another constitution: equal counts by chance, or a near duplicate).\n"
+    "  They cost an RDKit reading of every record in a pair\n"
     "  (copies that differ only in their coordinates share one; still a few\n"
     "  times the search on large sets), so only --relation makes them.\n"
     "  --relation      print instead one line per pair, each pair once:\n"
     "                  cpd1 cpd2 relation [detail], tab-separated; the detail says\n"
     "                  \"stereo undefined in <cpd>\" when that record fixes fewer\n"
     "                  stereo centres or double bonds than the other, \"isotopes\n"
-    "                  differ too\" for stereoisomers with other isotopes; --table\n"
+    "                  differ too\" for stereoisomers with other isotopes, \"salts\n"
+    "                  differ too\" or \"charges differ too\" where two differences\n"
+    "                  meet (a salt form drawn ionic, a tautomer's salt); --table\n"
     "                  then has a last column relation, and the summary counts\n"
     "                  the pairs by relation\n"
     "  --no-relation   no RDKit pass (the default): the summary counts what clean\n"
@@ -153,7 +170,7 @@ PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
 // The pairs by relation, each pair once, and the compounds that clean
 // --keep-first removes by default.
 struct RelationCounts {
-  std::int64_t pairs[5] = {};
+  std::int64_t pairs[kRelationKinds] = {};
   std::int32_t removable = 0;
 };
 
@@ -177,7 +194,7 @@ RelationCounts CountRelations(const PairStore& store, const DuplicateGroups& gro
 // "(10 same, 2 stereoisomers)": the relations that occur, in a fixed order.
 std::string RelationBreakdown(const RelationCounts& counts) {
   std::string text;
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kRelationKinds; ++k) {
     if (counts.pairs[k] == 0)
       continue;
     text += (text.empty() ? " (" : ", ") + std::to_string(counts.pairs[k]) + " " +
@@ -346,7 +363,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
   progress.Clear();
   if (relations)
     WarnUnreadable(files.Shown(sdfPath), relations->UnreadableRecords());
-  if (!analysis.normalizationSummary.empty())
+  if (!analysis.normalizationSummary.empty() &&
+      ShowsNormalization(o.analysis, analysis.keptAsWritten))
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
 
   // An output written to standard output takes it from the pair lines, and
@@ -458,10 +476,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (std::fflush(stdout) != 0)
     throw std::runtime_error("cannot write to standard output");
   if (!o.quiet) {
-    std::fprintf(
-        stderr, "%s\n",
-        FindSummary(files.Shown(sdfPath), records, *groups, relationCounts, ElapsedText(started))
-            .c_str());
+    std::fprintf(stderr, "%s\n",
+                 FindSummary(files.Shown(sdfPath), records, *groups, relationCounts,
+                             LevelAndTime(o.analysis, ElapsedText(started)))
+                     .c_str());
   }
   return 0;
 }
@@ -493,8 +511,11 @@ int FindOrReport(const std::vector<std::string>& args, const FindOptions* page, 
   if (relation && noRelation)
     throw CliUsageError("--relation and --no-relation exclude each other");
   o = ParseFind(a, o);
-  if (o.analysis.normalize && !o.analysis.GeneratesFragments())
-    throw CliUsageError("--normalize applies to generated fragments, not to --descriptors");
+  if (o.analysis.levelGiven && !o.analysis.GeneratesFragments()) {
+    throw CliUsageError(
+        "--as-written, --normalize and --parent apply to generated fragments, not to "
+        "--descriptors");
+  }
   return Find(o, files);
 }
 

@@ -8,7 +8,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
-#include "cli/NormalizeOption.h"
+#include "cli/LevelOption.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 #include "core/SameFile.h"
@@ -29,7 +29,8 @@ namespace korvane::cli {
 namespace {
 
 constexpr const char* kKeysUsage =
-    "usage: korvane-dupes keys <sdf> [--range <start>:<end>] [--normalize] [--vectors]\n"
+    "usage: korvane-dupes keys <sdf> [--range <start>:<end>] [--vectors]\n"
+    "                          [--as-written | --normalize | --parent]\n"
     "                          [--skip-bad] [--texts <file>] [--out <file>]\n"
     "  Prints one row per record that starts inside the byte range, tab-separated,\n"
     "  LF line ends: byte offset, title, key, norm [, vector]. The key (32 hex\n"
@@ -41,7 +42,8 @@ constexpr const char* kKeysUsage =
     "  --range      bytes start to end (end excluded; either may be left out):\n"
     "               a record belongs to the range it starts in, and is read to\n"
     "               its \"$$$$\" line even past the end (default: the whole file)\n"
-    "  --normalize  order-independent mode, as find --normalize\n"
+    "  --as-written, --normalize (the default), --parent  the matching level, as\n"
+    "               find's\n"
     "  --vectors    a fifth column: the sparse count vector, column:count pairs\n"
     "               separated by commas (columns are 16 hex digits, hashes of\n"
     "               the fragment texts, ascending), the input of `near`\n"
@@ -57,7 +59,8 @@ struct KeysOptions {
   std::string sdf;
   std::uint64_t begin = 0;
   std::uint64_t end = UINT64_MAX;
-  bool normalize = false;
+  MatchingLevel level = MatchingLevel::Structure;
+  bool levelGiven = false;
   bool vectors = false;
   bool skipBad = false;
   std::string out = "-";
@@ -75,7 +78,9 @@ std::uint64_t RangeBound(std::string_view text, std::uint64_t missing) {
 
 KeysOptions ParseKeys(std::vector<std::string> args) {
   KeysOptions o;
-  o.normalize = TakeNormalizeOption(args);
+  const std::optional<MatchingLevel> level = TakeLevelOption(args);
+  o.level = level.value_or(MatchingLevel::Structure);
+  o.levelGiven = level.has_value();
   o.vectors = TakeFlag(args, "--vectors");
   o.skipBad = TakeFlag(args, "--skip-bad");
   const CliArgs a(args, {"--range", "--out", "--texts"});
@@ -139,8 +144,9 @@ int Keys(const KeysOptions& o) {
   }
   RefuseOverwritingInput(o.out, {o.sdf});
   RefuseOverwritingInput(o.texts, {o.sdf});
-  if (o.normalize)
-    normalization.emplace(normalizer.emplace(), o.sdf);
+  if (o.level != MatchingLevel::AsWritten) {
+    normalization.emplace(normalizer.emplace(o.level), o.sdf, MatchingLevelCaption(o.level));
+  }
   SdfRecordReader reader(o.sdf, o.begin, o.end);
   reader.SetKeep(SdfRecordReader::Keep::MolBlock);
   TextFileWriter out(o.out);
@@ -201,7 +207,7 @@ int Keys(const KeysOptions& o) {
     }
     list.Commit();
   }
-  if (normalization)
+  if (normalization && (o.levelGiven || normalization->KeptAsWrittenCount() > 0))
     std::fprintf(stderr, "%s\n", normalization->Summary().c_str());
   return 0;
 }

@@ -6,7 +6,7 @@ namespace korvane::cli {
 int RunSmf(const std::vector<std::string>& args) {
   static constexpr char kUsage[] =
       "usage: korvane-dupes smf <sdf> [--out <smf>] [--frags <file>] [--threads <n>]\n"
-      "                         [--normalize] [--skip-bad]\n"
+      "                         [--as-written | --normalize | --parent] [--skip-bad]\n"
       "  Writes the fragment-list file and the SMF file of fragment counts, loads\n"
       "  the SMF file back and reports its size.\n"
       "  <sdf>      the SD file; - reads standard input (then --out is needed)\n"
@@ -15,8 +15,8 @@ int RunSmf(const std::vector<std::string>& args) {
       "  --frags    also keep the fragment-list file here (default: a working\n"
       "             file, removed at the end)\n"
       "  --threads  threads that generate fragments (default: one per core)\n"
-      "  --normalize  order-independent mode (atom order and Kekule form do not\n"
-      "               matter)\n"
+      "  --as-written, --normalize (the default), --parent  the matching level\n"
+      "             (see find --help)\n"
       "  --skip-bad   go on past a record that cannot be read: it is named on\n"
       "               stderr and gets an empty row\n";
   return RunFragmentCommand({"smf", kUsage, true}, args);

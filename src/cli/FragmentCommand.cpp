@@ -7,7 +7,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
-#include "cli/NormalizeOption.h"
+#include "cli/LevelOption.h"
 #include "cli/SkippedReport.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
@@ -45,8 +45,8 @@ class RunMessages : public MessageSink {
   const CommandFiles& files_;
 };
 
-int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, bool skipBad,
-        CommandFiles& files) {
+int Run(const FragmentCommandShape& shape, const CliArgs& args,
+        std::optional<MatchingLevel> levelGiven, bool skipBad, CommandFiles& files) {
   const std::string given = args.Positional()[0];
   if (shape.writeSmf && !args.Value("--out") && IsOneTimeStream(given))
     throw CliUsageError("an SD file read from a stream needs --out for its SMF file");
@@ -73,8 +73,12 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, 
   run.Threads = args.IntValue("--threads", 1, 64).value_or(0);
   run.SkipBadRecords = skipBad;
   std::optional<RdkitNormalizer> normalizer;
-  if (normalize)
-    run.Normalizer = &normalizer.emplace();
+  const MatchingLevel level = levelGiven.value_or(MatchingLevel::Structure);
+  const bool normalize = level != MatchingLevel::AsWritten;
+  if (normalize) {
+    run.Normalizer = &normalizer.emplace(level);
+    run.LevelCaption = MatchingLevelCaption(level);
+  }
 
   // Reports go to stdout unless a file is written there.
   std::FILE* report = (shape.writeSmf ? smfOut : run.FragmentListPath) == "-" ? stderr : stdout;
@@ -84,7 +88,9 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, 
   run.WriteFragmentList(progress, messages);
   progress.Clear();
   ReportSkipped(files, sdf, run.Skipped(), records);
-  if (normalize) {
+  // Said when the level was asked for by name or some records could not be
+  // read at it.
+  if (normalize && (levelGiven || run.KeptAsWrittenCount() > 0)) {
     progress.Clear();
     std::fprintf(report, "%s\n", run.NormalizationSummary().c_str());
   }
@@ -119,7 +125,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args, bool normalize, 
 int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std::string>& args) {
   return RunReportingErrors(shape.name, shape.usage, [&](CommandFiles& files) {
     std::vector<std::string> rest = args;
-    const bool normalize = TakeNormalizeOption(rest);
+    const std::optional<MatchingLevel> level = TakeLevelOption(rest);
     const bool skipBad = shape.writeSmf && TakeFlag(rest, "--skip-bad");
     CliArgs parsed(rest, shape.writeSmf
                              ? std::vector<std::string_view>{"--out", "--frags", "--threads"}
@@ -130,7 +136,7 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
     }
     parsed.ExpectPositional(1, "<sdf>");
     parsed.IntValue("--threads", 1, 64);
-    return Run(shape, parsed, normalize, skipBad, files);
+    return Run(shape, parsed, level, skipBad, files);
   });
 }
 

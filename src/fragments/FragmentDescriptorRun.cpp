@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/ThreadCount.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/Rounding.h"
@@ -321,9 +322,8 @@ void FragmentDescriptorRun::WriteRecords(ProgressSink& progress, MessageSink& me
   Counts_ = std::make_unique<Counts>();
   Normalization_.reset();
   if (Normalizer)
-    Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_);
-  const int workers =
-      Threads > 0 ? Threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    Normalization_ = std::make_unique<NormalizationStep>(*Normalizer, SdfPath_, LevelCaption);
+  const int workers = ThreadCount(Threads);
   if (!CountWhileReading && (workers == 1 || Compounds_ < 64)) {
     WriteSequential(progress, messages);
   } else {
@@ -762,6 +762,10 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   if (list)
     list->Commit();
   CurrentCompound_ = 0;
+}
+
+std::int64_t FragmentDescriptorRun::KeptAsWrittenCount() const {
+  return Normalization_ ? Normalization_->KeptAsWrittenCount() : 0;
 }
 
 std::string FragmentDescriptorRun::NormalizationSummary() const {

@@ -43,10 +43,12 @@ class FragmentDescriptorRun {
   // Threads that generate fragments (records are still written in file
   // order); 1 keeps everything on the calling thread, 0 takes one per core.
   int Threads = 1;
-  // Order-independent mode: each record's MOL block goes through this
+  // The structure and parent levels: each record's MOL block goes through this
   // normalizer before it is fragmented; none (the default) fragments the
   // blocks as written. Records it cannot normalize are warned about and kept.
   const MolBlockNormalizer* Normalizer = nullptr;
+  // Opens the normalization summary ("Structure level", "Parent level").
+  std::string LevelCaption = "Structure level";
   // A record that cannot be read stops the run (EInputError at its line);
   // with this set it is skipped instead: its block in the fragment-list file
   // is empty (so its SMF row is empty and the numbering stays), the reader's
@@ -72,6 +74,8 @@ class FragmentDescriptorRun {
   // After WriteFragmentList with a normalizer: its summary line and the
   // records kept as written; "" and 0 without one.
   std::string NormalizationSummary() const;
+  // Records the normalizer could not read, fragmented as written instead.
+  std::int64_t KeptAsWrittenCount() const;
   std::int64_t KeptAsWritten() const;
 
   // F1-F3: writes the fragment-list file.

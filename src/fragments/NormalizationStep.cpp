@@ -4,8 +4,9 @@
 
 namespace korvane {
 
-NormalizationStep::NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath)
-    : normalizer_(normalizer), sdfPath_(std::move(sdfPath)) {}
+NormalizationStep::NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath,
+                                     std::string levelCaption)
+    : normalizer_(normalizer), sdfPath_(std::move(sdfPath)), levelCaption_(std::move(levelCaption)) {}
 
 std::span<const std::string> NormalizationStep::Apply(std::span<const std::string> molLines,
                                                       std::int64_t record,
@@ -27,7 +28,7 @@ std::span<const std::string> NormalizationStep::Apply(std::span<const std::strin
 
 std::string NormalizationStep::Summary() const {
   const std::int64_t normalized = normalized_.load();
-  return "Order-independent mode: " + std::to_string(normalized) +
+  return levelCaption_ + ": " + std::to_string(normalized) +
          (normalized == 1 ? " record" : " records") + " normalized, " +
          std::to_string(keptAsWritten_.load()) + " kept as written.";
 }

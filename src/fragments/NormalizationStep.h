@@ -21,9 +21,11 @@ namespace korvane {
 class NormalizationStep {
  public:
   // Caption of the step's warnings, by which a front end can tell them apart.
-  static constexpr char kCaption[] = "Order-independent mode";
+  static constexpr char kCaption[] = "Normalization";
 
-  NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath);
+  // levelCaption opens the summary: "Structure level", "Parent level".
+  NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath,
+                    std::string levelCaption = "Structure level");
 
   // The lines to fragment: the normalized block, held in buffer, or, when the
   // record cannot be normalized, molLines themselves. record is the 1-based
@@ -35,12 +37,13 @@ class NormalizationStep {
   std::int64_t KeptAsWrittenCount() const { return keptAsWritten_.load(); }
 
   // One line for the run's summary, e.g.
-  // "Order-independent mode: 498 records normalized, 2 kept as written."
+  // "Structure level: 498 records normalized, 2 kept as written."
   std::string Summary() const;
 
  private:
   const MolBlockNormalizer& normalizer_;
   const std::string sdfPath_;
+  const std::string levelCaption_;
   std::atomic<std::int64_t> normalized_{0};
   std::atomic<std::int64_t> keptAsWritten_{0};
 };

@@ -2,6 +2,8 @@
 
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/MolStandardize/MolStandardize.h>
+#include <GraphMol/MolStandardize/Tautomer.h>
 #include <GraphMol/PeriodicTable.h>
 #include <GraphMol/new_canon.h>
 #include <RDGeneral/RDLog.h>
@@ -23,6 +25,11 @@ namespace korvane {
 namespace {
 
 constexpr int kMaxV2000Count = 999;
+// The atom's index in the block as read, carried through every change.
+constexpr const char* kReadAtProp = "korvaneReadAt";
+// A canonical tautomer is chosen among at most this many: drug-like
+// molecules have far fewer, and a pathological one must not stall the run.
+constexpr unsigned kMaxTautomers = 200;
 // Property lines of V2000 hold at most eight atom/value pairs each.
 constexpr int kPairsPerPropertyLine = 8;
 // The sanitization steps that valence checks, ring perception and aromaticity
@@ -168,6 +175,8 @@ bool AddAtom(RDKit::RWMol& mol, int a, const std::string& symbol, std::string& p
   }
   auto atom = std::make_unique<RDKit::Atom>(element);
   atom->setIsotope(isotope);
+  // Which atom line it came from, so the block written can carry its text.
+  atom->setProp(kReadAtProp, a);
   mol.addAtom(atom.release(), false, true);
   return true;
 }
@@ -340,20 +349,62 @@ std::unique_ptr<RDKit::RWMol> BuildMolecule(const V3000Ctab& ctab, std::vector<W
   return mol;
 }
 
-// Builds the molecule with build(), sanitizes it and ranks its atoms
-// canonically: ranks[atom as read] = its position in the block written,
-// oldAt[position] = the atom as read. False, with the problem, when the
-// structure cannot be read or ranked.
+// Hydrogens drawn as atoms become hydrogen counts of their heavy atoms, as
+// in a drawing without them: all of them, also a deuterium or a hydrogen
+// that fixes a stereo centre, since the fragments see neither isotopes of
+// hydrogen nor stereo (what each pair really is comes from the record as
+// written). A hydrogen with no heavy neighbour (H2, a hydride ion) stays.
+void FoldHydrogens(RDKit::RWMol& mol) {
+  RDKit::MolOps::RemoveHsParameters ps;
+  ps.removeIsotopes = true;
+  ps.removeDefiningBondStereo = true;
+  ps.removeWithWedgedBond = true;
+  ps.removeMapped = true;
+  ps.removeInSGroups = true;
+  ps.removeHydrides = true;
+  ps.removeNontetrahedralNeighbors = true;
+  ps.showWarnings = false;
+  RDKit::MolOps::removeHs(mol, ps, /*sanitize=*/false);
+  mol.updatePropertyCache(false);
+}
+
+// The parent a registration system keeps: the largest organic component
+// (salts and solvents set aside), neutralized where a neutral form exists,
+// as its canonical tautomer.
+std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
+                                       const RDKit::MolStandardize::TautomerEnumerator& tautomers) {
+  // The standardizer works from the aromatic form; a pyrrole-type nitrogen
+  // needs its hydrogen written down for the ring to be kekulized again.
+  RDKit::RWMol fixed(mol);
+  for (RDKit::Atom* atom : fixed.atoms()) {
+    atom->setNumExplicitHs(atom->getTotalNumHs());
+    atom->setNoImplicit(true);
+  }
+  RDKit::MolOps::Kekulize(fixed, /*markAtomsBonds=*/true);
+  std::unique_ptr<RDKit::RWMol> charge(RDKit::MolStandardize::chargeParent(fixed));
+  std::unique_ptr<RDKit::ROMol> canonical(tautomers.canonicalize(*charge));
+  auto parent = std::make_unique<RDKit::RWMol>(*canonical);
+  FoldHydrogens(*parent);
+  return parent;
+}
+
+// Builds the molecule with build(), sanitizes it, folds its hydrogens, takes
+// its parent at the parent level, and ranks its atoms canonically:
+// atomAt[position] = the atom of mol written there. False, with the problem,
+// when the structure cannot be read or ranked.
 template <class Build>
-bool BuildAndRank(const Build& build, int atomCount, int bondCount,
+bool BuildAndRank(const Build& build, const RDKit::MolStandardize::TautomerEnumerator* tautomers,
                   std::unique_ptr<RDKit::RWMol>& mol, std::vector<unsigned int>& ranks,
-                  std::vector<int>& oldAt, std::string& problem) {
+                  std::vector<int>& atomAt, std::string& problem) {
   try {
     mol = build();
     if (!mol)
       return false;
     unsigned int failedOp = 0;
     RDKit::MolOps::sanitizeMol(*mol, failedOp, kSanitizeOps);
+    FoldHydrogens(*mol);
+    if (tautomers)
+      mol = ParentOf(*mol, *tautomers);
     // Stereo marks do not enter the fragments, so they must not steer the
     // order either: two stereoisomers get the same numbering.
     RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
@@ -367,26 +418,35 @@ bool BuildAndRank(const Build& build, int atomCount, int bondCount,
     problem = "the structure could not be read";
     return false;
   }
-  if (ranks.size() != static_cast<size_t>(atomCount) ||
-      mol->getNumBonds() != static_cast<unsigned>(bondCount)) {
-    problem = "the toolkit changed the number of atoms or bonds";
+  const int atomCount = static_cast<int>(mol->getNumAtoms());
+  if (ranks.size() != static_cast<size_t>(atomCount)) {
+    problem = "the toolkit changed the number of atoms";
     return false;
   }
-  oldAt.assign(static_cast<size_t>(atomCount), -1);
+  atomAt.assign(static_cast<size_t>(atomCount), -1);
   for (int a = 0; a < atomCount; ++a) {
-    if (ranks[a] >= static_cast<unsigned>(atomCount) || oldAt[ranks[a]] != -1) {
+    if (ranks[a] >= static_cast<unsigned>(atomCount) || atomAt[ranks[a]] != -1) {
       problem = "the canonical ranking is not a numbering";
       return false;
     }
-    oldAt[ranks[a]] = a;
+    atomAt[ranks[a]] = a;
   }
   return true;
 }
 
-// The bonds with their atoms renumbered by rank, the lower number first,
-// sorted by those numbers; every aromatic bond gets bond code 4.
-void RankedBonds(const RDKit::RWMol& mol, const std::vector<unsigned int>& ranks,
-                 std::vector<WrittenBond>& bonds) {
+// The atom line an atom of mol was read from (-1 for an atom the parent
+// gained, which no line describes).
+int ReadAt(const RDKit::Atom& atom) {
+  int at = -1;
+  atom.getPropIfPresent(kReadAtProp, at);
+  return at;
+}
+
+// The bonds of mol with their atoms renumbered by rank, the lower number
+// first, sorted by those numbers; every aromatic bond gets bond code 4.
+std::vector<WrittenBond> RankedBonds(const RDKit::RWMol& mol,
+                                     const std::vector<unsigned int>& ranks) {
+  std::vector<WrittenBond> bonds(mol.getNumBonds());
   for (size_t b = 0; b < bonds.size(); ++b) {
     const RDKit::Bond* bond = mol.getBondWithIdx(static_cast<unsigned>(b));
     WrittenBond& w = bonds[b];
@@ -396,17 +456,18 @@ void RankedBonds(const RDKit::RWMol& mol, const std::vector<unsigned int>& ranks
       std::swap(w.first, w.second);
     if (bond->getIsAromatic()) {
       w.code = 4;
-    } else if (bond->getBondType() == RDKit::Bond::SINGLE) {
-      w.code = 1;
     } else if (bond->getBondType() == RDKit::Bond::DOUBLE) {
       w.code = 2;
     } else if (bond->getBondType() == RDKit::Bond::TRIPLE) {
       w.code = 3;
+    } else {
+      w.code = 1;
     }
   }
   std::sort(bonds.begin(), bonds.end(), [](const WrittenBond& x, const WrittenBond& y) {
     return x.first != y.first ? x.first < y.first : x.second < y.second;
   });
+  return bonds;
 }
 
 // Writes lines into the caller's list, reusing its strings; Finish drops
@@ -434,7 +495,13 @@ struct RdkitNormalizer::QuietLogs {
   RDLog::LogStateSetter disabled;
 };
 
-RdkitNormalizer::RdkitNormalizer() : quietLogs_(std::make_unique<QuietLogs>()) {}
+RdkitNormalizer::RdkitNormalizer(MatchingLevel level)
+    : level_(level), quietLogs_(std::make_unique<QuietLogs>()) {
+  if (level_ == MatchingLevel::Parent) {
+    tautomers_ = std::make_unique<RDKit::MolStandardize::TautomerEnumerator>();
+    tautomers_->setMaxTautomers(kMaxTautomers);
+  }
+}
 
 RdkitNormalizer::~RdkitNormalizer() = default;
 
@@ -455,29 +522,33 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     problem = "the counts line does not hold two integers";
     return false;
   }
-  const int atomCount = *atoms;
-  const int bondCount = *bondLines;
-  if (atomCount == 0) {
+  const int readAtoms = *atoms;
+  const int readBonds = *bondLines;
+  if (readAtoms == 0) {
     normalized.assign(molLines.begin(), molLines.end());
     return true;
   }
-  if (atomCount < 0 || bondCount < 0 || atomCount > kMaxV2000Count || bondCount > kMaxV2000Count) {
-    problem = "the counts line announces " + std::to_string(atomCount) + " atoms and " +
-              std::to_string(bondCount) + " bonds";
+  if (readAtoms < 0 || readBonds < 0 || readAtoms > kMaxV2000Count || readBonds > kMaxV2000Count) {
+    problem = "the counts line announces " + std::to_string(readAtoms) + " atoms and " +
+              std::to_string(readBonds) + " bonds";
     return false;
   }
-  if (molLines.size() < static_cast<size_t>(atomCount) + bondCount + 4) {
+  if (molLines.size() < static_cast<size_t>(readAtoms) + readBonds + 4) {
     problem = "the block ends before its last atom or bond line";
     return false;
   }
 
-  std::vector<WrittenBond> bonds;
+  std::vector<WrittenBond> readBondList;
   std::unique_ptr<RDKit::RWMol> mol;
   std::vector<unsigned int> ranks;
-  std::vector<int> oldAt;
-  const auto build = [&] { return BuildMolecule(molLines, atomCount, bondCount, bonds, problem); };
-  if (!BuildAndRank(build, atomCount, bondCount, mol, ranks, oldAt, problem))
+  std::vector<int> atomAt;
+  const auto build = [&] {
+    return BuildMolecule(molLines, readAtoms, readBonds, readBondList, problem);
+  };
+  if (!BuildAndRank(build, tautomers_.get(), mol, ranks, atomAt, problem))
     return false;
+  const int atomCount = static_cast<int>(atomAt.size());
+  const std::vector<WrittenBond> bonds = RankedBonds(*mol, ranks);
 
   // From here on nothing fails: the block is written straight into the
   // caller's lines, whose strings keep their storage from record to record.
@@ -488,24 +559,34 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
     std::string& line = out.Next();
     AppendInt(line, atomCount, 3);
-    AppendInt(line, bondCount, 3);
+    AppendInt(line, static_cast<int>(bonds.size()), 3);
     line.append("  0  0  0  0  0  0  0  0999 V2000");
   }
 
   std::vector<std::pair<int, int>> charges;
   std::vector<std::pair<int, int>> isotopes;
   std::vector<std::pair<int, int>> radicals;
+  const RDKit::PeriodicTable* table = RDKit::PeriodicTable::getTable();
   for (int pos = 0; pos < atomCount; ++pos) {
-    const int old = oldAt[pos];
-    const std::string_view written = WithoutLineEnd(molLines[4 + old]);
-    const RDKit::Atom* atom = mol->getAtomWithIdx(old);
-    // The coordinates and the symbol are copied as written, so the fragment
-    // reader codes each atom exactly as it would in the original block; the
-    // mark field travels with its atom for the same reason.
+    const RDKit::Atom* atom = mol->getAtomWithIdx(static_cast<unsigned>(atomAt[pos]));
+    const int readAt = ReadAt(*atom);
+    // The coordinates, the symbol and the mark field are copied as written,
+    // so the fragment reader codes each atom exactly as it would in the
+    // original block; an atom no line describes gets its element's symbol.
+    const std::string_view written =
+        readAt >= 0 ? WithoutLineEnd(molLines[4 + static_cast<size_t>(readAt)]) : "";
     std::string& line = out.Next();
-    line.assign(Field(written, 1, 31));
+    if (readAt >= 0)
+      line.assign(Field(written, 1, 31));
+    else
+      line.assign("    0.0000    0.0000    0.0000 ");
     line.resize(31, ' ');
-    const std::string_view symbol = Trimmed(Field(written, 32, 34));
+    std::string_view symbol = Trimmed(Field(written, 32, 34));
+    std::string elementSymbol;
+    if (readAt < 0 || symbol == "D" || symbol == "T") {
+      elementSymbol = table->getElementSymbol(atom->getAtomicNum());
+      symbol = elementSymbol;
+    }
     std::string_view mark = Field(written, 40, 42);
     if (Trimmed(mark).empty())
       mark = "  0";
@@ -528,7 +609,6 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
       radicals.emplace_back(pos + 1, 3);
   }
 
-  RankedBonds(*mol, ranks, bonds);
   for (const WrittenBond& b : bonds) {
     // 111222tttsssxxxrrrccc
     std::string& line = out.Next();
@@ -555,20 +635,21 @@ bool RdkitNormalizer::NormalizeV3000(std::span<const std::string> molLines,
     problem = e.what();
     return false;
   }
-  const int atomCount = static_cast<int>(ctab.Atoms.size());
-  const int bondCount = static_cast<int>(ctab.Bonds.size());
-  if (atomCount == 0) {
+  if (ctab.Atoms.empty()) {
     normalized.assign(molLines.begin(), molLines.end());
     return true;
   }
 
-  std::vector<WrittenBond> bonds;
+  std::vector<WrittenBond> readBondList;
   std::unique_ptr<RDKit::RWMol> mol;
   std::vector<unsigned int> ranks;
-  std::vector<int> oldAt;
-  const auto build = [&] { return BuildMolecule(ctab, bonds, problem); };
-  if (!BuildAndRank(build, atomCount, bondCount, mol, ranks, oldAt, problem))
+  std::vector<int> atomAt;
+  const auto build = [&] { return BuildMolecule(ctab, readBondList, problem); };
+  if (!BuildAndRank(build, tautomers_.get(), mol, ranks, atomAt, problem))
     return false;
+  const int atomCount = static_cast<int>(atomAt.size());
+  const std::vector<WrittenBond> bonds = RankedBonds(*mol, ranks);
+  const RDKit::PeriodicTable* table = RDKit::PeriodicTable::getTable();
 
   // A V3000 block again, which holds a molecule of any size; the symbol and
   // the parity (the fragment reader's mark) travel with their atom.
@@ -577,31 +658,37 @@ bool RdkitNormalizer::NormalizeV3000(std::span<const std::string> molLines,
     out.Next().assign(WithoutLineEnd(molLines[i]));
   out.Next() = "  0  0  0     0  0            999 V3000";
   out.Next() = "M  V30 BEGIN CTAB";
-  out.Next() =
-      "M  V30 COUNTS " + std::to_string(atomCount) + " " + std::to_string(bondCount) + " 0 0 0";
+  out.Next() = "M  V30 COUNTS " + std::to_string(atomCount) + " " +
+               std::to_string(bonds.size()) + " 0 0 0";
   out.Next() = "M  V30 BEGIN ATOM";
   for (int pos = 0; pos < atomCount; ++pos) {
-    const int old = oldAt[pos];
-    const V3000Ctab::Atom& written = ctab.Atoms[static_cast<size_t>(old)];
-    const RDKit::Atom* atom = mol->getAtomWithIdx(old);
+    const RDKit::Atom* atom = mol->getAtomWithIdx(static_cast<unsigned>(atomAt[pos]));
+    const int readAt = ReadAt(*atom);
+    const V3000Ctab::Atom* written =
+        readAt >= 0 ? &ctab.Atoms[static_cast<size_t>(readAt)] : nullptr;
+    const std::string symbol = written && written->Symbol != "D" && written->Symbol != "T"
+                                   ? written->Symbol
+                                   : table->getElementSymbol(atom->getAtomicNum());
     // index type x y z aamap [CHG=c] [RAD=r] [CFG=p] [MASS=m]
     std::string& line = out.Next();
-    line = "M  V30 " + std::to_string(pos + 1) + " " + written.Symbol + " " +
-           FloatToStr(written.X) + " " + FloatToStr(written.Y) + " " + FloatToStr(written.Z) + " 0";
+    line = "M  V30 " + std::to_string(pos + 1) + " " + symbol + " " +
+           (written ? FloatToStr(written->X) + " " + FloatToStr(written->Y) + " " +
+                          FloatToStr(written->Z)
+                    : std::string("0 0 0")) +
+           " 0";
     if (atom->getFormalCharge() != 0)
       line += " CHG=" + std::to_string(atom->getFormalCharge());
     if (atom->getNumRadicalElectrons() == 1)
       line += " RAD=2";
     if (atom->getNumRadicalElectrons() == 2)
       line += " RAD=3";
-    if (written.Parity != 0)
-      line += " CFG=" + std::to_string(written.Parity);
+    if (written && written->Parity != 0)
+      line += " CFG=" + std::to_string(written->Parity);
     if (atom->getIsotope() != 0)
       line += " MASS=" + std::to_string(atom->getIsotope());
   }
   out.Next() = "M  V30 END ATOM";
-  RankedBonds(*mol, ranks, bonds);
-  if (bondCount > 0) {
+  if (!bonds.empty()) {
     out.Next() = "M  V30 BEGIN BOND";
     int k = 0;
     for (const WrittenBond& b : bonds) {

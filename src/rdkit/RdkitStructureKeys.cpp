@@ -4,11 +4,15 @@
 
 #include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/MolStandardize/MolStandardize.h>
+#include <GraphMol/MolStandardize/Tautomer.h>
 #include <GraphMol/RWMol.h>
 #include <GraphMol/SmilesParse/SmilesWrite.h>
 #include <RDGeneral/RDLog.h>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace korvane {
 
@@ -61,7 +65,14 @@ struct RdkitStructureKeys::QuietLogs {
   RDLog::LogStateSetter disabled;
 };
 
-RdkitStructureKeys::RdkitStructureKeys() : quietLogs_(std::make_unique<QuietLogs>()) {}
+// The standardizer's catalogues, read once.
+struct RdkitStructureKeys::Standardizer {
+  RDKit::MolStandardize::TautomerEnumerator tautomers;
+  Standardizer() { tautomers.setMaxTautomers(200); }
+};
+
+RdkitStructureKeys::RdkitStructureKeys()
+    : quietLogs_(std::make_unique<QuietLogs>()), standardizer_(std::make_unique<Standardizer>()) {}
 
 RdkitStructureKeys::~RdkitStructureKeys() = default;
 
@@ -71,6 +82,11 @@ StructureKeys RdkitStructureKeys::Compute(std::span<const std::string> molLines)
     std::unique_ptr<RDKit::RWMol> mol = MolFromLines(molLines, true);
     if (!mol) {
       keys.problem = "RDKit could not read the structure";
+      return keys;
+    }
+    // Two empty records are not one compound: nothing says what either is.
+    if (mol->getNumAtoms() == 0) {
+      keys.problem = "the record has no atoms";
       return keys;
     }
     keys.full = Smiles(*mol);
@@ -97,6 +113,57 @@ StructureKeys RdkitStructureKeys::Compute(std::span<const std::string> molLines)
   if (!keys.readable && keys.problem.empty())
     keys.problem = "RDKit could not read the structure";
   return keys;
+}
+
+void RdkitStructureKeys::AddParents(std::span<const std::string> molLines,
+                                    StructureKeys& keys) const {
+  if (!keys.readable || keys.parentsKnown)
+    return;
+  try {
+    std::unique_ptr<RDKit::RWMol> mol = MolFromLines(molLines, true);
+    if (!mol)
+      return;
+    std::unique_ptr<RDKit::RWMol> fragment(RDKit::MolStandardize::fragmentParent(*mol));
+    std::unique_ptr<RDKit::RWMol> charge(
+        RDKit::MolStandardize::chargeParent(*fragment, RDKit::MolStandardize::defaultCleanupParameters,
+                                            /*skip_standardize=*/true));
+    std::unique_ptr<RDKit::ROMol> tautomer(standardizer_->tautomers.canonicalize(*charge));
+    // What the largest component leaves: each other component neutralized,
+    // so "HCl" and "Cl-" are one salt.
+    std::vector<std::string> others;
+    const std::string kept = Smiles(*fragment);
+    bool skipped = false;
+    for (const auto& piece : RDKit::MolOps::getMolFrags(*mol, /*sanitizeFrags=*/false)) {
+      // Each component cleaned up as the whole was, so the kept one is known
+      // by its SMILES and is left out once.
+      RDKit::RWMol drawn(*piece);
+      std::unique_ptr<RDKit::RWMol> cleaned(RDKit::MolStandardize::fragmentParent(drawn));
+      if (!skipped && Smiles(*cleaned) == kept) {
+        skipped = true;
+        continue;
+      }
+      std::unique_ptr<RDKit::RWMol> neutral(RDKit::MolStandardize::chargeParent(
+          *cleaned, RDKit::MolStandardize::defaultCleanupParameters, /*skip_standardize=*/true));
+      others.push_back(Smiles(*neutral));
+    }
+    std::sort(others.begin(), others.end());
+    StructureKeys parents = keys;
+    parents.fragmentParent = kept;
+    parents.chargeParent = Smiles(*charge);
+    parents.tautomerParent = Smiles(*tautomer);
+    for (const std::string& other : others)
+      parents.otherComponents += (parents.otherComponents.empty() ? "" : ".") + other;
+    if (parents.tautomerParent == parents.chargeParent)
+      parents.tautomerParent.clear();
+    if (parents.chargeParent == parents.fragmentParent)
+      parents.chargeParent.clear();
+    if (parents.fragmentParent == parents.full)
+      parents.fragmentParent.clear();
+    parents.parentsKnown = true;
+    keys = std::move(parents);
+  } catch (...) {
+    // The parent stays unknown: RDKit's standardizer gave up on this record.
+  }
 }
 
 }  // namespace korvane

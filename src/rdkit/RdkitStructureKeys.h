@@ -22,13 +22,22 @@ class RdkitStructureKeys {
   RdkitStructureKeys(const RdkitStructureKeys&) = delete;
   RdkitStructureKeys& operator=(const RdkitStructureKeys&) = delete;
 
-  // Never throws: a block RDKit cannot read gives keys that are not readable,
-  // with the reason.
+  // Never throws: a block RDKit cannot read, or one without atoms, gives
+  // keys that are not readable, with the reason.
   StructureKeys Compute(std::span<const std::string> molLines) const;
+
+  // Adds the parent forms to keys computed from the same lines (readable
+  // ones): the largest organic component, neutralized, and its canonical
+  // tautomer, as RDKit's standardizer makes them. A record whose parent
+  // RDKit cannot make keeps no parent forms (its pairs of two constitutions
+  // stay "other").
+  void AddParents(std::span<const std::string> molLines, StructureKeys& keys) const;
 
  private:
   struct QuietLogs;
   std::unique_ptr<QuietLogs> quietLogs_;
+  struct Standardizer;
+  std::unique_ptr<Standardizer> standardizer_;
 };
 
 }  // namespace korvane

@@ -20,6 +20,17 @@ struct StructureKeys {
   // Stereo centres and double bonds whose configuration the record fixes.
   int definedStereo = 0;
 
+  // The parent forms, made only for records whose pairs need them (two
+  // constitutions): the largest organic component as drawn, that component
+  // neutralized, and its canonical tautomer; a form equal to the one before
+  // it is left empty. otherComponents: what was set aside (salts, solvents),
+  // each neutralized, sorted and joined by ".".
+  bool parentsKnown = false;
+  std::string fragmentParent;
+  std::string chargeParent;
+  std::string tautomerParent;
+  std::string otherComponents;
+
   const std::string& Full() const { return full; }
   const std::string& WithoutStereo() const { return withoutStereo.empty() ? full : withoutStereo; }
   const std::string& WithoutIsotopes() const {
@@ -27,6 +38,15 @@ struct StructureKeys {
   }
   const std::string& Constitution() const {
     return constitution.empty() ? WithoutStereo() : constitution;
+  }
+  const std::string& FragmentParent() const {
+    return fragmentParent.empty() ? full : fragmentParent;
+  }
+  const std::string& ChargeParent() const {
+    return chargeParent.empty() ? FragmentParent() : chargeParent;
+  }
+  const std::string& TautomerParent() const {
+    return tautomerParent.empty() ? ChargeParent() : tautomerParent;
   }
 };
 

@@ -294,10 +294,10 @@ TEST_F(SdRecordShapes, EveryReaderCutsTheSameBlocksAndRefusesTheSameRecords) {
     {
       const AllPairs store(records);
       const DuplicateGroups groups(store);
-      const cli::PairRelations relations(path, groups, 1);
+      const PairRelations relations(path, groups, 1);
       const RdkitStructureKeys rdkit;
       std::vector<std::int32_t> unreadableForShape;
-      for (const cli::PairRelations::Unreadable& u : relations.UnreadableRecords()) {
+      for (const PairRelations::Unreadable& u : relations.UnreadableRecords()) {
         if (!shape.records[u.compound - 1].mol) {
           unreadableForShape.push_back(u.compound);
           EXPECT_EQ(path + ":" + std::to_string(u.line) + ": " + u.problem,

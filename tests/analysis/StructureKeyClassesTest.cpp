@@ -64,7 +64,7 @@ TEST(StructureKeyClasses, EveryPairGetsWhatTheRecordsReadAloneAndTheWholeFileGiv
       alone.push_back(rdkit.Compute(blocks[static_cast<std::size_t>(n)]));
     const AllAlike store(count);
     const DuplicateGroups groups(store);
-    const cli::PairRelations wholeFile(Fixture(name).string(), groups, 1);
+    const PairRelations wholeFile(Fixture(name).string(), groups, 1);
 
     StructureKeyClasses classes;
     const auto read = [&](std::int32_t n) { return blocks[static_cast<std::size_t>(n)]; };

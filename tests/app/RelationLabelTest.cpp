@@ -42,7 +42,7 @@ TEST_F(RelationLabelDisplay, EachPairOnShowCarriesItsRelation) {
       {nullptr, "10", "", ""},                                  // another pose
       {"11", "12", "ISOTOPOLOGUE", ""},
       {"13", "14", "OTHER STRUCTURE", ""},
-      {"15", "16", "", ""},  // RDKit cannot read them: no claim either way
+      {"15", "16", "UNKNOWN", "RDKit cannot read one of the two structures, or one has no atoms"},
       {"17", "", "", ""},    // no duplicate at all
   };
   for (const Step& step : steps) {

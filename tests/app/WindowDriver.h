@@ -29,7 +29,10 @@ namespace korvane::testing {
 // writes its fixed-name files there).
 class WindowDriver {
  public:
+  // The window's tests pin the fragment rules on the records as written;
+  // the tests of the matching levels choose theirs.
   WindowDriver() : window(std::make_unique<TForm16>(&dialogs)) {
+    window->SetMatchingLevel(MatchingLevel::AsWritten);
     EXPECT_TRUE(dir.isValid());
     previousDir = QDir::currentPath();
     QDir::setCurrent(dir.path());

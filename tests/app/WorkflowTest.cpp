@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -220,26 +221,32 @@ TEST(Workflow, RecordWithoutMolEndIsRefusedWithItsLine) {
   EXPECT_FALSE(WindowDriver::Exists(w.Path("open.SMF")));
 }
 
-TEST(Workflow, OrderIndependentBoxPicksTheFragmentModeAndTheLogSaysWhich) {
+TEST(Workflow, LevelBoxPicksHowRecordsAreReadAndTheLogSaysWhich) {
+  // The window starts at the structure level; the driver picks "as written".
+  TForm16 fresh;
+  EXPECT_EQ(fresh.ChosenMatchingLevel(), MatchingLevel::Structure);
+
   WindowDriver w;
-  auto* box = w.Get<QCheckBox>("CheckBox1");
-  EXPECT_FALSE(box->isChecked());
-  EXPECT_EQ(box->geometry().topLeft(), QPoint(375, 52));
+  auto* box = w.Get<QComboBox>("LevelBox");
+  EXPECT_EQ(box->geometry().topLeft(), QPoint(375, 50));
+  EXPECT_EQ(box->currentText().toStdString(), "as written");
   w.OpenSd(w.WriteFile("four.sdf", Records(4)));
   w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty());
   std::vector<std::string> log = w.Log();
   for (const std::string& line : log)
-    EXPECT_EQ(line.find("mode"), std::string::npos) << line;
+    EXPECT_EQ(line.find("level"), std::string::npos) << line;
 
-  box->setChecked(true);
-  w.Get<QLineEdit>("Edit1")->clear();  // back to the fragment run
-  w.Analyze();
-  ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
-  log = w.Log();
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "Order-independent mode: 4 records normalized, 0 kept as written."),
-            log.end());
+  for (const auto& [level, summary] :
+       {std::pair{MatchingLevel::Structure, "Structure level: 4 records normalized, 0 kept as written."},
+        std::pair{MatchingLevel::Parent, "Parent level: 4 records normalized, 0 kept as written."}}) {
+    w.window->SetMatchingLevel(level);
+    w.Get<QLineEdit>("Edit1")->clear();  // back to the fragment run
+    w.Analyze();
+    ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+    log = w.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), summary), log.end()) << summary;
+  }
 }
 
 TEST(Workflow, TableKindWithOnlyAnSmfMatrixIsRefused) {

@@ -103,7 +103,7 @@ TEST_F(FragmentCommandsTest, OutputPathsCanBeChosen) {
 TEST_F(FragmentCommandsTest, ReadingErrorNamesTheLineAndKeepsTheOldSmf) {
   WriteBroken("broken.sdf");
   std::ofstream(dir_ / "broken.SMF", std::ios::binary) << "earlier\r\n";
-  Outcome o = Run("smf broken.sdf");
+  Outcome o = Run("smf broken.sdf --as-written");
   EXPECT_EQ(o.status, 1);
   // The third atom of the first record is line 7; the window's message, then
   // what was wrong in plain words.

@@ -125,10 +125,10 @@ TEST_F(KeysCommand, RangesOnTheCommandLineSplitTheRowsOfTheWholeFile) {
 
 TEST_F(KeysCommand, DamagedRecordNamesTheFileAndItsOffset) {
   const std::string sdf = Fixture("find_bad_atom.sdf");
-  const CliResult r = Run({"keys", sdf});
+  const CliResult r = Run({"keys", sdf, "--as-written"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind(sdf + ": the record at byte ", 0), 0u) << r.err;
-  const CliResult skipped = Run({"keys", sdf, "--skip-bad"});
+  const CliResult skipped = Run({"keys", sdf, "--skip-bad", "--as-written"});
   EXPECT_EQ(skipped.status, 0) << skipped.err;
   EXPECT_NE(skipped.out.find("\t-\t-\n"), std::string::npos) << skipped.out;
   EXPECT_NE(skipped.err.find("it is skipped"), std::string::npos) << skipped.err;

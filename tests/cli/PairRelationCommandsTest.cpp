@@ -15,7 +15,7 @@ namespace {
 using PairRelationCommands = ScratchFolder;
 
 TEST_F(PairRelationCommands, FindRelationPrintsEachPairOnceWithWhatItIs) {
-  const CliResult r = Run({"find", Fixture("relation_pairs.sdf"), "--relation"});
+  const CliResult r = Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--as-written"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
                               "1\t2\tstereoisomers",
@@ -44,7 +44,7 @@ TEST_F(PairRelationCommands, FindRelationPrintsEachPairOnceWithWhatItIs) {
 
 TEST_F(PairRelationCommands, FindKeepsItsPairLinesAndCountsRelationsInTheSummary) {
   const std::string sdf = Fixture("relation_pairs.sdf");
-  const CliResult r = Run({"find", sdf, "--relation"});
+  const CliResult r = Run({"find", sdf, "--relation", "--as-written"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Lines(r.out).size(), 15u);  // each pair once, with its relation
   EXPECT_NE(r.err.find("relation_pairs.sdf: 20 records read, 15 pairs in 6 groups (2 same, 10 "
@@ -54,11 +54,11 @@ TEST_F(PairRelationCommands, FindKeepsItsPairLinesAndCountsRelationsInTheSummary
       << r.err;
   // Without --relation (or with --no-relation) no RDKit pass: the pair lines
   // as the window logs them.
-  const CliResult plain = Run({"find", sdf});
+  const CliResult plain = Run({"find", sdf, "--as-written"});
   const std::vector<std::string> lines = Lines(plain.out);
   ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[0], "CPD=1  PROP=  CPD=2  PROP=");
-  EXPECT_EQ(Run({"find", sdf, "--no-relation"}).out, plain.out);
+  EXPECT_EQ(Run({"find", sdf, "--no-relation", "--as-written"}).out, plain.out);
   EXPECT_EQ(plain.err.find("RDKit"), std::string::npos) << plain.err;
   EXPECT_NE(plain.err.find("15 pairs in 6 groups; 10 compounds that clean --keep-first "
                            "--by-descriptors would remove ("),
@@ -68,7 +68,8 @@ TEST_F(PairRelationCommands, FindKeepsItsPairLinesAndCountsRelationsInTheSummary
 
 TEST_F(PairRelationCommands, TableHasARelationColumnWithRelation) {
   const CliResult r =
-      Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--table", "-", "--quiet"});
+      Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--table", "-", "--quiet",
+                          "--as-written"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 16u) << r.out;
@@ -90,7 +91,8 @@ TEST_F(PairRelationCommands, CleanKeepFirstDeletesOnlyWhatTheChoiceMerges) {
   };
   const std::string sdf = Fixture("relation_pairs.sdf");
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"clean", sdf, "--keep-first", "--out", "out.SDF", "--quiet"};
+    std::vector<std::string> args = {"clean",   sdf,       "--keep-first", "--out",
+                                     "out.SDF", "--quiet", "--as-written"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliResult r = Run(args);
     SCOPED_TRACE(c.options.empty() ? "default" : c.options.front());
@@ -110,7 +112,7 @@ TEST_F(PairRelationCommands, CleanKeepFirstDeletesOnlyWhatTheChoiceMerges) {
 // stereoisomers. Copies that share one RDKit reading must still get what
 // each record read by itself gives.
 TEST_F(PairRelationCommands, CopiesThatDifferOnlyByCoordinatesGetWhatTheirOwnReadingsSay) {
-  const CliResult r = Run({"find", Fixture("relation_classes.sdf"), "--relation"});
+  const CliResult r = Run({"find", Fixture("relation_classes.sdf"), "--relation", "--as-written"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   for (const char* expected : {

@@ -51,26 +51,26 @@ TEST_F(ResultTables, PropertyColumnsAndStandardOutput) {
 
 TEST_F(ResultTables, SummaryWithAndWithoutDuplicates) {
   const std::regex found(
-      R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds that clean --keep-first --by-descriptors would remove \([0-9.]+ s\)\n)");
-  const CliResult r = Run({"find", kExample});
+      R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds that clean --keep-first --by-descriptors would remove \(as written, [0-9.]+ s\)\n)");
+  const CliResult r = Run({"find", kExample, "--as-written"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(std::regex_match(r.err, found)) << r.err;
 
   const std::string three = Fixture("three_records.sdf");
-  const CliResult none = Run({"find", three});
+  const CliResult none = Run({"find", three, "--as-written"});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "");
   EXPECT_TRUE(std::regex_match(
-      none.err, std::regex(R"(three_records\.sdf: no duplicates among 3 records \([0-9.]+ s\)\n)")))
+      none.err, std::regex(R"(three_records\.sdf: no duplicates among 3 records \(as written, [0-9.]+ s\)\n)")))
       << none.err;
   EXPECT_EQ(Run({"find", three, "--quiet"}).err, "");
 
-  const CliResult clean = Run({"clean", kExample, "--keep-first", "--out", "c.SDF"});
+  const CliResult clean = Run({"clean", kExample, "--keep-first", "--out", "c.SDF", "--as-written"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_TRUE(std::regex_match(
       clean.err,
       std::regex(
-          R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds removed, 8 written to c\.SDF \([0-9.]+ s\)\n)")))
+          R"(.*example\.sdf: 12 records read, 5 pairs in 3 groups; 4 compounds removed, 8 written to c\.SDF \(as written, [0-9.]+ s\)\n)")))
       << clean.err;
 }
 

@@ -35,7 +35,7 @@ bool Mentions(const std::string& pairs, int compound) {
 
 TEST_F(SkipBad, WithoutTheOptionTheFirstBadRecordStopsTheRun) {
   const std::string sdf = Fixture("skip_bad_47.sdf");
-  const CliResult r = Run({"find", sdf});
+  const CliResult r = Run({"find", sdf, "--as-written"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("skip_bad_47.sdf:263: "), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
@@ -43,7 +43,7 @@ TEST_F(SkipBad, WithoutTheOptionTheFirstBadRecordStopsTheRun) {
 
 TEST_F(SkipBad, FindNamesTheSkippedRecordsAndPairsTheOthers) {
   const std::string sdf = Fixture("skip_bad_47.sdf");
-  const CliResult r = Run({"find", sdf, "--skip-bad"});
+  const CliResult r = Run({"find", sdf, "--skip-bad", "--as-written"});
   EXPECT_EQ(r.status, 0) << r.err;
   ExpectSkippedNamed(r.err);
   ASSERT_FALSE(r.out.empty());
@@ -56,7 +56,7 @@ TEST_F(SkipBad, FindNamesTheSkippedRecordsAndPairsTheOthers) {
 
 TEST_F(SkipBad, CleanKeepsTheSkippedRecordsAndSmfGivesThemEmptyRows) {
   const std::string sdf = Fixture("skip_bad_47.sdf");
-  const CliResult clean = Run({"clean", sdf, "--keep-first", "--skip-bad", "--out", "c.SDF"});
+  const CliResult clean = Run({"clean", sdf, "--keep-first", "--skip-bad", "--out", "c.SDF", "--as-written"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   ExpectSkippedNamed(clean.err);
   for (int skipped : {11, 27, 43})
@@ -68,7 +68,7 @@ TEST_F(SkipBad, CleanKeepsTheSkippedRecordsAndSmfGivesThemEmptyRows) {
   // One thread or two, the same file; the skipped rows are empty.
   for (const char* threads : {"1", "2"}) {
     const std::string out = std::string("s") + threads + ".SMF";
-    const CliResult smf = Run({"smf", sdf, "--skip-bad", "--threads", threads, "--out", out});
+    const CliResult smf = Run({"smf", sdf, "--skip-bad", "--threads", threads, "--out", out, "--as-written"});
     EXPECT_EQ(smf.status, 0) << smf.err;
     ExpectSkippedNamed(smf.err);
   }

@@ -72,7 +72,7 @@ TEST(NormalizationStep, KeepsARecordItCannotNormalizeAndWarnsOnceNamingFileAndRe
             "its fragments follow the atom order as written.");
   EXPECT_EQ(step.NormalizedCount(), 2);
   EXPECT_EQ(step.KeptAsWrittenCount(), 1);
-  EXPECT_EQ(step.Summary(), "Order-independent mode: 2 records normalized, 1 kept as written.");
+  EXPECT_EQ(step.Summary(), "Structure level: 2 records normalized, 1 kept as written.");
 }
 
 TEST(NormalizationStep, SummarySaysRecordForOne) {
@@ -82,7 +82,7 @@ TEST(NormalizationStep, SummarySaysRecordForOne) {
   Lines buffer;
   Lines good = {"good"};
   step.Apply(good, 1, buffer, sink);
-  EXPECT_EQ(step.Summary(), "Order-independent mode: 1 record normalized, 0 kept as written.");
+  EXPECT_EQ(step.Summary(), "Structure level: 1 record normalized, 0 kept as written.");
 }
 
 TEST(NormalizationStep, CountsTheRecordsOfSeveralThreads) {

@@ -54,7 +54,7 @@ class NormalizeCommands : public korvane::clitest::ScratchFolder {
   Outcome Run(const std::string& args) { return RunWords(args); }
 };
 
-constexpr char kSummary[] = "Order-independent mode: 48 records normalized, 0 kept as written.";
+constexpr char kSummary[] = "Structure level: 48 records normalized, 0 kept as written.";
 
 TEST_F(NormalizeCommands, FindPairsEachCompoundWithExactlyItsThreeTwins) {
   Outcome normalized = Run("find rings.sdf --normalize");
@@ -72,10 +72,10 @@ TEST_F(NormalizeCommands, FindPairsEachCompoundWithExactlyItsThreeTwins) {
   EXPECT_NE(normalized.err.find(kSummary), std::string::npos) << normalized.err;
 
   // As written, the atom order and the Kekule form keep the twins apart.
-  Outcome asWritten = Run("find rings.sdf");
+  Outcome asWritten = Run("find rings.sdf --as-written");
   ASSERT_EQ(asWritten.status, 0) << asWritten.err;
   EXPECT_LT(PairsOf(asWritten.out).size(), expected.size() / 2);
-  EXPECT_EQ(asWritten.err.find("Order-independent"), std::string::npos);
+  EXPECT_EQ(asWritten.err.find("level:"), std::string::npos);
 }
 
 TEST_F(NormalizeCommands, CleanKeepFirstKeepsOneRecordOfEachCompound) {
@@ -101,9 +101,16 @@ TEST_F(NormalizeCommands, SmfAndFragmentsReportTheModeAndTheDefaultStaysAsItWas)
   EXPECT_NE(fragments.out.find(kSummary), std::string::npos) << fragments.out;
   EXPECT_EQ(Slurp(dir_ / "alone.frags"), Slurp(dir_ / "norm.frags"));
 
-  Outcome plain = Run("smf rings.sdf --out plain.SMF --frags plain.frags");
+  // Without a level named, the structure level: the same files, and no
+  // count of normalized records when all of them could be read.
+  Outcome byDefault = Run("smf rings.sdf --out default.SMF --frags default.frags");
+  ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+  EXPECT_EQ(byDefault.out.find("level:"), std::string::npos) << byDefault.out;
+  EXPECT_EQ(Slurp(dir_ / "default.frags"), Slurp(dir_ / "norm.frags"));
+
+  Outcome plain = Run("smf rings.sdf --as-written --out plain.SMF --frags plain.frags");
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.out.find("Order-independent"), std::string::npos);
+  EXPECT_EQ(plain.out.find("level:"), std::string::npos);
   EXPECT_EQ(Slurp(dir_ / "plain.SMF"),
             Slurp(fs::path(KORVANE_TEST_DATA) / "norm_rings_default.SMF"));
   EXPECT_EQ(Slurp(dir_ / "plain.frags"),

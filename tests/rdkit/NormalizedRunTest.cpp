@@ -79,7 +79,7 @@ TEST_F(RunFolder, NormalizedEveryCompoundHasTheSmfRowOfItsTwins) {
   Run(run, 1);
   EXPECT_TRUE(messages_.messages.empty());
   EXPECT_EQ(run.NormalizationSummary(),
-            "Order-independent mode: 48 records normalized, 0 kept as written.");
+            "Structure level: 48 records normalized, 0 kept as written.");
   EXPECT_EQ(run.KeptAsWritten(), 0);
 
   TSMFv2_object smf;
@@ -128,15 +128,14 @@ TEST_F(RunFolder, NormalizedRunsAloneOrOnThreadsAlikeAndKeepsWhatItCannotNormali
         << messages_.messages[0].text;
     EXPECT_EQ(run.KeptAsWritten(), 1);
     EXPECT_EQ(run.NormalizationSummary(),
-              "Order-independent mode: 96 records normalized, 1 kept as written.");
+              "Structure level: 96 records normalized, 1 kept as written.");
   }
   EXPECT_EQ(files[0], files[1]);
 }
 
 TEST_F(RunFolder, NormalizedAReadingErrorPointsAtTheRecord) {
-  // The toolkit reads "D" as deuterium, the fragment reader refuses it as it
-  // does in the default mode; the normalized block has its own line order, so
-  // the error names the record's first line.
+  // Neither the toolkit nor the fragment reader knows "Xx": the record is
+  // fragmented as written, and the error names the atom's line.
   const std::string sdf = (dir_ / "deuterium.sdf").string();
   std::string fixture;
   {
@@ -144,7 +143,7 @@ TEST_F(RunFolder, NormalizedAReadingErrorPointsAtTheRecord) {
     fixture = Bytes(Data("norm_rings.sdf"));
     out << fixture;
     for (const std::string& line :
-         testing::MolLines(testing::Atoms({"C", "C", "D"}), {{1, 2, 1}, {2, 3, 1}}))
+         testing::MolLines(testing::Atoms({"C", "C", "Xx"}), {{1, 2, 1}, {2, 3, 1}}))
       out << line << "\n";
     out << "$$$$\n";
   }
@@ -156,7 +155,8 @@ TEST_F(RunFolder, NormalizedAReadingErrorPointsAtTheRecord) {
     FAIL() << "no reading error";
   } catch (const EInputError& e) {
     EXPECT_EQ(e.File(), sdf);
-    EXPECT_EQ(e.Line(), std::count(fixture.begin(), fixture.end(), '\n') + 1) << e.what();
+    // Line 7 of the record: the atom "Xx" itself.
+    EXPECT_EQ(e.Line(), std::count(fixture.begin(), fixture.end(), '\n') + 7) << e.what();
   }
 }
 

@@ -173,7 +173,7 @@ TEST(RdkitNormalizer, GivesTheSameBlockForAnyAtomOrder) {
   }
 }
 
-TEST(RdkitNormalizer, KeepsChargesIsotopesAndExplicitHydrogens) {
+TEST(RdkitNormalizer, KeepsChargesAndIsotopesAndFoldsDrawnHydrogens) {
   // Glycine zwitterion with every hydrogen drawn, carbon 13 at the alpha
   // carbon: N+ 1, C 2, C 3, =O 4, O- 5, H 6-10.
   Lines in = Block({{"N"}, {"C"}, {"C"}, {"O"}, {"O"}, {"H"}, {"H"}, {"H"}, {"H"}, {"H"}},
@@ -188,12 +188,13 @@ TEST(RdkitNormalizer, KeepsChargesIsotopesAndExplicitHydrogens) {
                     {2, 10, 1}},
                    {"M  CHG  2   1   1   5  -1", "M  ISO  1   2  13"});
   Parsed p = Parse(Normalized(in));
-  ASSERT_EQ(p.atoms.size(), 10u);
+  // The hydrogens become counts of their atoms, as in a drawing without them.
+  ASSERT_EQ(p.atoms.size(), 5u);
   EXPECT_EQ(
       std::count_if(p.atoms.begin(), p.atoms.end(), [](const Atom& a) { return a.symbol == "H"; }),
-      5);
+      0);
   int n = 0, alpha = 0, oxide = 0;
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= 5; ++i) {
     if (p.atoms[i - 1].symbol == "N")
       n = i;
   }
@@ -203,7 +204,7 @@ TEST(RdkitNormalizer, KeepsChargesIsotopesAndExplicitHydrogens) {
     if (other && p.atoms[other - 1].symbol == "C")
       alpha = other;
   }
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= 5; ++i) {
     if (p.atoms[i - 1].symbol != "O")
       continue;
     for (const Bond& b : p.bonds) {
@@ -218,7 +219,14 @@ TEST(RdkitNormalizer, KeepsChargesIsotopesAndExplicitHydrogens) {
   // The atom block carries the charges too (code 3 is +1, code 5 is -1).
   EXPECT_EQ(p.atoms[n - 1].chargeCode, 3);
   EXPECT_EQ(p.atoms[oxide - 1].chargeCode, 5);
-  EXPECT_EQ(Neighbours(p, n), 4);
+  EXPECT_EQ(Neighbours(p, n), 1);
+
+  // The same molecule drawn without hydrogens gives the same block.
+  Lines bare = Block({{"N"}, {"C"}, {"C"}, {"O"}, {"O"}},
+                     {{1, 2, 1}, {2, 3, 1}, {3, 4, 2}, {3, 5, 1}},
+                     {"M  CHG  2   1   1   5  -1", "M  ISO  1   2  13"});
+  Lines drawn = Normalized(in), plain = Normalized(bare);
+  EXPECT_EQ(Lines(drawn.begin() + 3, drawn.end()), Lines(plain.begin() + 3, plain.end()));
 }
 
 TEST(RdkitNormalizer, ReadsAChargeGivenOnlyInTheAtomBlock) {
@@ -263,14 +271,14 @@ TEST(RdkitNormalizer, DropsStereoMarksAndNumbersEnantiomersAlike) {
 }
 
 TEST(RdkitNormalizer, KeepsTheSymbolTextAndTheMarkOfEachAtom) {
-  // Deuterium stays "D" (the fragment reader decides what it makes of it);
-  // the mark 7 stays on the chlorine.
+  // Deuterium, a hydrogen, is folded into its carbon like any other; the mark
+  // 7 stays on the chlorine.
   Parsed p = Parse(
       Normalized(Block({{"D"}, {"C"}, {"C"}, {"Cl", 0, 7}}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}})));
   std::map<std::string, int> marks;
   for (const Atom& a : p.atoms)
     marks[a.symbol] += a.mark;
-  EXPECT_EQ(marks, (std::map<std::string, int>{{"C", 0}, {"Cl", 7}, {"D", 0}}));
+  EXPECT_EQ(marks, (std::map<std::string, int>{{"C", 0}, {"Cl", 7}}));
 }
 
 TEST(RdkitNormalizer, ReadsARecordEndingAtItsDataHeaderOrWithCrLf) {

@@ -1,11 +1,27 @@
-#include "cli/NormalizeOption.h"
+#include "cli/LevelOption.h"
 
 #include "cli/CliArgs.h"
 
 namespace korvane::cli {
 
-bool TakeNormalizeOption(std::vector<std::string>& args) {
-  return TakeFlag(args, "--normalize");
+std::optional<MatchingLevel> TakeLevelOption(std::vector<std::string>& args) {
+  std::optional<MatchingLevel> level;
+  int given = 0;
+  if (TakeFlag(args, "--as-written")) {
+    level = MatchingLevel::AsWritten;
+    ++given;
+  }
+  if (TakeFlag(args, "--normalize")) {
+    level = MatchingLevel::Structure;
+    ++given;
+  }
+  if (TakeFlag(args, "--parent")) {
+    level = MatchingLevel::Parent;
+    ++given;
+  }
+  if (given > 1)
+    throw CliUsageError("--as-written, --normalize and --parent exclude each other");
+  return level;
 }
 
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
