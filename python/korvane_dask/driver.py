@@ -54,7 +54,8 @@ __all__ = ["USAGE", "UsageError", "WorkerError", "find", "main", "parse"]
 USAGE = """\
 usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
            [--threshold <t>] [--table <file>] [--groups <file>] [--out <file>]
-           [--normalize] [--skip-bad] [--exe <korvane-dupes>] [--work <folder>]
+           [--as-written | --normalize | --parent] [--skip-bad]
+           [--exe <korvane-dupes>] [--work <folder>]
            [--range-mb <n>] [--block <n>] [--chunk <n>] [--workers <n>] [--quiet]
   (or python3 -m korvane_dask find ...)
   Prints the same pair lines, and writes the same tables, as korvane-dupes
@@ -65,6 +66,8 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
   --threshold  pairs at distance <= t instead of exact duplicates
   --table, --groups  find's pair and group tables
   --out        the pair lines (default: - for standard output)
+  --as-written, --normalize (the default: the structure level), --parent
+               the matching level, as find's
   --exe        korvane-dupes on the workers (default: $KORVANE_DUPES, else
                korvane-dupes on the PATH)
   --work       a folder every worker and the driver see at the same path
@@ -100,6 +103,8 @@ def parse(argv: Sequence[str]) -> dict[str, Any]:
     p.add_argument("--groups")
     p.add_argument("--out", default="-")
     p.add_argument("--normalize", action="store_true")
+    p.add_argument("--as-written", action="store_true")
+    p.add_argument("--parent", action="store_true")
     p.add_argument("--skip-bad", action="store_true")
     p.add_argument("--exe")
     p.add_argument("--work")
@@ -113,6 +118,12 @@ def parse(argv: Sequence[str]) -> dict[str, Any]:
     o = vars(p.parse_args(argv[1:]))
     if o.pop("help"):
         raise SystemExit(print(USAGE, end="") or 0)
+    named = [word for word, flag in (("as-written", o.pop("as_written")),
+                                     ("structure", o.pop("normalize")),
+                                     ("parent", o.pop("parent"))) if flag]
+    if len(named) > 1:
+        raise UsageError("--as-written, --normalize and --parent exclude each other")
+    o["level"] = named[0] if named else None
     return o
 
 
@@ -125,7 +136,7 @@ def find(
     table: Union[str, os.PathLike, None] = None,
     groups: Union[str, os.PathLike, None] = None,
     out: Union[str, os.PathLike] = "-",
-    normalize: bool = False,
+    level: Optional[str] = None,
     skip_bad: bool = False,
     exe: Union[str, os.PathLike, None] = None,
     work: Union[str, os.PathLike, None] = None,
@@ -138,7 +149,8 @@ def find(
     """Writes what `korvane-dupes find` writes for the concatenation of the
     SD files `inputs` (a folder gives its SD files sorted by name): the pair
     lines to `out` ("-": standard output), and the pair and group tables to
-    `table` and `groups` when given. Returns 0.
+    `table` and `groups` when given. Returns 0. `level` is the matching
+    level, "as-written", "structure" (the default, as find's) or "parent".
 
     The work runs on `client` when given (left open), else on the scheduler
     at `scheduler`, else on a local cluster of `workers` processes (default:
@@ -153,7 +165,7 @@ def find(
     this package, and ToolError when korvane-dupes fails on a worker (its
     message names the file and record)."""
     o = _options(inputs, scheduler=scheduler, client=client, threshold=threshold, table=table,
-                 groups=groups, out=out, normalize=normalize, skip_bad=skip_bad, exe=exe,
+                 groups=groups, out=out, level=level, skip_bad=skip_bad, exe=exe,
                  work=work, range_mb=range_mb, block=block, chunk=chunk, workers=workers,
                  quiet=quiet)
     # A folder of its own, so files of another run never mix in.
@@ -197,6 +209,8 @@ def _options(inputs: Iterable[Union[str, os.PathLike]], **given: Any) -> types.S
         value = getattr(o, name)
         setattr(o, name, os.fspath(value) if value is not None else None)
     o.out = os.fspath(o.out)
+    if o.level not in (None, "as-written", "structure", "parent"):
+        raise UsageError(f"level: '{o.level}' is not as-written, structure or parent")
     if not (o.range_mb > 0 and o.block >= 1 and o.chunk >= 1):
         raise UsageError("--range-mb, --block and --chunk must be positive")
     if o.threshold is not None:
@@ -264,7 +278,10 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
     work = o.work_folder
     shuffles = os.path.join(work, "shuffle")
-    options = (["--normalize"] if o.normalize else []) + (["--skip-bad"] if o.skip_bad else [])
+    # The matching level as find reads it: the structure level unless named.
+    level_flag = {None: [], "as-written": ["--as-written"], "structure": ["--normalize"],
+                  "parent": ["--parent"]}[o.level]
+    options = level_flag + (["--skip-bad"] if o.skip_bad else [])
     if o.threshold is not None:
         options.append("--vectors")  # only the bands need them
 

@@ -212,6 +212,10 @@ class SameAsFind(unittest.TestCase):
     def test_normalize_on_a_local_cluster_of_its_own(self):
         self.assertSame(["--normalize"], scheduler=False)
 
+    def test_the_other_levels(self):
+        self.assertSame(["--as-written", "--threshold", "1"])
+        self.assertSame(["--parent"])
+
     def test_the_function_on_a_caller_s_client_leaves_it_open(self):
         expected = self.find(["--threshold", "2.5"])
         out = os.path.join(self.work, "function")

@@ -373,14 +373,10 @@ void FoldHydrogens(RDKit::RWMol& mol) {
 // as its canonical tautomer.
 std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
                                        const RDKit::MolStandardize::TautomerEnumerator& tautomers) {
-  // The standardizer works from the aromatic form; a pyrrole-type nitrogen
-  // needs its hydrogen written down for the ring to be kekulized again.
+  // The standardizer kekulizes the aromatic form again: a pyrrole-type
+  // nitrogen needs its hydrogen written down, as a full sanitization does.
   RDKit::RWMol fixed(mol);
-  for (RDKit::Atom* atom : fixed.atoms()) {
-    atom->setNumExplicitHs(atom->getTotalNumHs());
-    atom->setNoImplicit(true);
-  }
-  RDKit::MolOps::Kekulize(fixed, /*markAtomsBonds=*/true);
+  RDKit::MolOps::sanitizeMol(fixed);
   std::unique_ptr<RDKit::RWMol> charge(RDKit::MolStandardize::chargeParent(fixed));
   std::unique_ptr<RDKit::ROMol> canonical(tautomers.canonicalize(*charge));
   auto parent = std::make_unique<RDKit::RWMol>(*canonical);
