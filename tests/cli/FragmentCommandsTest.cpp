@@ -15,10 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return korvane::clitest::ReadBytes(path);
 }
 
 std::vector<std::string> Lines(const fs::path& path) {

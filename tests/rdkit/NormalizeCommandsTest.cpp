@@ -17,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return korvane::clitest::ReadBytes(path);
 }
 
 using Outcome = korvane::clitest::CliResult;
