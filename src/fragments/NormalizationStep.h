@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/MessageSink.h"
@@ -41,9 +44,27 @@ class NormalizationStep {
   std::string Summary() const;
 
  private:
+  // What RDKit made of a V2000 block, kept for the copies of one structure
+  // (the block without its header and coordinates): the fragment reader sees
+  // neither, so a copy takes the first one's reading instead of its own.
+  struct Reading {
+    bool normalized = false;
+    std::vector<std::string> lines;  // the block made, when normalized
+    std::string problem;             // why not, otherwise
+  };
+  static std::string CopyKey(std::span<const std::string> molLines);
+  const Reading* Known(const std::string& key);
+  void Remember(const std::string& key, const std::vector<std::string>* lines,
+                const std::string& problem);
+
   const MolBlockNormalizer& normalizer_;
   const std::string sdfPath_;
   const std::string levelCaption_;
+  std::mutex mutex_;
+  // Keys met once, by hash: only a structure met again is worth keeping.
+  std::unordered_set<std::size_t> metOnce_;
+  std::unordered_map<std::string, Reading> readings_;
+  std::size_t keptBytes_ = 0;
   std::atomic<std::int64_t> normalized_{0};
   std::atomic<std::int64_t> keptAsWritten_{0};
 };

@@ -2,6 +2,8 @@
 
 #include <GraphMol/GraphMol.h>
 #include <GraphMol/MolOps.h>
+#include <GraphMol/MolStandardize/Charge.h>
+#include <GraphMol/MolStandardize/Fragment.h>
 #include <GraphMol/MolStandardize/MolStandardize.h>
 #include <GraphMol/MolStandardize/Tautomer.h>
 #include <GraphMol/PeriodicTable.h>
@@ -12,6 +14,7 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -29,7 +32,7 @@ constexpr int kMaxV2000Count = 999;
 constexpr const char* kReadAtProp = "korvaneReadAt";
 // A canonical tautomer is chosen among at most this many: drug-like
 // molecules have far fewer, and a pathological one must not stall the run.
-constexpr unsigned kMaxTautomers = 200;
+constexpr unsigned kMaxTautomers = 50;
 // Property lines of V2000 hold at most eight atom/value pairs each.
 constexpr int kPairsPerPropertyLine = 8;
 // The sanitization steps that valence checks, ring perception and aromaticity
@@ -368,16 +371,52 @@ void FoldHydrogens(RDKit::RWMol& mol) {
   mol.updatePropertyCache(false);
 }
 
+}  // namespace
+
+// The standardizer's pieces that parse their patterns when made: made once
+// per thread that needs them, lent out call by call.
+struct RdkitNormalizer::ParentMakers {
+  struct Set {
+    RDKit::MolStandardize::LargestFragmentChooser chooser{/*preferOrganic=*/true};
+    RDKit::MolStandardize::Uncharger uncharger{/*canonicalOrdering=*/true};
+  };
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Set>> idle;
+
+  std::unique_ptr<Set> Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!idle.empty()) {
+        std::unique_ptr<Set> set = std::move(idle.back());
+        idle.pop_back();
+        return set;
+      }
+    }
+    return std::make_unique<Set>();
+  }
+  void Give(std::unique_ptr<Set> set) {
+    std::lock_guard<std::mutex> lock(mutex);
+    idle.push_back(std::move(set));
+  }
+};
+
+namespace {
+
 // The parent a registration system keeps: the largest organic component
 // (salts and solvents set aside), neutralized where a neutral form exists,
 // as its canonical tautomer.
+template <class Makers>
 std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
-                                       const RDKit::MolStandardize::TautomerEnumerator& tautomers) {
+                                       const RDKit::MolStandardize::TautomerEnumerator& tautomers,
+                                       Makers& makers) {
   // The standardizer kekulizes the aromatic form again: a pyrrole-type
   // nitrogen needs its hydrogen written down, as a full sanitization does.
   RDKit::RWMol fixed(mol);
   RDKit::MolOps::sanitizeMol(fixed);
-  std::unique_ptr<RDKit::RWMol> charge(RDKit::MolStandardize::chargeParent(fixed));
+  auto set = makers.Take();
+  std::unique_ptr<RDKit::ROMol> fragment(set->chooser.choose(fixed));
+  std::unique_ptr<RDKit::ROMol> charge(set->uncharger.uncharge(*fragment));
+  makers.Give(std::move(set));
   std::unique_ptr<RDKit::ROMol> canonical(tautomers.canonicalize(*charge));
   auto parent = std::make_unique<RDKit::RWMol>(*canonical);
   FoldHydrogens(*parent);
@@ -388,8 +427,9 @@ std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
 // its parent at the parent level, and ranks its atoms canonically:
 // atomAt[position] = the atom of mol written there. False, with the problem,
 // when the structure cannot be read or ranked.
-template <class Build>
+template <class Build, class Makers>
 bool BuildAndRank(const Build& build, const RDKit::MolStandardize::TautomerEnumerator* tautomers,
+                  Makers* makers,
                   std::unique_ptr<RDKit::RWMol>& mol, std::vector<unsigned int>& ranks,
                   std::vector<int>& atomAt, std::string& problem) {
   try {
@@ -400,7 +440,7 @@ bool BuildAndRank(const Build& build, const RDKit::MolStandardize::TautomerEnume
     RDKit::MolOps::sanitizeMol(*mol, failedOp, kSanitizeOps);
     FoldHydrogens(*mol);
     if (tautomers)
-      mol = ParentOf(*mol, *tautomers);
+      mol = ParentOf(*mol, *tautomers, *makers);
     // Stereo marks do not enter the fragments, so they must not steer the
     // order either: two stereoisomers get the same numbering.
     RDKit::Canon::rankMolAtoms(*mol, ranks, /*breakTies=*/true, /*includeChirality=*/false,
@@ -496,6 +536,8 @@ RdkitNormalizer::RdkitNormalizer(MatchingLevel level)
   if (level_ == MatchingLevel::Parent) {
     tautomers_ = std::make_unique<RDKit::MolStandardize::TautomerEnumerator>();
     tautomers_->setMaxTautomers(kMaxTautomers);
+    tautomers_->setMaxTransforms(kMaxTautomers * 5);
+    parentMakers_ = std::make_unique<ParentMakers>();
   }
 }
 
@@ -541,7 +583,7 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
   const auto build = [&] {
     return BuildMolecule(molLines, readAtoms, readBonds, readBondList, problem);
   };
-  if (!BuildAndRank(build, tautomers_.get(), mol, ranks, atomAt, problem))
+  if (!BuildAndRank(build, tautomers_.get(), parentMakers_.get(), mol, ranks, atomAt, problem))
     return false;
   const int atomCount = static_cast<int>(atomAt.size());
   const std::vector<WrittenBond> bonds = RankedBonds(*mol, ranks);
@@ -641,7 +683,7 @@ bool RdkitNormalizer::NormalizeV3000(std::span<const std::string> molLines,
   std::vector<unsigned int> ranks;
   std::vector<int> atomAt;
   const auto build = [&] { return BuildMolecule(ctab, readBondList, problem); };
-  if (!BuildAndRank(build, tautomers_.get(), mol, ranks, atomAt, problem))
+  if (!BuildAndRank(build, tautomers_.get(), parentMakers_.get(), mol, ranks, atomAt, problem))
     return false;
   const int atomCount = static_cast<int>(atomAt.size());
   const std::vector<WrittenBond> bonds = RankedBonds(*mol, ranks);

@@ -62,6 +62,8 @@ class RdkitNormalizer : public MolBlockNormalizer {
   std::unique_ptr<QuietLogs> quietLogs_;
   // The parent level's canonical tautomers; its catalogue is read once.
   std::unique_ptr<RDKit::MolStandardize::TautomerEnumerator> tautomers_;
+  struct ParentMakers;
+  std::unique_ptr<ParentMakers> parentMakers_;
 };
 
 }  // namespace korvane
