@@ -258,8 +258,8 @@ def check_workers(client: Client) -> None:
     """Raises WorkerError naming the workers present that cannot import this
     package: each would fail its first task. Nothing sends it to them; like
     any library a Dask task uses, it is installed where the workers run."""
-    specs = client.run(importlib.util.find_spec, "korvane_dask")
-    missing = sorted(worker for worker, spec in specs.items() if spec is None)
+    found = client.run(importlib.util.find_spec, "korvane_dask")
+    missing = sorted(worker for worker, where in found.items() if where is None)
     if missing:
         raise WorkerError(
             f"korvane-dask find: the workers {', '.join(missing)} cannot import korvane_dask: "
