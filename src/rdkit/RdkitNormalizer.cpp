@@ -358,6 +358,14 @@ std::unique_ptr<RDKit::RWMol> BuildMolecule(const V3000Ctab& ctab, std::vector<W
 // hydrogen nor stereo (what each pair really is comes from the record as
 // written). A hydrogen with no heavy neighbour (H2, a hydride ion) stays.
 void FoldHydrogens(RDKit::RWMol& mol) {
+  // An aromatic heteroatom's hydrogen (the NH of a pyrrole or a pyridone)
+  // survives only when written down: RDKit does not count implicit ones on
+  // aromatic atoms once the property cache is made again, and the ring could
+  // no longer be kekulized.
+  for (RDKit::Atom* atom : mol.atoms()) {
+    if (atom->getIsAromatic() && atom->getAtomicNum() != 6 && atom->getNumImplicitHs() > 0)
+      atom->setNumExplicitHs(atom->getNumExplicitHs() + atom->getNumImplicitHs());
+  }
   RDKit::MolOps::RemoveHsParameters ps;
   ps.removeIsotopes = true;
   ps.removeDefiningBondStereo = true;
@@ -409,8 +417,6 @@ template <class Makers>
 std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
                                        const RDKit::MolStandardize::TautomerEnumerator& tautomers,
                                        Makers& makers) {
-  // The standardizer kekulizes the aromatic form again: a pyrrole-type
-  // nitrogen needs its hydrogen written down, as a full sanitization does.
   RDKit::RWMol fixed(mol);
   RDKit::MolOps::sanitizeMol(fixed);
   auto set = makers.Take();

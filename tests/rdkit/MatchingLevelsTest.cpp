@@ -50,6 +50,7 @@ TEST_F(MatchingLevels, SaltsChargesAndTautomersAreNamedAndPairedAtTheParentLevel
            "5\t6\tsalt-forms\tcharges differ too",      // acid, sodium salt
            "5\t7\tcharge-forms",                        // acid, carboxylate
            "8\t9\tcharge-forms",                        // glycine, zwitterion
+           "10\t11\ttautomers",                        // 2-pyridone, 2-hydroxypyridine
            "12\t13\ttautomers",                         // keto, enol
            "14\t15\ttautomers\tsalts differ too",       // metformin, HCl of a tautomer
            "16\t17\tisotopologues",                     // CHCl3, CDCl3 written "D"
@@ -82,7 +83,7 @@ TEST_F(MatchingLevels, KeepFirstRemovesOnlyTheSameUnlessAFormIsMerged) {
   // one compound, so both stay.
   EXPECT_EQ(merged.out,
             "List of deleted compounds:\nCompound 2\nCompound 3\nCompound 4\nCompound 6\n"
-            "Compound 7\nCompound 9\nCompound 13\nCompound 15\nCompound 17\n");
+            "Compound 7\nCompound 9\nCompound 11\nCompound 13\nCompound 15\nCompound 17\n");
 
   const CliResult salts = Run(
       {"clean", sdf, "--keep-first", "--parent", "--merge-salts", "--out", "c.sdf", "--quiet"});
