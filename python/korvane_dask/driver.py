@@ -298,7 +298,11 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     records -= 1
     key_files = list(zip(key_paths, first))
     partitions = max(1, len(pieces))
-    warn_case_variants(client, key_files, os.path.join(shuffles, "texts"), partitions)
+    # Read as chemists read them, texts differing in case are different
+    # fragments in the keys and in find alike; only the vocabulary of the
+    # records as written may merge them.
+    if o.level == "as-written":
+        warn_case_variants(client, key_files, os.path.join(shuffles, "texts"), partitions)
     tasks_of = range(len(key_files))
 
     # 2. The pairs, both ways round, sorted into files per block of their

@@ -51,7 +51,8 @@ constexpr const char* kKeysUsage =
     "               the key and norm \"-\" (it takes part in no pair)\n"
     "  --texts      also write the distinct fragment texts of the range, as\n"
     "               written, one a line in byte order (to find texts that differ\n"
-    "               only in letter case over a whole set)\n"
+    "               only in letter case over a whole set: the key folds case\n"
+    "               with --as-written only, as that vocabulary does)\n"
     "  --out        the rows' file (default: - for standard output)\n"
     "  (titles: \\t \\n \\r \\\\ escaped, as in find's tables)\n";
 
@@ -184,7 +185,7 @@ int Keys(const KeysOptions& o) {
       read = false;
     }
     if (read) {
-      key.Make({&sequences, &centred});
+      key.Make({&sequences, &centred}, o.level == MatchingLevel::AsWritten);
       if (!o.texts.empty()) {
         for (const FragmentList* list : {&sequences, &centred})
           for (std::size_t i = 0; i < list->Count(); ++i)

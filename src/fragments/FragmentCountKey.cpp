@@ -39,11 +39,11 @@ std::string FragmentCountKey::Folded(std::string_view text) {
   return folded;
 }
 
-void FragmentCountKey::Make(std::initializer_list<const FragmentList*> lists) {
+void FragmentCountKey::Make(std::initializer_list<const FragmentList*> lists, bool foldCase) {
   std::unordered_map<std::string, std::int32_t> counts;
   for (const FragmentList* list : lists) {
     for (std::size_t i = 0; i < list->Count(); ++i)
-      ++counts[Folded((*list)[i])];
+      ++counts[foldCase ? Folded((*list)[i]) : std::string((*list)[i])];
   }
   counts_.assign(counts.begin(), counts.end());
   std::sort(counts_.begin(), counts_.end(),

@@ -45,15 +45,17 @@ class FragmentCountKey {
     std::int32_t count;
   };
 
-  // The record's fragment texts, all lists together.
-  void Make(std::initializer_list<const FragmentList*> lists);
+  // The record's fragment texts, all lists together. With foldCase false
+  // (structures read as chemists read them, where "CO" is not "Co") texts
+  // count as they are, and the key agrees with `find` on every file.
+  void Make(std::initializer_list<const FragmentList*> lists, bool foldCase = true);
 
   std::string KeyText() const;
   double Norm() const { return norm_; }
   // "cccccccccccccccc:n,..." with 16 hex digits per column, columns ascending.
   std::string VectorText() const;
   const std::vector<Cell>& Cells() const { return cells_; }
-  // Distinct folded texts with their counts, in byte order.
+  // Distinct (folded) texts with their counts, in byte order.
   const std::vector<std::pair<std::string, std::int32_t>>& Counts() const { return counts_; }
 
   // A text as the vocabulary compares it.

@@ -318,7 +318,9 @@ void FragmentDescriptorRun::WriteRecords(ProgressSink& progress, MessageSink& me
   progress.ResetPercent();
   CollectedFrom_.clear();
   Skipped_.clear();
-  Names_ = std::make_unique<FragmentNameCollector>();
+  // Read as chemists read them, "CO" and "Co" are different fragments.
+  CaseSensitiveNames_ = Normalizer != nullptr;
+  Names_ = std::make_unique<FragmentNameCollector>(CaseSensitiveNames_);
   Counts_ = std::make_unique<Counts>();
   Normalization_.reset();
   if (Normalizer)
@@ -787,9 +789,11 @@ std::int32_t FragmentDescriptorRun::WriteSmf(ProgressSink& progress) {
   }
   progress.SetStatus("Writing SMF file ...");
   progress.ResetPercent();
-  const std::vector<std::string> names = CollectFragmentNames(FragmentListPath, &progress);
+  const std::vector<std::string> names =
+      CollectFragmentNames(FragmentListPath, &progress, CaseSensitiveNames_);
   progress.ResetPercent();
   IoSMFReader writer;
+  writer.CaseSensitiveNames = CaseSensitiveNames_;
   writer.BuildSmfFile(FragmentListPath, SmfPath, names, Compounds_, true, &progress, Title);
   Names_.reset();
   Counts_.reset();
@@ -809,7 +813,7 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
   for (std::size_t t = 0; t < texts.size(); ++t)
     texts[t] = Names_->Text(static_cast<std::int32_t>(t));
   Counts_->Shared = {};
-  const IoSMFReader::TextColumns textColumns = IoSMFReader::ColumnsOfTexts(texts, MatrixNames_);
+  const IoSMFReader::TextColumns textColumns = IoSMFReader::ColumnsOfTexts(texts, MatrixNames_, CaseSensitiveNames_);
   // The texts and their table are done with: their room serves the matrix.
   texts = {};
   Names_.reset();
@@ -839,7 +843,8 @@ void FragmentDescriptorRun::WriteSmfOf(const TSMFv2_object& matrix, ProgressSink
       [&](std::int32_t k) { return matrix.RowCells(k); }, &progress);
 }
 
-std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress) {
+std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress,
+                                              bool caseSensitive) {
   TextFileReader file(FileName);
   std::string line;
   std::int64_t records = 0;
@@ -862,7 +867,7 @@ std::vector<std::string> CollectFragmentNames(const std::string& FileName, Progr
         RoundHalfEven(static_cast<double>(k) * 50.0 / static_cast<double>(records) + 2);
     Progress->Step(static_cast<int>(std::min<std::int64_t>(percent, 100)));
   };
-  FragmentNameCollector collector;
+  FragmentNameCollector collector(caseSensitive);
   while (!file.AtEnd()) {
     report();
     // A block ends at its "$$$$" line or at the end of the file.

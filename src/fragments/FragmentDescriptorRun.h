@@ -119,12 +119,16 @@ class FragmentDescriptorRun {
   // The column names of the matrix BuildMatrix built, for WriteSmfOf.
   std::vector<std::string> MatrixNames_;
   std::unique_ptr<NormalizationStep> Normalization_;
+  // Whether the last WriteRecords read structures (not as written), so that
+  // names differing only in letter case are distinct columns.
+  bool CaseSensitiveNames_ = false;
   std::vector<SkippedRecord> Skipped_;
 };
 
 // The distinct lines of a fragment-list file in the iteration order of the
 // case-insensitive string hash that collects them: the SMF column order.
 // Progress may be null.
-std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress);
+std::vector<std::string> CollectFragmentNames(const std::string& FileName, ProgressSink* Progress,
+                                              bool caseSensitive = false);
 
 }  // namespace korvane

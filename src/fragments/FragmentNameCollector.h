@@ -29,7 +29,10 @@ namespace korvane {
 // up later.
 class FragmentNameCollector {
  public:
-  FragmentNameCollector() : Hash_(false, 10) {}
+  // The vocabulary compares names without case; a run that reads structures
+  // as chemists do keeps "CO..." (carbon, oxygen) apart from "Co..." (cobalt)
+  // and asks for a case-sensitive hash.
+  explicit FragmentNameCollector(bool caseSensitive = false) : Hash_(caseSensitive, 10) {}
 
   struct Added {
     std::int32_t Number;  // of the line's exact text

@@ -208,7 +208,7 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
   }
 
   const auto columns = static_cast<std::int32_t>(FragmentNames.size());
-  tStringHash columnMap(false, 10);
+  tStringHash columnMap(CaseSensitiveNames, 10);
   FillColumnMap(columnMap, FragmentNames);
 
   CloseSmf();
@@ -282,8 +282,9 @@ void IoSMFReader::BuildSmfFile(const std::string& TmpFileName, const std::string
 }
 
 IoSMFReader::TextColumns IoSMFReader::ColumnsOfTexts(
-    const std::vector<std::string_view>& Texts, const std::vector<std::string>& FragmentNames) {
-  tStringHash columnMap(false, 10);
+    const std::vector<std::string_view>& Texts, const std::vector<std::string>& FragmentNames,
+    bool caseSensitive) {
+  tStringHash columnMap(caseSensitive, 10);
   FillColumnMap(columnMap, FragmentNames);
   TextColumns columns;
   columns.Columns = static_cast<std::int32_t>(FragmentNames.size());

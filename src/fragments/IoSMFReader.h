@@ -34,6 +34,10 @@ class IoSMFReader : public IoSMF {
   // temporary name and renamed when complete, so a failed build leaves the
   // previous file in place. On return SmfText() is open on the SMF file.
   // Progress may be null; a cancel request stops the build (ECancelled).
+  // Whether BuildSmfFile tells column names apart by letter case (the
+  // structure and parent levels) or compares them as the vocabulary does.
+  bool CaseSensitiveNames = false;
+
   void BuildSmfFile(const std::string& TmpFileName, const std::string& SmfFileName,
                     const std::vector<std::string>& FragmentNames, std::int32_t Compounds,
                     bool Rebuild, ProgressSink* Progress, const std::string& Title);
@@ -72,7 +76,8 @@ class IoSMFReader : public IoSMF {
     std::int32_t Columns = 0;
   };
   static TextColumns ColumnsOfTexts(const std::vector<std::string_view>& Texts,
-                                    const std::vector<std::string>& FragmentNames);
+                                    const std::vector<std::string>& FragmentNames,
+                                    bool caseSensitive = false);
   static PackedCellRows RowsFromCounts(const TextColumns& Columns, PackedCellRows TextRows,
                                        ProgressSink* Progress);
 

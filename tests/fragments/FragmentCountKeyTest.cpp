@@ -19,10 +19,10 @@ FragmentList ListOf(const std::vector<std::string>& texts) {
 }
 
 std::string KeyOf(const std::vector<std::string>& sequences,
-                  const std::vector<std::string>& centred = {}) {
+                  const std::vector<std::string>& centred = {}, bool foldCase = true) {
   const FragmentList a = ListOf(sequences), b = ListOf(centred);
   FragmentCountKey key;
-  key.Make({&a, &b});
+  key.Make({&a, &b}, foldCase);
   return key.KeyText();
 }
 
@@ -64,6 +64,19 @@ TEST(FragmentCountKey, KeysAreEqualExactlyWhenTheFoldedCountsAre) {
         << ::testing::PrintToString(c.a) << " vs " << ::testing::PrintToString(c.b);
   }
   EXPECT_EQ(KeyOf({"C-C"}, {"O(C')"}), KeyOf({"O(C')", "C-C"}));
+}
+
+// Structures read as chemists read them keep carbon dioxide's "CA(O'O')"
+// apart from calcium's "Ca(O'O')", as find does at that level.
+TEST(FragmentCountKey, UnfoldedKeysTellCaseVariantsApart) {
+  EXPECT_NE(KeyOf({"CA(O'O')", "C-C"}, {}, false), KeyOf({"Ca(O'O')", "C-C"}, {}, false));
+  EXPECT_EQ(KeyOf({"C-C", "Ca(O'O')"}, {}, false), KeyOf({"Ca(O'O')", "C-C"}, {}, false));
+  const FragmentList a = ListOf({"Co", "CO", "CO"});
+  FragmentCountKey key;
+  key.Make({&a}, false);
+  ASSERT_EQ(key.Counts().size(), 2u);
+  EXPECT_EQ(key.Counts()[0], (std::pair<std::string, std::int32_t>{"CO", 2}));
+  EXPECT_EQ(key.Norm(), std::sqrt(5.0));
 }
 
 TEST(FragmentCountKey, NormAndVectorAreThoseOfTheFoldedCounts) {

@@ -16,6 +16,7 @@
 #include "fragments/IoSMFReader.h"
 #include "fragments/RunFragments.h"
 #include "fragments/TFragment.h"
+#include "sdf/MolBlockNormalizer.h"
 
 namespace korvane {
 namespace {
@@ -577,6 +578,62 @@ TEST_F(FragmentRunTest, CaseVariantsGetTheColumnsAndCountsOfTheRules) {
       EXPECT_EQ(count, c.variantCounts[k]) << c.what << ", compound " << k + 1;
     }
   }
+}
+
+// Hands every block back as it came: the run reads structures, not records
+// as written, without a toolkit in the test.
+class SameBlock : public MolBlockNormalizer {
+ public:
+  bool Normalize(std::span<const std::string> molLines, std::vector<std::string>& normalized,
+                 std::string&) const override {
+    normalized.assign(molLines.begin(), molLines.end());
+    return true;
+  }
+};
+
+// Read as structures, carbon dioxide's "CA(O'O')" is never calcium's
+// "Ca(O'O')", whatever the hash's buckets did: the two always have columns
+// of their own, on both routes to the SMF file.
+TEST_F(FragmentRunTest, StructuresKeepCaseVariantsApart) {
+  const std::string calciumHydroxide =
+      Record(MolLines(Atoms({"Ca", "O", "O"}), {{1, 2, 1}, {1, 3, 1}}));
+  const std::string carbonDioxide =
+      Record(MolLines(Atoms({"C", "O", "O"}), {{1, 2, 2}, {1, 3, 2}}));
+  const std::string toluene = Record(
+      MolLines(Atoms({"C", "C", "C", "C", "C", "C", "C"}),
+               {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 1, 4}, {1, 7, 1}}));
+  const SameBlock same;
+  const Strings records{calciumHydroxide, carbonDioxide, carbonDioxide, toluene};
+  const std::string sdf = WriteSdf(Join(records));
+  FragmentDescriptorRun run(sdf, 4);
+  Place(run);
+  run.Normalizer = &same;
+  // One column more than the records as written get: "CA(O'O')".
+  EXPECT_EQ(run.Run(progress_, quiet_), 18);
+  const std::vector<std::string> names =
+      CollectFragmentNames(run.FragmentListPath, nullptr, true);
+  ASSERT_EQ(names.size(), 18u);
+  const auto column = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) - names.begin() + 1;
+  };
+  const Strings rows = MatrixRows(run.SmfPath);
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    std::istringstream cells(rows[k]);
+    int calcium = 0, carbon = 0;
+    for (std::ptrdiff_t at, n; cells >> at >> n;) {
+      calcium += at == column("Ca(O'O')") ? static_cast<int>(n) : 0;
+      carbon += at == column("CA(O'O')") ? static_cast<int>(n) : 0;
+    }
+    EXPECT_EQ(calcium, k == 0 ? 1 : 0) << "compound " << k + 1;
+    EXPECT_EQ(carbon, k == 1 || k == 2 ? 1 : 0) << "compound " << k + 1;
+  }
+  IoSMFReader writer;
+  writer.CaseSensitiveNames = true;
+  writer.BuildSmfFile(run.FragmentListPath, Path("file.SMF"), names, 4, true, nullptr,
+                      "All fragments");
+  writer.CloseSmf();
+  EXPECT_EQ(Slurp(run.SmfPath), Slurp(Path("file.SMF")));
 }
 
 }  // namespace
