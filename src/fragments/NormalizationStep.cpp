@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/NumberText.h"
+#include "fragments/FragmentCountKey.h"
 
 namespace korvane {
 
@@ -14,20 +15,23 @@ NormalizationStep::NormalizationStep(const MolBlockNormalizer& normalizer, std::
 
 namespace {
 
-// Memory for the readings of repeated structures; a set of distinct
+// Memory for the readings of repeated structures (about 60000 of drug size
+// at the parent level, where a reading costs most); a set of distinct
 // structures meets none twice and keeps nothing but their hashes.
-constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxKeptBytes = std::size_t{128} << 20;
+// What a kept reading costs beside its text: the map's node and strings.
+constexpr std::size_t kReadingOverhead = 96;
 constexpr std::size_t kMaxMetOnce = std::size_t{4} << 20;
 
 }  // namespace
 
-std::string NormalizationStep::CopyKey(std::span<const std::string> molLines) {
+bool NormalizationStep::CopyKey(std::span<const std::string> molLines, CopyId& id) {
   if (molLines.size() < 4 || molLines[3].find("V3000") != std::string::npos)
-    return {};
+    return false;
   // aaabbblllfffcccsssxxxrrrpppiiimmmvvvvvv
   const std::optional<std::int32_t> atoms = TryStrToInt(std::string_view(molLines[3]).substr(0, 3));
   if (!atoms || *atoms < 0 || molLines.size() < 4 + static_cast<std::size_t>(*atoms))
-    return {};
+    return false;
   std::string key = molLines[3];
   for (std::size_t i = 4; i < molLines.size(); ++i) {
     key += '\n';
@@ -38,55 +42,75 @@ std::string NormalizationStep::CopyKey(std::span<const std::string> molLines) {
     else
       key += line;
   }
-  return key;
+  FragmentCountKey::Hash128(key, id.low, id.high);
+  return true;
 }
 
-const NormalizationStep::Reading* NormalizationStep::Known(const std::string& key) {
+const NormalizationStep::Reading* NormalizationStep::Known(const CopyId& id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = readings_.find(key);
+  const auto it = readings_.find(id);
   return it == readings_.end() ? nullptr : &it->second;
 }
 
-void NormalizationStep::Remember(const std::string& key, const std::vector<std::string>* lines,
+void NormalizationStep::Remember(const CopyId& id, const std::vector<std::string>* lines,
                                  const std::string& problem) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (keptBytes_ >= kMaxKeptBytes || readings_.count(key) != 0)
+  if (keptBytes_ >= kMaxKeptBytes || readings_.count(id) != 0)
     return;
-  const std::size_t hash = std::hash<std::string>{}(key);
-  if (metOnce_.size() < kMaxMetOnce && metOnce_.insert(hash).second)
+  if (!normalizer_.Costly() && metOnce_.size() < kMaxMetOnce && metOnce_.insert(id.low).second)
     return;  // first met: not worth a copy yet
   Reading reading;
   reading.normalized = lines != nullptr;
-  if (lines)
-    reading.lines = *lines;
+  if (lines) {
+    for (const std::string& line : *lines) {
+      reading.text += line;
+      reading.text += '\n';
+    }
+  }
   reading.problem = problem;
-  keptBytes_ += key.size();
-  for (const std::string& line : reading.lines)
-    keptBytes_ += line.size() + sizeof(std::string);
-  readings_.emplace(key, std::move(reading));
+  keptBytes_ += reading.text.size() + reading.problem.size() + kReadingOverhead;
+  readings_.emplace(id, std::move(reading));
 }
+
+namespace {
+
+// Splits a kept reading's LF-ended lines into buffer, reusing its strings.
+void SplitInto(const std::string& text, std::vector<std::string>& buffer) {
+  std::size_t used = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (used == buffer.size())
+      buffer.emplace_back();
+    buffer[used++].assign(text, at, end - at);
+    at = end + 1;
+  }
+  buffer.resize(used);
+}
+
+}  // namespace
 
 std::span<const std::string> NormalizationStep::Apply(std::span<const std::string> molLines,
                                                       std::int64_t record,
                                                       std::vector<std::string>& buffer,
                                                       MessageSink& messages) {
-  const std::string key = CopyKey(molLines);
+  CopyId id;
+  const bool keyed = CopyKey(molLines, id);
   std::string problem;
   // A reading kept never changes once made, so it is read outside the lock.
-  if (const Reading* known = key.empty() ? nullptr : Known(key)) {
+  if (const Reading* known = keyed ? Known(id) : nullptr) {
     if (known->normalized) {
-      buffer = known->lines;
+      SplitInto(known->text, buffer);
       ++normalized_;
       return buffer;
     }
     problem = known->problem;
   } else if (normalizer_.Normalize(molLines, buffer, problem)) {
-    if (!key.empty())
-      Remember(key, &buffer, problem);
+    if (keyed)
+      Remember(id, &buffer, problem);
     ++normalized_;
     return buffer;
-  } else if (!key.empty()) {
-    Remember(key, nullptr, problem);
+  } else if (keyed) {
+    Remember(id, nullptr, problem);
   }
   ++keptAsWritten_;
   messages.Show(MessageSink::Kind::Warning, kCaption,

@@ -49,12 +49,24 @@ class NormalizationStep {
   // neither, so a copy takes the first one's reading instead of its own.
   struct Reading {
     bool normalized = false;
-    std::vector<std::string> lines;  // the block made, when normalized
-    std::string problem;             // why not, otherwise
+    std::string text;     // the block made, lines joined by LF, when normalized
+    std::string problem;  // why not, otherwise
   };
-  static std::string CopyKey(std::span<const std::string> molLines);
-  const Reading* Known(const std::string& key);
-  void Remember(const std::string& key, const std::vector<std::string>* lines,
+  // A copy key is kept as 128 bits of its hash: two different structures
+  // share one with probability about 2^-128, and a kept reading costs the
+  // block made and little more, so the readings of many more structures fit
+  // in the memory set aside for them.
+  struct CopyId {
+    std::uint64_t low = 0, high = 0;
+    bool operator==(const CopyId&) const = default;
+  };
+  struct CopyIdHash {
+    std::size_t operator()(const CopyId& id) const { return static_cast<std::size_t>(id.low); }
+  };
+  // False when the block has no key (V3000, or counts that do not fit).
+  static bool CopyKey(std::span<const std::string> molLines, CopyId& id);
+  const Reading* Known(const CopyId& id);
+  void Remember(const CopyId& id, const std::vector<std::string>* lines,
                 const std::string& problem);
 
   const MolBlockNormalizer& normalizer_;
@@ -62,8 +74,8 @@ class NormalizationStep {
   const std::string levelCaption_;
   std::mutex mutex_;
   // Keys met once, by hash: only a structure met again is worth keeping.
-  std::unordered_set<std::size_t> metOnce_;
-  std::unordered_map<std::string, Reading> readings_;
+  std::unordered_set<std::uint64_t> metOnce_;
+  std::unordered_map<CopyId, Reading, CopyIdHash> readings_;
   std::size_t keptBytes_ = 0;
   std::atomic<std::int64_t> normalized_{0};
   std::atomic<std::int64_t> keptAsWritten_{0};

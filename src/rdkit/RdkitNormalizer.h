@@ -50,6 +50,8 @@ class RdkitNormalizer : public MolBlockNormalizer {
   RdkitNormalizer(const RdkitNormalizer&) = delete;
   RdkitNormalizer& operator=(const RdkitNormalizer&) = delete;
 
+  // Parents take the tautomer search, many times a reading's cost.
+  bool Costly() const override { return level_ == MatchingLevel::Parent; }
   bool Normalize(std::span<const std::string> molLines, std::vector<std::string>& normalized,
                  std::string& problem) const override;
 

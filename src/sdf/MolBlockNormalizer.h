@@ -24,6 +24,11 @@ class MolBlockNormalizer {
   // Implementations must allow calls from several threads at once.
   virtual bool Normalize(std::span<const std::string> molLines,
                          std::vector<std::string>& normalized, std::string& problem) const = 0;
+
+  // Whether a reading costs so much more than keeping it that a caller
+  // should keep the first reading of every structure, not only of those it
+  // has met twice.
+  virtual bool Costly() const { return false; }
 };
 
 }  // namespace korvane
