@@ -45,7 +45,9 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
                     const PairTableSource& source, ProgressSink* progress) {
   TextFileWriter out(path);
   const bool property = static_cast<bool>(source.property);
-  std::string text = "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup";
+  const bool similarity = static_cast<bool>(source.similarity);
+  std::string text = "cpd1\tcpd2\ttitle1\ttitle2\tdistance";
+  text += similarity ? "\tsimilarity\tgroup" : "\tgroup";
   const bool relation = static_cast<bool>(source.relation);
   text += property ? "\tproperty1\tproperty2" : "";
   text += relation ? "\trelation\n" : "\n";
@@ -68,7 +70,10 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
       if (b <= a)
         continue;
       text += std::to_string(a) + '\t' + std::to_string(b) + '\t' + titleA + '\t' + title(b) +
-              '\t' + FloatToStr(source.distance(a, b)) + '\t' + std::to_string(groups.GroupOf(a));
+              '\t' + FloatToStr(source.distance(a, b));
+      if (similarity)
+        text += '\t' + FloatToStr(source.similarity(a, b));
+      text += '\t' + std::to_string(groups.GroupOf(a));
       if (property)
         text += '\t' + propertyA + '\t' + TableField(source.property(b));
       if (relation)

@@ -14,6 +14,8 @@ namespace korvane {
 struct PairTableSource {
   std::function<std::string(std::int32_t)> title;              // a record's first line
   std::function<double(std::int32_t, std::int32_t)> distance;  // the search's distance
+  // The count similarity (0 to 1) of a pair; no similarity column when empty.
+  std::function<double(std::int32_t, std::int32_t)> similarity;
   // The chosen property's value as text; no property column when empty.
   std::function<std::string(std::int32_t)> property;
   // What the pair is (same, stereoisomers, ...); no relation column when empty.
@@ -27,7 +29,8 @@ struct PairTableSource {
 //
 // Pair table: each pair once, smaller number first, in order of the first
 // then the second compound:
-//   cpd1  cpd2  title1  title2  distance  group  [property1  property2]  [relation]
+//   cpd1  cpd2  title1  title2  distance  [similarity]  group  [property1  property2]
+//   [relation]
 // Group table: each compound of a group, by group then compound; kept is 1
 // for the group's first compound, which "keep the first" keeps:
 //   group  cpd  title  kept

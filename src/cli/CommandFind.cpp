@@ -17,6 +17,7 @@
 #include "cli/DescriptorKindOption.h"
 #include "cli/GuiApplication.h"
 #include "cli/LevelOption.h"
+#include "cli/MeasureOption.h"
 #include "analysis/PairRelations.h"
 #include "analysis/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
@@ -42,14 +43,21 @@ namespace {
 
 constexpr const char* kFindUsage =
     "usage: korvane-dupes find <sdf> [--descriptors <file> --kind txt|dragon|smf]\n"
-    "                          [--threshold <t>] [--property <name>]\n"
+    "                          [--threshold <t> | --similarity <s>]\n"
+    "                          [--property <name>]\n"
     "                          [--list <file>] [--cleaned-list <file>]\n"
     "                          [--as-written | --normalize | --parent]\n"
     "                          [--smf <file>] [--frags <file>] [--skip-bad]\n"
     "                          [--table <file>] [--groups <file>] [--quiet]\n"
     "                          [--relation | --no-relation]\n"
     "  Prints every duplicate pair as the window's automatic search logs it (each\n"
-    "  pair from both sides): exact duplicates, or pairs at distance <= t.\n"
+    "  pair from both sides): exact duplicates, pairs at distance <= t, or pairs\n"
+    "  whose count similarity is >= s.\n"
+    "  --threshold     the Euclidean distance of the fragment counts, at most t\n"
+    "  --similarity    sum(min(a_i, b_i)) / sum(max(a_i, b_i)) over the counts\n"
+    "                  (0 < s <= 1; 1: the exact duplicates), at least s; a\n"
+    "                  compound without fragments is similar to nothing; the\n"
+    "                  table gets a similarity column\n"
     "  Matching levels: how each record is read before its fragments count:\n"
     "  --normalize     the structure level (the default): atoms in a canonical\n"
     "                  order, hydrogens folded into their atoms, aromatic rings\n"
@@ -104,6 +112,7 @@ struct FindOptions {
   std::string sdf;
   AnalysisOptions analysis;
   std::optional<double> threshold;
+  std::optional<double> similarity;
   std::string property;
   std::string list;
   std::string cleanedList;
@@ -129,6 +138,9 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
       throw CliUsageError(std::string("--threshold: ") + e.what());
     }
   }
+  o.similarity = ParseSimilarity(a);
+  if (o.threshold && o.similarity)
+    throw CliUsageError("give one of --threshold and --similarity, not both");
   o.property = a.Value("--property").value_or("");
   o.list = a.Value("--list").value_or("");
   o.cleanedList = a.Value("--cleaned-list").value_or("");
@@ -321,6 +333,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
   }
   request.countRecordsWhileReading = countWhileReading;
   request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
+  if (o.similarity) {
+    request.rule.similarityMode = true;
+    request.rule.similarity = *o.similarity;
+  }
   // A kept SMF file is written while the pair store is built; it is
   // complete (or the command fails) before anything is printed.
   request.smfFileInBackground = true;
@@ -386,6 +402,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
     if (!sdf)
       sdf = std::make_unique<SdfFile>(sdfPath);
     PairTableSource source = TableSource(*sdf, request, analysis, search);
+    if (o.similarity)
+      source.similarity = PairSimilarity(request, analysis);
     if (o.relation) {
       source.relation = [&relations](std::int32_t a, std::int32_t b) {
         return std::string(RelationWord(relations->Of(a, b).kind));
@@ -399,7 +417,9 @@ int Find(const FindOptions& o, CommandFiles& files) {
       ReviewPageOptions page;
       page.title = files.Shown(sdfPath);
       page.propertyName = o.property;
-      page.rule = o.threshold ? "distance <= " + FloatToStr(*o.threshold) : "exact duplicates";
+      page.rule = MeasureText(o.threshold, o.similarity);
+      if (page.rule.empty())
+        page.rule = "exact duplicates";
       page.maxGroups = o.maxGroups;
       page.layout2d = o.layout2d;
       progress.SetStatus("Drawing the review page ...");
@@ -478,7 +498,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (!o.quiet) {
     std::fprintf(stderr, "%s\n",
                  FindSummary(files.Shown(sdfPath), records, *groups, relationCounts,
-                             LevelAndTime(o.analysis, ElapsedText(started)))
+                             LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity,
+                                                                  ElapsedText(started))))
                      .c_str());
   }
   return 0;
@@ -494,7 +515,7 @@ int FindOrReport(const std::vector<std::string>& args, const FindOptions* page, 
   const bool quiet = TakeFlag(rest, "--quiet");
   const bool relation = TakeFlag(rest, "--relation");
   const bool noRelation = TakeFlag(rest, "--no-relation");
-  const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--property", "--list",
+  const CliArgs a(rest, {"--descriptors", "--kind", "--threshold", "--similarity", "--property", "--list",
                          "--cleaned-list", "--smf", "--frags", "--table", "--groups"});
   if (a.Help()) {
     std::fputs(usage, stdout);
@@ -529,7 +550,7 @@ constexpr const char* kReportUsage =
     "  --max-groups  groups drawn (default 200); the others are counted\n"
     "  --layout      2d (default): fresh 2D coordinates, no hydrogens on carbon;\n"
     "                as-written: the coordinates of the SD file\n"
-    "  find's options: --threshold, --property, --descriptors/--kind,\n"
+    "  find's options: --threshold, --similarity, --property, --descriptors/--kind,\n"
     "  --normalize, --skip-bad, --quiet, --table, --groups (see find --help)\n";
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "pairs/DistanceLoops.h"
 #include "pairs/MatrixPairStore.h"
 #include "pairs/PairIndexStore.h"
+#include "pairs/SimilarityPairStore.h"
 #include "pairs/SmfPairIndexSource.h"
 #include "pairs/TablePairIndexSource.h"
 
@@ -36,6 +37,10 @@ bool UseMatrix(PairStoreChoice choice, std::int32_t compounds) {
 std::unique_ptr<PairStore> MakeSmfPairStore(std::shared_ptr<const TSMFv2_object> smf,
                                             std::int32_t compounds, const DuplicateRule& rule,
                                             PairStoreChoice choice, ProgressSink& progress) {
+  if (rule.similarityMode) {
+    CalculationProgress calculation(progress);
+    return SimilarityPairStore::FromSmf(std::move(smf), compounds, rule, calculation);
+  }
   const bool scaled = smf->ScalingMode >= 2 && smf->ScalingMode <= 5;
   if (scaled || UseMatrix(choice, compounds)) {
     auto matrix = std::make_unique<TSymMatrix>();
@@ -51,6 +56,10 @@ std::unique_ptr<PairStore> MakeTablePairStore(std::shared_ptr<const DescriptorTa
                                               std::int32_t compounds, std::int32_t descriptors,
                                               const DuplicateRule& rule, PairStoreChoice choice,
                                               ProgressSink& progress) {
+  if (rule.similarityMode) {
+    CalculationProgress calculation(progress);
+    return SimilarityPairStore::FromTable(*table, compounds, descriptors, rule, calculation);
+  }
   if (UseMatrix(choice, compounds)) {
     auto matrix = std::make_unique<TSymMatrix>();
     TableDistanceLoop(*table, compounds, descriptors, *matrix, progress);

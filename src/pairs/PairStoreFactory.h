@@ -31,6 +31,8 @@ std::unique_ptr<PairStore> MakeSmfPairStore(std::shared_ptr<const TSMFv2_object>
                                             std::int32_t compounds, const DuplicateRule& rule,
                                             PairStoreChoice choice, ProgressSink& progress);
 
+// A similarity rule always gets a SimilarityPairStore, over the counts.
+//
 // The same for the Euclidean distance over descriptors 1..descriptors of a
 // descriptor table.
 std::unique_ptr<PairStore> MakeTablePairStore(std::shared_ptr<const DescriptorTable> table,
