@@ -97,7 +97,7 @@ constexpr const char* kFindUsage =
     "                  format, other values as written)\n"
     "  --list, --cleaned-list  the window's list files (- for standard output)\n"
     "  --table         a tab-separated table, each pair once: cpd1 cpd2 title1\n"
-    "                  title2 distance group [property1 property2]\n"
+    "                  title2 distance [similarity] group [property1 property2]\n"
     "  --groups        a tab-separated table of the groups of duplicates: group cpd\n"
     "                  title kept (group = its smallest compound, kept = 1 for it)\n"
     "                  (tables: LF line ends, nothing quoted, \\t \\n \\\\ escaped;\n"
