@@ -21,7 +21,8 @@ std::string CommandFiles::Input(const std::string& given, const std::string& nam
 
 void CommandFiles::Output(const std::string& path) {
   RefuseOverwritingInput(path, given_);
-  if (path.empty())
+  // Standard output may take several outputs, one after another.
+  if (path.empty() || path == "-")
     return;
   for (const std::string& earlier : outputs_) {
     if (earlier == path || IsSameFile(path, earlier)) {

@@ -87,6 +87,8 @@ bool TextFileReader::ReadLine(std::string& line) {
   }
   if (!line.empty() && line.back() == '\r')
     line.pop_back();
+  if (line.size() > kMaxLineBytes)
+    throw LineTooLongError(path_, lineNumber_ + 1);
   ++lineNumber_;
   return true;
 }

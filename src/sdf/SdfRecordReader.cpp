@@ -33,12 +33,13 @@ SdfRecordReader::SdfRecordReader(const std::string& path, std::uint64_t begin, s
       return;
     }
     // The line cut by `from` is no whole line; when it runs up to the
-    // range's first byte, it might be the "$$$$" line before it.
+    // range's first byte or past it, it might be the "$$$$" line that a
+    // record at or after that byte follows: look back further.
     file_.Seek(from, 0);
     file_.ReadLine(line_);
     atRecordStart_ = false;
     linesKnown_ = false;
-    if (file_.Offset() != begin_)
+    if (file_.Offset() < begin_)
       return;
   }
 }

@@ -101,6 +101,11 @@ void CheckSdfShape(const std::string& sdfPath, const SdfShape& shape, bool stric
     // Without a single record or MOL block the file is of another kind: say
     // what it starts with rather than where a record was cut.
     if (shape.records == 0 && !shape.anyMolEnd && shape.firstTextLine != 0) {
+      if (shape.firstText.find('\r') != std::string::npos) {
+        throw EInputError(sdfPath, shape.firstTextLine,
+                          "not an SD file as it stands: its lines end in CR alone (old Mac "
+                          "text); convert the line ends to LF or CR LF");
+      }
       throw EInputError(sdfPath, shape.firstTextLine,
                         "not an SD file: line " + std::to_string(shape.firstTextLine) + " is \"" +
                             shape.firstText + "\", and no \"$$$$\" line closes a record");
