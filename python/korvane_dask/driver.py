@@ -34,6 +34,7 @@ from __future__ import annotations
 
 import argparse
 import functools
+import math
 import importlib.util
 import os
 import shutil
@@ -218,6 +219,9 @@ def _options(inputs: Iterable[Union[str, os.PathLike]], **given: Any) -> types.S
             o.threshold_value = float(o.threshold)
         except (TypeError, ValueError):
             raise UsageError(f"--threshold: '{o.threshold}' is not a number")
+        # As korvane-dupes find: no pair is at a negative distance.
+        if not math.isfinite(o.threshold_value) or o.threshold_value < 0:
+            raise UsageError(f"--threshold needs a distance of 0 or more, not '{o.threshold}'")
         if not isinstance(o.threshold, str):
             # `near` gets the shortest text that reads back as the same double.
             o.threshold = repr(o.threshold_value)

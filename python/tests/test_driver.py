@@ -78,6 +78,7 @@ class Options(unittest.TestCase):
             ("a chunk of no record", [sdf], {"chunk": 0}),
             ("a range of no byte", [sdf], {"range_mb": 0}),
             ("a threshold that is no number", [sdf], {"threshold": "one"}),
+            ("a negative threshold, which find refuses too", [sdf], {"threshold": "-1"}),
             ("no korvane-dupes on the PATH", [sdf], {"exe": "no-such-korvane-dupes"}),
             ("a client and a scheduler", [sdf], {"client": object(), "scheduler": "tcp://x:1"}),
         ]
@@ -226,10 +227,11 @@ class SameAsFind(unittest.TestCase):
         self.assertEqual(self.written(out), expected)
         self.assertEqual(self.client.submit(sum, [1, 2]).result(), 3)
 
-    def test_a_negative_threshold_gives_no_pair(self):
-        lines, table, groups = self.driver(["--threshold", "-1"])
-        self.assertEqual((lines, table, groups), self.find(["--threshold", "-1"]))
-        self.assertEqual(lines, b"")
+    def test_a_negative_threshold_is_refused_as_find_refuses_it(self):
+        # The driver refuses it too (test above, with the other usage errors).
+        find = subprocess.run([EXE, "find", self.whole, "--threshold", "-1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual((find.returncode, find.stdout), (2, b""))
 
     def test_a_failing_range_names_the_file_and_fails_the_run(self):
         bad = os.path.join(DATA, "find_bad_atom.sdf")

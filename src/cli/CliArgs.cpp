@@ -1,30 +1,62 @@
 #include "cli/CliArgs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
+#include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 
 namespace korvane::cli {
 
+namespace {
+
+// A record that cannot be read: one line, the file's, then the record, what
+// is wrong with it and, where the command can, how to go on past it.
+std::string RecordErrorText(const EInputError& e, bool canSkip) {
+  std::string text = e.File();
+  if (e.Line() > 0)
+    text += ":" + std::to_string(e.Line());
+  text += ": compound " + std::to_string(e.Compound());
+  if (!e.Title().empty())
+    text += " (" + e.Title() + ")";
+  text += ": ";
+  text += e.Detail().empty() ? std::string(e.what()) : e.Detail();
+  if (canSkip)
+    text += "; use --skip-bad to go on past it";
+  return text;
+}
+
+}  // namespace
+
 int RunReportingErrors(const char* command, const char* usage,
                        const std::function<int(CommandFiles&)>& body) {
   CommandFiles files;
   try {
-    return body(files);
+    const int status = body(files);
+    // Outputs written while an input changed are not to be trusted: the
+    // status says so even when the change came after the last look.
+    files.CheckInputs();
+    return status;
   } catch (const CliUsageError& e) {
-    std::fprintf(stderr, "korvane-dupes %s: %s\n%s", command, e.what(), usage);
+    // The cause and where to read more; the whole usage would bury the cause.
+    std::fprintf(stderr, "korvane-dupes %s: %s; see korvane-dupes %s --help\n", command,
+                 FlatText(e.what()).c_str(), command);
     return 2;
   } catch (const EInputError& e) {
-    std::fprintf(stderr, "%s\n", files.Shown(FlatText(e.LocatedWithDetail())).c_str());
+    const bool canSkip = std::strstr(usage, "--skip-bad") != nullptr;
+    const std::string text =
+        e.Compound() > 0 ? RecordErrorText(e, canSkip) : e.LocatedWithDetail();
+    std::fprintf(stderr, "%s\n", FlatText(files.Shown(text)).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korvane-dupes %s: %s\n", command,
-                 files.Shown(FlatText(e.what())).c_str());
+                 FlatText(files.Shown(e.what())).c_str());
     return 1;
   }
 }
@@ -83,6 +115,25 @@ std::optional<int> CliArgs::IntValue(std::string_view option, int low, int high)
                         " to " + std::to_string(high) + ", not '" + *text + "'");
   }
   return *v;
+}
+
+std::optional<double> CliArgs::DistanceValue(std::string_view option) const {
+  std::optional<std::string> text = Value(option);
+  if (!text)
+    return std::nullopt;
+  double value = 0.0;
+  try {
+    value = StrToFloat(*text);
+  } catch (const EConvertError& e) {
+    throw CliUsageError(std::string(option) + ": " + e.what());
+  }
+  // No pair is at a negative distance: such a threshold finds nothing and
+  // would read as "no duplicates".
+  if (!std::isfinite(value) || value < 0.0) {
+    throw CliUsageError(std::string(option) + " needs a distance of 0 or more, not '" + *text +
+                        "'");
+  }
+  return value;
 }
 
 void CliArgs::ExpectPositional(std::size_t count, std::string_view names) const {

@@ -44,6 +44,8 @@ class CliArgs {
   std::optional<std::string> Value(std::string_view option) const;
   // A value that must be a whole number in [low, high].
   std::optional<int> IntValue(std::string_view option, int low, int high) const;
+  // A value that must be a distance: a finite number, 0 or more.
+  std::optional<double> DistanceValue(std::string_view option) const;
   // Throws CliUsageError unless exactly `count` positional arguments came;
   // `names` describes them for the message ("<sdf>").
   void ExpectPositional(std::size_t count, std::string_view names) const;

@@ -22,6 +22,8 @@ CliProgress::~CliProgress() {
 }
 
 void CliProgress::SetPercent(int percent) {
+  if (check_)
+    check_();
   const int overall = from_ + std::clamp(percent, 0, 100) * (to_ - from_) / 100;
   if (overall == overall_ && shown_)
     return;
@@ -44,6 +46,8 @@ void CliProgress::SetStatus(const std::string& text) {
 }
 
 void CliProgress::SetPhase(const std::string& name, int from, int to) {
+  if (check_)
+    check_();
   phase_ = name;
   from_ = std::clamp(from, overall_, 100);
   to_ = std::clamp(to, from_, 100);
@@ -94,7 +98,56 @@ std::string FlatText(std::string_view text) {
     }
     flat.push_back(c);
   }
-  return flat;
+  return EscapedControls(flat);
+}
+
+std::string EscapedControlsInLines(std::string_view text) {
+  // Most blocks hold nothing to escape: they go out as they are.
+  bool clean = true;
+  for (std::size_t i = 0; i < text.size() && clean; ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    clean = !((u < 0x20 || u == 0x7f) && u != '\n' && u != '\t' &&
+              !(u == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
+  }
+  if (clean)
+    return std::string(text);
+  std::string shown;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\n')
+      continue;
+    std::string_view line = text.substr(start, i - start);
+    const bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf)
+      line.remove_suffix(1);
+    shown += EscapedControls(line);
+    if (crlf)
+      shown += '\r';
+    if (i < text.size())
+      shown += '\n';
+    start = i + 1;
+  }
+  return shown;
+}
+
+std::string EscapedControls(std::string_view text) {
+  // A title or data value from the file may hold an escape sequence that
+  // would retitle the terminal or plant a link: every control character
+  // but the tab is shown as \xNN. Bytes above 127 stay (UTF-8 text).
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\t') || u == 0x7f) {
+      shown += "\\x";
+      shown.push_back(kHex[u >> 4]);
+      shown.push_back(kHex[u & 15]);
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
 }
 
 }  // namespace korvane::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ class CliProgress : public ProgressSink {
   void SetStatus(const std::string& text) override;
   // The work from now on, named, filling the bar from `from` to `to` %.
   void SetPhase(const std::string& name, int from, int to);
+  // Runs `check` at every step and phase (it may throw to stop the run):
+  // the inputs are looked at between passes, not only at the end.
+  void SetInputCheck(std::function<void()> check) { check_ = std::move(check); }
   // The whole run's percentage as drawn.
   int Overall() const { return overall_; }
   void Clear();
@@ -48,13 +52,21 @@ class CliProgress : public ProgressSink {
   std::FILE* out_ = stderr;
   bool active_;
   bool shown_ = false;
+  std::function<void()> check_;
 };
 
 // The time since `started` as the summaries show it: "0.41 s".
 std::string ElapsedText(std::chrono::steady_clock::time_point started);
 
 // A message as one terminal line: the system's texts carry line breaks
-// (LF CR in the reading error); they become blanks.
+// (LF CR in the reading error); they become blanks, and other control
+// characters are escaped (EscapedControls).
 std::string FlatText(std::string_view text);
+
+// `text` with every control character but the tab written "\x1b" (two hex
+// digits), so that text from a file cannot drive the terminal it is shown on.
+std::string EscapedControls(std::string_view text);
+// The same for a block of lines: their LF and CR LF line ends stay.
+std::string EscapedControlsInLines(std::string_view text);
 
 }  // namespace korvane::cli

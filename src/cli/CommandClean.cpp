@@ -163,6 +163,7 @@ void MarkListed(const std::string& list, std::int32_t count, std::vector<bool>& 
 int Clean(const CleanOptions& o, CommandFiles& files) {
   const auto started = std::chrono::steady_clock::now();
   CliProgress progress("clean");
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
   ShownMessageSink messages(files, progress);
 
   if (o.out.empty() && IsOneTimeStream(o.sdf))
@@ -174,7 +175,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   files.Output(out);
 
   const SdfShape shape = ScanSdf(sdfPath);
-  CheckSdfShape(sdfPath, shape, true);
+  CheckSdfShape(sdfPath, shape, true, o.analysis.skipBad);
   const std::int32_t records = shape.records;
   std::int32_t count = records;
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
@@ -230,7 +231,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     }
   }
   progress.SetPhase("writing the cleaned file", o.keepFirst ? 90 : 0, 100);
-  WriteCleanedSdf(sdfPath, out, present, count, progress);
+  WriteCleanedSdf(sdfPath, out, present, count, progress, o.analysis.skipBad,
+                  [&files] { files.CheckInputs(); });
   progress.Clear();
   // The cleaned file may be standard output itself.
   std::FILE* report = out == "-" ? stderr : stdout;

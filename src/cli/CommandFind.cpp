@@ -34,6 +34,7 @@
 #include "analysis/PairList.h"
 #include "analysis/PairTable.h"
 #include "sdf/SdfFile.h"
+#include "sdf/SdfShapeScan.h"
 #include "pairs/TableEuclidean.h"
 #include "analysis/AnalysisRun.h"
 
@@ -131,13 +132,7 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   a.ExpectPositional(1, "<sdf>");
   o.sdf = a.Positional()[0];
   o.analysis.ReadValues(a);
-  if (std::optional<std::string> t = a.Value("--threshold")) {
-    try {
-      o.threshold = StrToFloat(*t);
-    } catch (const EConvertError& e) {
-      throw CliUsageError(std::string("--threshold: ") + e.what());
-    }
-  }
+  o.threshold = a.DistanceValue("--threshold");
   o.similarity = ParseSimilarity(a);
   if (o.threshold && o.similarity)
     throw CliUsageError("give one of --threshold and --similarity, not both");
@@ -284,6 +279,7 @@ void PrintRelationLines(const PairStore& store, const DuplicateGroups& groups,
 int Find(const FindOptions& o, CommandFiles& files) {
   const auto started = std::chrono::steady_clock::now();
   CliProgress progress("find");
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
   ShownMessageSink messages(files, progress);
 
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
@@ -301,10 +297,10 @@ int Find(const FindOptions& o, CommandFiles& files) {
   const bool countWhileReading = o.property.empty() && o.analysis.GeneratesFragments();
   std::int32_t records = 0;
   if (countWhileReading) {
-    TextFileReader probe(sdfPath);  // the usual errors: missing file, folder, permission
+    CheckSdfContent(sdfPath);  // missing, a folder, no text: refused before the run
   } else {
     const SdfShape shape = ScanSdf(sdfPath);
-    CheckSdfShape(sdfPath, shape, true);
+    CheckSdfShape(sdfPath, shape, true, o.analysis.skipBad);
     records = shape.records;
   }
 
@@ -328,7 +324,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
     // An output that would overwrite the input is refused after a damaged
     // file, as when the file is scanned first.
     if (countWhileReading)
-      CheckSdfShape(sdfPath, ScanSdf(sdfPath), true);
+      CheckSdfShape(sdfPath, ScanSdf(sdfPath), true, o.analysis.skipBad);
     throw;
   }
   request.countRecordsWhileReading = countWhileReading;
@@ -390,7 +386,9 @@ int Find(const FindOptions& o, CommandFiles& files) {
     if (*out == "-")
       printLines = false;
   }
-  auto print = [](std::string_view bytes) {
+  // Titles and values from the file reach the terminal escaped.
+  auto print = [](std::string_view text) {
+    const std::string bytes = EscapedControlsInLines(text);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
       throw std::runtime_error("cannot write to standard output");
   };
@@ -456,9 +454,9 @@ int Find(const FindOptions& o, CommandFiles& files) {
       if (toStdout)
         print(block.lines);
       if (list)
-        list->Write(block.linesCrLf);
+        list->Write(EscapedControlsInLines(block.linesCrLf));
       if (cleaned)
-        cleaned->Write(block.firstSides);
+        cleaned->Write(EscapedControlsInLines(block.firstSides));
       kept += block.firstSideCount;
     });
     progress.Clear();

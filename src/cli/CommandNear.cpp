@@ -70,16 +70,10 @@ int RunNear(const std::vector<std::string>& args) {
     }
     if (a.Positional().empty() || a.Positional().size() > 2)
       throw CliUsageError("expected one or two <vectors> files");
-    const std::optional<std::string> t = a.Value("--threshold");
-    if (!t)
+    const std::optional<double> threshold = a.DistanceValue("--threshold");
+    if (!threshold)
       throw CliUsageError("--threshold <t> is needed");
-    double threshold = 0.0;
-    try {
-      threshold = StrToFloat(*t);
-    } catch (const EConvertError& e) {
-      throw CliUsageError(std::string("--threshold: ") + e.what());
-    }
-    return Near(a.Positional(), threshold, a.Value("--out").value_or("-"));
+    return Near(a.Positional(), *threshold, a.Value("--out").value_or("-"));
   });
 }
 

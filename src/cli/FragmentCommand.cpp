@@ -54,7 +54,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args,
   // The same rule as find and clean: a record the file ends inside, or whose
   // MOL block is never closed, is refused by its line.
   const SdfShape sdfShape = ScanSdf(sdf);
-  CheckSdfShape(sdf, sdfShape, true);
+  CheckSdfShape(sdf, sdfShape, true, skipBad);
   const std::int32_t records = sdfShape.records;
 
   FragmentDescriptorRun run(sdf, records);
@@ -83,6 +83,7 @@ int Run(const FragmentCommandShape& shape, const CliArgs& args,
   // Reports go to stdout unless a file is written there.
   std::FILE* report = (shape.writeSmf ? smfOut : run.FragmentListPath) == "-" ? stderr : stdout;
   CliProgress progress(shape.name);
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
   RunMessages messages(run, progress, files);
   progress.SetPhase("fragments", 0, shape.writeSmf ? 70 : 100);
   run.WriteFragmentList(progress, messages);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliProgress.h"
 #include "cli/Commands.h"
 #include "core/HeapRetention.h"
 #include "core/TemporaryPaths.h"
@@ -10,10 +11,14 @@
 int main(int argc, char** argv) {
   using namespace korvane::cli;
   korvane::ReturnLargeBlocksToSystem();
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+  if (argc < 2) {
+    std::fputs("korvane-dupes: no command given; see korvane-dupes --help\n", stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
       std::strcmp(argv[1], "help") == 0) {
-    std::fputs(UsageText(), argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+    std::fputs(UsageText(), stdout);
+    return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
     std::printf("%s\n", VersionText().c_str());
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
     return RunKeys(args);
   if (command == "near")
     return RunNear(args);
-  std::fprintf(stderr, "korvane-dupes: unknown command '%s'\n\n%s", command.c_str(), UsageText());
+  std::fprintf(stderr, "korvane-dupes: unknown command '%s'; see korvane-dupes --help\n",
+               EscapedControls(command).c_str());
   return 2;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,15 @@ class EInputError : public std::runtime_error {
   // does not say it ("" otherwise); the command line adds it.
   const std::string& Detail() const { return detail_; }
 
+  // The record the problem is in, when it is one record's (0: none): a
+  // command that can go on past a bad record says so.
+  void SetRecord(std::int32_t compound, std::string title) {
+    compound_ = compound;
+    title_ = std::move(title);
+  }
+  std::int32_t Compound() const { return compound_; }
+  const std::string& Title() const { return title_; }
+
   // "<file>:<line>: <message>", or "<file>: <message>" without a line.
   std::string Located() const {
     if (file_.empty())
@@ -40,6 +50,8 @@ class EInputError : public std::runtime_error {
   std::string file_;
   long long line_;
   std::string detail_;
+  std::int32_t compound_ = 0;
+  std::string title_;
 };
 
 }  // namespace korvane

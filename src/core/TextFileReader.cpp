@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/EInputError.h"
+#include "core/TextContent.h"
 
 namespace korvane {
 
@@ -45,6 +46,12 @@ bool TextFileReader::Fill() {
     }
     return false;
   }
+  // A NUL byte ends the reading: the rest is no text, however long it runs.
+  if (const void* nul = std::memchr(buffer_.data(), '\0', got)) {
+    throw BinaryDataError(path_,
+                          offset_ + static_cast<std::uint64_t>(static_cast<const char*>(nul) -
+                                                               buffer_.data()));
+  }
   pos_ = 0;
   end_ = got;
   return true;
@@ -64,6 +71,8 @@ bool TextFileReader::ReadLine(std::string& line) {
     if (nl) {
       size_t len = static_cast<const char*>(nl) - start;
       line.append(start, len);
+      if (line.size() > kMaxLineBytes + 1)  // + the CR of a CR LF
+        throw LineTooLongError(path_, lineNumber_ + 1);
       pos_ += len + 1;
       offset_ += len + 1;
       break;
@@ -71,11 +80,15 @@ bool TextFileReader::ReadLine(std::string& line) {
     line.append(start, end_ - pos_);
     offset_ += end_ - pos_;
     pos_ = end_;
+    if (line.size() > kMaxLineBytes + 1)
+      throw LineTooLongError(path_, lineNumber_ + 1);
     if (!Fill())
       break;
   }
   if (!line.empty() && line.back() == '\r')
     line.pop_back();
+  if (line.size() > kMaxLineBytes)
+    throw LineTooLongError(path_, lineNumber_ + 1);
   ++lineNumber_;
   return true;
 }

@@ -91,10 +91,10 @@ void AtomCentredFragmentGenerator::Generate(FragmentGraph& graph, const Forms& f
 
     // Centre symbol, "(", one entry per neighbour each closed by "'", ")".
     auto writeAtoms = [&](FragmentList& out) {
-      out.Append(FragmentSymbols::Element(centre));
+      out.Append(FragmentSymbols::AnySymbol(centre));
       out.Append('(');
       for (std::uint16_t nb : Neighbours_) {
-        out.Append(FragmentSymbols::Element(nb >> 8));
+        out.Append(FragmentSymbols::AnySymbol(nb >> 8));
         out.Append('\'');
       }
       out.Append(')');
@@ -106,7 +106,7 @@ void AtomCentredFragmentGenerator::Generate(FragmentGraph& graph, const Forms& f
       writeAtoms(*forms.Typed);
     if (forms.Bonds) {
       FragmentList& out = *forms.Bonds;
-      out.Append(FragmentSymbols::Element(centre));
+      out.Append(FragmentSymbols::AnySymbol(centre));
       out.Append('(');
       for (std::uint8_t b : BondsOnly_) {
         out.Append(FragmentSymbols::Bond(b));
@@ -117,11 +117,11 @@ void AtomCentredFragmentGenerator::Generate(FragmentGraph& graph, const Forms& f
     }
     if (forms.Both) {
       FragmentList& out = *forms.Both;
-      out.Append(FragmentSymbols::Element(centre));
+      out.Append(FragmentSymbols::AnySymbol(centre));
       out.Append('(');
       for (std::uint16_t nb : Neighbours_) {
         out.Append(FragmentSymbols::Bond(nb & 0xFF));
-        out.Append(FragmentSymbols::Element(nb >> 8));
+        out.Append(FragmentSymbols::AnySymbol(nb >> 8));
         out.Append('\'');
       }
       out.Append(')');

@@ -43,8 +43,13 @@ constexpr std::string_view kEndOfRecord = "$$$$";
 // that ends before record `compounds` says so with the run's own message.
 class RunRecords {
  public:
-  RunRecords(const std::string& path, std::int32_t compounds, bool counting)
-      : Reader_(path, SdfRecordReader::Mode::Skip), Compounds_(compounds), Counting_(counting) {
+  // skipping: a record without the end of its MOL block comes back marked,
+  // for the maker to refuse as one bad record.
+  RunRecords(const std::string& path, std::int32_t compounds, bool counting, bool skipping)
+      : Reader_(path, SdfRecordReader::Mode::Skip),
+        Compounds_(compounds),
+        Counting_(counting),
+        Skipping_(skipping) {
     Reader_.SetKeep(SdfRecordReader::Keep::MolBlock);
   }
 
@@ -61,7 +66,8 @@ class RunRecords {
     }
     if (!got)
       return false;
-    if (record.Problem != SdfRecord::Damage::None)
+    if (record.Problem != SdfRecord::Damage::None &&
+        !(Skipping_ && record.Problem == SdfRecord::Damage::NoMolBlockEnd))
       throw Reader_.ErrorOf(record);
     ++Read_;
     return true;
@@ -75,6 +81,7 @@ class RunRecords {
   SdfRecordReader Reader_;
   std::int32_t Compounds_;
   bool Counting_;
+  bool Skipping_;
   std::int32_t Read_ = 0;
 };
 
@@ -174,9 +181,16 @@ class BlockMaker {
     Fragment_.Reset();
     for (FragmentList& list : Lists_)
       list.Clear();
+    if (record.Problem == SdfRecord::Damage::NoMolBlockEnd) {
+      EInputError error = NoMolBlockEndError(sdf, record.Number, record.FirstLine);
+      error.SetRecord(record.Number, std::string(record.Title()));
+      throw error;
+    }
     std::span<const std::string> mol = record.Mol();
     if (Normalization_)
       mol = Normalization_->Apply(mol, record.Number, Normalized_, Messages_);
+    // A block a matching level wrote may hold query atoms the level read.
+    Fragment_.SetQueryAtoms(mol.data() != record.Mol().data());
     try {
       Fragment_.ReadMolecule(mol);
       if (Cache_ && !Cache_->Stopped() && !Fragment_.GraphKey().empty()) {
@@ -191,7 +205,9 @@ class BlockMaker {
       const bool asWritten = mol.data() == record.Mol().data();
       const std::int64_t line =
           e.LineIndex() >= 0 && asWritten ? record.FirstLine + e.LineIndex() : record.FirstLine;
-      throw EInputError(sdf, line, e.what(), e.Reason());
+      EInputError error(sdf, line, e.what(), e.Reason());
+      error.SetRecord(record.Number, std::string(record.Title()));
+      throw error;
     }
   }
 
@@ -298,7 +314,7 @@ void FragmentDescriptorRun::WriteFragmentList(ProgressSink& progress, MessageSin
     // The run stopped before the end of the file, or found it damaged: the
     // whole file decides which refusal comes first.
     const SdfShape shape = ScanSdf(SdfPath_);
-    CheckSdfShape(SdfPath_, shape, true);
+    CheckSdfShape(SdfPath_, shape, true, SkipBadRecords);
     if (shape.records == 0)
       throw EInputError(SdfPath_, 0, "no structures");
     deferred.ShowOn(messages, CurrentCompound_);
@@ -463,7 +479,7 @@ void FragmentDescriptorRun::WriteSequential(ProgressSink& progress, MessageSink&
   std::optional<TextFileWriter> list;
   if (!FragmentListPath.empty())
     list.emplace(FragmentListPath);
-  RunRecords records(SdfPath_, Compounds_, false);
+  RunRecords records(SdfPath_, Compounds_, false, SkipBadRecords);
   // When bad records are skipped, a record's messages wait until it is read.
   HeldMessages held;
   std::vector<HeldMessages::Held> heldLines;
@@ -679,7 +695,7 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
   std::optional<TextFileWriter> list;
   if (!FragmentListPath.empty())
     list.emplace(FragmentListPath);
-  RunRecords records(SdfPath_, Compounds_, CountWhileReading);
+  RunRecords records(SdfPath_, Compounds_, CountWhileReading, SkipBadRecords);
   bool readAll = false;
   std::exception_ptr readError;
 

@@ -81,7 +81,7 @@ void FragmentGraph::Reset() {
 }
 
 std::string_view FragmentGraph::ElementSymbol(int code) const {
-  return TablesReady_ ? FragmentSymbols::Element(code) : std::string_view();
+  return TablesReady_ ? FragmentSymbols::AnySymbol(code) : std::string_view();
 }
 
 std::string_view FragmentGraph::BondSymbol(int code) const {
@@ -91,6 +91,19 @@ std::string_view FragmentGraph::BondSymbol(int code) const {
 void FragmentGraph::ThrowFileError(int lineIndex, const std::string& reason) const {
   throw TFragmentException(kFileErrorText, lineIndex, reason);
 }
+
+namespace {
+
+// The bond codes the symbol table defines, 0 (blank) to 100. A larger code
+// would reach the generators, which read a bond's low 8 bits, as another
+// code (257 as a single bond), making two different records duplicates; so
+// it is refused as an unknown atom is. Every accepted code fits those 8 bits
+// unchanged, the query codes (5 to 8) included.
+bool IsBondCode(std::int32_t code) {
+  return code >= 0 && code <= FragmentSymbols::kBondCodeCount;
+}
+
+}  // namespace
 
 void FragmentGraph::ReportLineError(int Mode, int LineNumber, std::string_view Context,
                                     const std::string& reason) {
@@ -166,7 +179,9 @@ void FragmentGraph::ReadV2000(std::span<const std::string> MolLines) {
                           "' in columns 40-42 is not a number");
     }
     AtomMark_[static_cast<std::size_t>(j)] = *mark;
-    const int code = FragmentSymbols::Find(symbol);
+    int code = FragmentSymbols::Find(symbol);
+    if (code == 0 && QueryAtoms_)
+      code = FragmentSymbols::FindQuery(symbol);
     if (code == 0) {
       ReportLineError(1, LinesRead_, context,
                       "atom " + std::to_string(j) + ": '" + std::string(Field(line, 32, 34)) +
@@ -204,6 +219,12 @@ void FragmentGraph::ReadV2000(std::span<const std::string> MolLines) {
               (*a1 == *a2 ? ": joins atom " + std::to_string(*a1) + " to itself"
                           : ": joins atoms " + std::to_string(*a1) + " and " + std::to_string(*a2) +
                                 ", but the molecule has atoms 1 to " + std::to_string(n)));
+    }
+    if (!IsBondCode(*type)) {
+      ReportLineError(1, LinesRead_, context,
+                      "bond " + std::to_string(b + 1) + ": '" + std::string(Field(line, 7, 9)) +
+                          "' in columns 7-9 is not a bond type (0 to " +
+                          std::to_string(FragmentSymbols::kBondCodeCount) + ")");
     }
     StoreBond(*a1, *a2, *type);
   }
@@ -273,7 +294,9 @@ void FragmentGraph::ReadV3000(std::span<const std::string> MolLines) {
     FailingLineIndex_ = atom.LineIndex;
     ++LinesRead_;
     AtomMark_[j] = atom.Parity;
-    const int code = FragmentSymbols::Find(std::string_view(atom.Symbol).substr(0, 2));
+    int code = FragmentSymbols::Find(std::string_view(atom.Symbol).substr(0, 2));
+    if (code == 0 && QueryAtoms_)
+      code = FragmentSymbols::FindQuery(atom.Symbol);
     if (code == 0) {
       const std::string_view line = MolLines[static_cast<std::size_t>(atom.LineIndex)];
       ReportLineError(
@@ -283,8 +306,18 @@ void FragmentGraph::ReadV3000(std::span<const std::string> MolLines) {
     Bonds_[Index(static_cast<int>(j), static_cast<int>(j))] = code;
   }
   // The reader has checked that each bond joins two different atoms.
+  std::size_t bondNumber = 0;
   for (const V3000Ctab::Bond& bond : Ctab_.Bonds) {
     ++LinesRead_;
+    ++bondNumber;
+    if (!IsBondCode(bond.Type)) {
+      FailingLineIndex_ = bond.LineIndex;
+      const std::string_view line = MolLines[static_cast<std::size_t>(bond.LineIndex)];
+      ReportLineError(1, LinesRead_, line.substr(0, 32),
+                      "bond " + std::to_string(bondNumber) + ": type " +
+                          std::to_string(bond.Type) + " is not a bond type (0 to " +
+                          std::to_string(FragmentSymbols::kBondCodeCount) + ")");
+    }
     StoreBond(bond.Atom1, bond.Atom2, bond.Type);
   }
   CloseGraphKey();

@@ -38,6 +38,11 @@ class FragmentGraph {
   // Makes ElementSymbol and BondSymbol answer; Read does it first.
   void InitTables() { TablesReady_ = true; }
 
+  // Whether the next reads take query and pseudo atoms (FragmentSymbols::
+  // FindQuery) as atoms of their own kind: for blocks a matching level
+  // wrote. Off, they are refused as the reader always refused them.
+  void SetQueryAtoms(bool accepted) { QueryAtoms_ = accepted; }
+
   // Reads the counts line, atom block and bond block of one record (index 0
   // = the record's first line), or its V3000 CTAB when the counts line says
   // V3000. A record of fewer than four lines leaves the graph as it was.
@@ -107,6 +112,7 @@ class FragmentGraph {
 
   MessageSink& Messages_;
   bool TablesReady_ = false;
+  bool QueryAtoms_ = false;
 
   std::int32_t ErrorFlag_ = 0;
   std::int32_t LinesRead_ = 0;

@@ -41,7 +41,7 @@ constexpr std::array<FragmentSymbols::ShortText, 256> MakeTexts(SymbolOf symbolO
 }  // namespace
 
 constinit const std::array<FragmentSymbols::ShortText, 256> FragmentSymbols::kElementTexts =
-    MakeTexts([](int code) { return FragmentSymbols::Element(code); });
+    MakeTexts([](int code) { return FragmentSymbols::AnySymbol(code); });
 constinit const std::array<FragmentSymbols::ShortText, 256> FragmentSymbols::kBondTexts =
     MakeTexts([](int code) { return FragmentSymbols::Bond(code); });
 

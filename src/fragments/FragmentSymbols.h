@@ -28,6 +28,29 @@ class FragmentSymbols {
   // included), 0 for none.
   static int Find(std::string_view symbol);
 
+  // Query and pseudo atoms (any atom "A", "Q", "*", R groups, atom lists
+  // "L", ...), which toolkits read: each kind has a code of its own after
+  // the slots, so that it is never taken for a real atom. Only blocks that
+  // a matching level wrote are read with them; the records as written keep
+  // refusing them.
+  static constexpr int kFirstQueryCode = 118;
+  static constexpr std::array<std::string_view, 12> kQuerySymbols = {
+      "A", "AH", "Q", "QH", "X", "XH", "M", "MH", "*", "R", "R#", "L"};
+  // The code of a query symbol, 0 for none.
+  static int FindQuery(std::string_view symbol) {
+    for (std::size_t k = 0; k < kQuerySymbols.size(); ++k) {
+      if (kQuerySymbols[k] == symbol)
+        return kFirstQueryCode + static_cast<int>(k);
+    }
+    return 0;
+  }
+  // The symbol of an atom code, a query code included.
+  static constexpr std::string_view AnySymbol(int code) {
+    if (code >= kFirstQueryCode && code < kFirstQueryCode + static_cast<int>(kQuerySymbols.size()))
+      return kQuerySymbols[static_cast<std::size_t>(code - kFirstQueryCode)];
+    return Element(code);
+  }
+
   // A symbol of at most two characters, padded with zeros, so that a writer
   // can copy two characters and advance by Length.
   struct ShortText {

@@ -60,6 +60,8 @@ class TFragment {
   // = the record's first line), or its V3000 CTAB when the counts line says
   // V3000. Throws TFragmentException on malformed input.
   void ReadMolecule(std::span<const std::string> MolLines) { Graph_.Read(MolLines); }
+  // FragmentGraph::SetQueryAtoms.
+  void SetQueryAtoms(bool accepted) { Graph_.SetQueryAtoms(accepted); }
 
   // Mode 1 throws the reading-error exception for line LineNumber (the count
   // of atom and bond lines read so far) with the failing line's first 32

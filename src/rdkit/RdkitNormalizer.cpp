@@ -30,6 +30,8 @@ namespace {
 constexpr int kMaxV2000Count = 999;
 // The atom's index in the block as read, carried through every change.
 constexpr const char* kReadAtProp = "korvaneReadAt";
+// The kind of a query or pseudo atom (QueryAtomKind).
+constexpr const char* kQueryKindProp = "korvaneQueryKind";
 // A canonical tautomer is chosen among at most this many: drug-like
 // molecules have far fewer, and a pathological one must not stall the run.
 constexpr unsigned kMaxTautomers = 50;
@@ -157,11 +159,38 @@ struct WrittenAtom {
   int massDifference = 0;
 };
 
+// The kind (1, 2, ...) of a query or pseudo atom symbol that toolkits read
+// (any atom, any heteroatom, halogen, metal, R group, atom list), 0 for any
+// other symbol.
+int QueryAtomKind(const std::string& symbol) {
+  static constexpr std::string_view kKinds[] = {"A", "AH", "Q", "QH", "X", "XH",
+                                               "M", "MH", "*", "R", "R#", "L"};
+  for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+    if (kKinds[k] == symbol)
+      return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
 // Atom a (from 0) of the symbol given, added to mol; D and T are hydrogen
-// isotopes. False, with the problem, for a symbol that is no element.
+// isotopes, query and pseudo atoms dummy atoms of their kind. False, with
+// the problem, for a symbol that is no element.
 bool AddAtom(RDKit::RWMol& mol, int a, const std::string& symbol, std::string& problem) {
   int element = -1;
   int isotope = 0;
+  if (const int kind = QueryAtomKind(symbol); kind > 0) {
+    // A query or pseudo atom: a dummy atom of its kind, which the canonical
+    // order tells apart from the other kinds by a mark of its own.
+    element = 0;
+    isotope = kind;
+    auto atom = std::make_unique<RDKit::Atom>(0);
+    atom->setIsotope(static_cast<unsigned>(isotope));
+    atom->setNoImplicit(true);
+    atom->setProp(kReadAtProp, a);
+    atom->setProp(kQueryKindProp, kind);
+    mol.addAtom(atom.release(), false, true);
+    return true;
+  }
   if (symbol == "D" || symbol == "T") {
     element = 1;
     isotope = symbol == "D" ? 2 : 3;
@@ -645,7 +674,8 @@ bool RdkitNormalizer::Normalize(std::span<const std::string> molLines,
     line.append("  0  0  0  0  0  0  0  0  0");
     if (charge != 0)
       charges.emplace_back(pos + 1, charge);
-    if (atom->getIsotope() != 0)
+    // A query atom's kind mark is no isotope of the block.
+    if (atom->getIsotope() != 0 && !atom->hasProp(kQueryKindProp))
       isotopes.emplace_back(pos + 1, static_cast<int>(atom->getIsotope()));
     if (atom->getNumRadicalElectrons() == 1)
       radicals.emplace_back(pos + 1, 2);
@@ -728,7 +758,7 @@ bool RdkitNormalizer::NormalizeV3000(std::span<const std::string> molLines,
       line += " RAD=3";
     if (written && written->Parity != 0)
       line += " CFG=" + std::to_string(written->Parity);
-    if (atom->getIsotope() != 0)
+    if (atom->getIsotope() != 0 && !atom->hasProp(kQueryKindProp))
       line += " MASS=" + std::to_string(atom->getIsotope());
   }
   out.Next() = "M  V30 END ATOM";

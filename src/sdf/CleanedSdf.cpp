@@ -15,7 +15,8 @@ std::string CleanedSdfPath(const std::string& sdfPath) {
 }
 
 void WriteCleanedSdf(const std::string& sdfPath, const std::string& outPath,
-                     const std::vector<bool>& present, std::int32_t count, ProgressSink& progress) {
+                     const std::vector<bool>& present, std::int32_t count, ProgressSink& progress,
+                     bool copyOpenRecords, const std::function<void()>& beforeCommit) {
   // An SD file called "x_cleaned" would otherwise be its own cleaned copy.
   RefuseOverwritingInput(outPath, {sdfPath});
   SdfRecordReader in(sdfPath, SdfRecordReader::Mode::Skip);
@@ -30,7 +31,8 @@ void WriteCleanedSdf(const std::string& sdfPath, const std::string& outPath,
                             std::to_string(i - 1) + " found; no cleaned file was written");
     }
     // A record the analysis refuses is not copied as if it were whole.
-    if (record.Problem != SdfRecord::Damage::None)
+    if (record.Problem != SdfRecord::Damage::None &&
+        !(copyOpenRecords && record.Problem == SdfRecord::Damage::NoMolBlockEnd))
       throw in.ErrorOf(record);
     if (static_cast<std::size_t>(i) >= present.size() || present[i]) {
       for (const std::string& line : record.Lines())
@@ -39,6 +41,8 @@ void WriteCleanedSdf(const std::string& sdfPath, const std::string& outPath,
     }
     progress.Step(ProgressPercent(i, count));
   }
+  if (beforeCommit)
+    beforeCommit();
   out.Commit();
   progress.ResetPercent();
   progress.SetPercent(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ std::string CleanedSdfPath(const std::string& sdfPath);
 // written and EInputError names the SD file, its last line and how many
 // records were expected, so a short file never yields a silently short copy.
 // A record among them whose MOL block has no end (SdfRecordReader) is refused
-// the same way, naming its line: a file the analysis refuses is not copied.
+// the same way, naming its line: a file the analysis refuses is not copied;
+// with `copyOpenRecords` (the analysis skipped such records) it is copied as
+// it stands. `beforeCommit`, when given, runs before the copy takes the
+// output's name and may throw to keep it from doing so.
 // Reports Round(i * 100 / count) after each record.
 void WriteCleanedSdf(const std::string& sdfPath, const std::string& outPath,
-                     const std::vector<bool>& present, std::int32_t count, ProgressSink& progress);
+                     const std::vector<bool>& present, std::int32_t count, ProgressSink& progress,
+                     bool copyOpenRecords = false,
+                     const std::function<void()>& beforeCommit = {});
 
 }  // namespace korvane

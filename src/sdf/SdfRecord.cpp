@@ -10,6 +10,8 @@ std::vector<SdfRecord::DataItem> SdfRecord::DataItems() const {
   std::vector<DataItem> items;
   const std::span<const std::string> lines = Lines();
   std::size_t i = 0;
+  if (MolClosed_ && MolCount_ > 0)
+    i = DataItemName(lines[MolCount_ - 1]) ? MolCount_ - 1 : MolCount_;
   while (i < lines.size()) {
     std::optional<std::string> name = DataItemName(lines[i]);
     ++i;

@@ -48,14 +48,17 @@ class SdfRecord {
     return LineCount_ > 0 ? std::string_view(Lines_[0]) : std::string_view();
   }
   // The data items, in file order: every data header among the record's
-  // lines (DataItemName) that is not the value line of the header before it.
-  // So a ">  <CmpNo>" line that closes the MOL block also starts its item.
+  // lines after its MOL block (DataItemName) that is not the value line of
+  // the header before it. A title or comment line that looks like a header
+  // is no item; a ">  <CmpNo>" line that closes the MOL block starts one. A
+  // block that was never closed leaves every line to be searched.
   std::vector<DataItem> DataItems() const;
 
   // Filled by the reader.
   void Clear() {
     LineCount_ = 0;
     MolCount_ = 0;
+    MolClosed_ = false;
     Problem = Damage::None;
     ProblemLine = 0;
   }
@@ -65,12 +68,23 @@ class SdfRecord {
     return Lines_[LineCount_++];
   }
   void DropLastLine() { --LineCount_; }
-  void EndMolBlock() { MolCount_ = LineCount_; }
+  // `closed`: the last line kept is the line that closes the block.
+  void EndMolBlock(bool closed) {
+    MolCount_ = LineCount_;
+    MolClosed_ = closed;
+  }
+  // The block is closed by its line `count` (from 1), found to be its end
+  // only later; the lines kept after it are the record's data.
+  void EndMolBlockAt(std::size_t count) {
+    MolCount_ = count < LineCount_ ? count : LineCount_;
+    MolClosed_ = true;
+  }
 
  private:
   std::vector<std::string> Lines_;
   std::size_t LineCount_ = 0;
   std::size_t MolCount_ = 0;
+  bool MolClosed_ = false;
 };
 
 }  // namespace korvane

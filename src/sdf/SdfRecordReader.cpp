@@ -6,9 +6,10 @@ namespace korvane {
 
 namespace {
 
-// The longest line that can end a record ("$$$$" CR LF) and the line break
-// before it: starting this far before a range, the first whole line read is
-// early enough to tell whether a record starts at the range's first byte.
+// How far before a range reading starts: the line cut there is thrown away,
+// and the lines after it tell whether a record starts at the range's first
+// byte. A "$$$$" line with its line break (and the break before it) fits; a
+// longer one (trailing blanks) makes the reader look back further.
 constexpr std::uint64_t kLookBack = 8;
 
 }  // namespace
@@ -20,15 +21,26 @@ SdfRecordReader::SdfRecordReader(const std::string& path, std::uint64_t begin, s
     : file_(path), mode_(mode), begin_(begin), end_(end), byOffset_(true) {
   if (begin_ == 0)
     return;
-  const std::uint64_t from = begin_ > kLookBack ? begin_ - kLookBack : 0;
-  if (from >= file_.Size()) {
-    end_ = 0;  // no record starts past the end
-  } else if (from > 0) {
-    // The line cut by `from` is no whole line.
+  for (std::uint64_t back = kLookBack;; back *= 2) {
+    const std::uint64_t from = begin_ > back ? begin_ - back : 0;
+    if (from >= file_.Size()) {
+      end_ = 0;  // no record starts past the end
+      return;
+    }
+    if (from == 0) {
+      file_.Seek(0, 0);
+      atRecordStart_ = true;
+      return;
+    }
+    // The line cut by `from` is no whole line; when it runs up to the
+    // range's first byte or past it, it might be the "$$$$" line that a
+    // record at or after that byte follows: look back further.
     file_.Seek(from, 0);
     file_.ReadLine(line_);
     atRecordStart_ = false;
     linesKnown_ = false;
+    if (file_.Offset() < begin_)
+      return;
   }
 }
 
@@ -71,11 +83,15 @@ bool SdfRecordReader::ReadRecord(SdfRecord& record) {
     }
     const SdfRecordScanner::LineKind kind = scan.Line(line);
     if (kind == SdfRecordScanner::LineKind::MolEnd && keep_ != Keep::None) {
-      record.EndMolBlock();
+      record.EndMolBlock(true);
     } else if (kind == SdfRecordScanner::LineKind::RecordEnd) {
       if (kept)
         record.DropLastLine();
       atRecordStart_ = true;
+      if (scan.BlankMolEndLine() != 0 && keep_ != Keep::None) {
+        record.EndMolBlockAt(static_cast<std::size_t>(scan.BlankMolEndLine() - scan.RecordStart()) +
+                             1);
+      }
       if (!scan.MolEnded()) {
         record.Problem = SdfRecord::Damage::NoMolBlockEnd;
         record.ProblemLine = linesKnown_ ? scan.RecordStart() : 0;
@@ -87,7 +103,7 @@ bool SdfRecordReader::ReadRecord(SdfRecord& record) {
   record.FirstLine = linesKnown_ ? scan.RecordStart() : 0;
   // A block without its end is all the record has.
   if (!scan.MolEnded() && keep_ != Keep::None)
-    record.EndMolBlock();
+    record.EndMolBlock(false);
   if (record.Problem != SdfRecord::Damage::None && mode_ == Mode::Strict)
     throw ErrorOf(record);
   return true;
@@ -102,7 +118,11 @@ EInputError SdfRecordReader::ErrorOf(const SdfRecord& record) const {
                            "the record at byte " + at +
                                " has no \"M  END\" line before its \"$$$$\" line");
       }
-      return NoMolBlockEndError(Path(), record.Number, record.FirstLine);
+      {
+        EInputError error = NoMolBlockEndError(Path(), record.Number, record.FirstLine);
+        error.SetRecord(record.Number, std::string(record.Title()));
+        return error;
+      }
     case SdfRecord::Damage::Unclosed:
       if (byOffset_) {
         return EInputError(Path(), 0,

@@ -16,9 +16,12 @@ std::optional<std::string> DataItemName(std::string_view line) {
 
 EInputError NoMolBlockEndError(const std::string& path, std::int32_t compound,
                                std::int64_t firstLine) {
-  return EInputError(path, firstLine,
-                     "the record of compound " + std::to_string(compound) +
-                         " has no \"M  END\" line before its \"$$$$\" line");
+  EInputError error(path, firstLine,
+                    "the record of compound " + std::to_string(compound) +
+                        " has no \"M  END\" line before its \"$$$$\" line",
+                    "no \"M  END\" line before its \"$$$$\" line");
+  error.SetRecord(compound, {});
+  return error;
 }
 
 EInputError UnclosedRecordError(const std::string& path, std::int64_t line) {

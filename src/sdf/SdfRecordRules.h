@@ -3,7 +3,10 @@
 // The record rules that every reader of an SD file goes by, so that the
 // fragment run, the window, the command line and the cluster's ranges cut a
 // file into the same records with the same MOL blocks. Lines are compared
-// whole and exactly (trailing blanks count), without their CR LF or LF.
+// whole, without their CR LF or LF. Toolkits write and read the two marker
+// lines with trailing blanks (spaces or tabs) too, so such lines count as
+// well: "$$$$  " ends a record, and "M  END  " ends a MOL block that has no
+// exact "M  END" line before the record's end.
 
 #include <cstdint>
 #include <optional>
@@ -21,12 +24,32 @@ inline constexpr std::string_view kMolBlockEnd = "M  END";
 // ended the block there, and stored files rely on it.
 inline constexpr std::string_view kCompoundNumberHeader = ">  <CmpNo>";
 
-// A line exactly "$$$$": the end of a record.
+// `line` is `marker` followed by nothing but spaces and tabs.
+inline bool IsMarkerLine(std::string_view line, std::string_view marker) {
+  if (!line.starts_with(marker))
+    return false;
+  for (char c : line.substr(marker.size())) {
+    if (c != ' ' && c != '\t')
+      return false;
+  }
+  return true;
+}
+
+// A line "$$$$" (trailing blanks allowed): the end of a record. Taking
+// "$$$$ " for a data line would merge the next record into this one.
 inline bool IsRecordEndLine(std::string_view line) {
-  return line == kSdfRecordEnd;
+  return IsMarkerLine(line, kSdfRecordEnd);
+}
+
+// A line "M  END", trailing blanks allowed.
+inline bool IsMolEndLine(std::string_view line) {
+  return IsMarkerLine(line, kMolBlockEnd);
 }
 
 // The first such line of a record closes its MOL block (and is part of it).
+// An "M  END" line with trailing blanks closes it only when no such line
+// follows before the record's end (SdfRecordScanner): a block that goes on
+// to an exact "M  END" ends there, as it always did.
 inline bool EndsMolBlock(std::string_view line) {
   return line == kMolBlockEnd || line == kCompoundNumberHeader;
 }

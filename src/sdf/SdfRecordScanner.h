@@ -30,6 +30,7 @@ class SdfRecordScanner {
     if (closed_) {
       closed_ = false;
       molEnded_ = false;
+      blankEnd_ = 0;
       firstText_ = 0;
       start_ = line_ + 1;
     }
@@ -37,6 +38,9 @@ class SdfRecordScanner {
     if (IsRecordEndLine(line)) {
       ++records_;
       closed_ = true;
+      // No exact end came: the first "M  END" with trailing blanks is it.
+      if (!molEnded_ && blankEnd_ != 0)
+        molEnded_ = true;
       return LineKind::RecordEnd;
     }
     // Only the first lines of a record are looked at for text.
@@ -46,8 +50,11 @@ class SdfRecordScanner {
       return LineKind::Data;
     if (EndsMolBlock(line)) {
       molEnded_ = true;
+      blankEnd_ = 0;
       return LineKind::MolEnd;
     }
+    if (blankEnd_ == 0 && IsMolEndLine(line))
+      blankEnd_ = line_;
     return LineKind::Mol;
   }
 
@@ -59,6 +66,9 @@ class SdfRecordScanner {
   std::int64_t RecordStart() const { return start_; }
   // Whether the current record's MOL block has been closed.
   bool MolEnded() const { return molEnded_; }
+  // After a RecordEnd: the line of the "M  END" with trailing blanks that
+  // closed the block, for want of an exact one (0: none did).
+  std::int64_t BlankMolEndLine() const { return molEnded_ ? blankEnd_ : 0; }
   // The first line of the current record with more than blanks (0: none).
   std::int64_t FirstTextLine() const { return firstText_; }
   // Whether the line last fed was a "$$$$" line.
@@ -68,6 +78,7 @@ class SdfRecordScanner {
   std::int64_t line_;
   std::int64_t start_;
   std::int64_t firstText_ = 0;
+  std::int64_t blankEnd_ = 0;  // the first "M  END" with trailing blanks
   std::int32_t records_ = 0;
   bool molEnded_ = false;
   bool closed_ = false;

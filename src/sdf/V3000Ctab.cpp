@@ -5,13 +5,13 @@
 
 #include "core/NumberText.h"
 #include "sdf/ECtabError.h"
+#include "sdf/SdfRecordRules.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr std::string_view kPrefix = "M  V30 ";
-constexpr std::string_view kMolEnd = "M  END";
 
 // Line endings and trailing blanks are not part of an entry, so a CR LF file
 // reads as an LF one and "- " still continues the line.
@@ -209,7 +209,7 @@ class V3000Ctab::Reader {
       }
       const std::string_view line = WithoutLineEnd(lines_[position_]);
       const int index = static_cast<int>(position_);
-      if (line == kMolEnd)
+      if (IsMolEndLine(line))
         Fail(index, "\"M  END\" comes before \"M  V30 END CTAB\"");
       std::string_view text;
       if (line.starts_with(kPrefix)) {
@@ -266,7 +266,7 @@ class V3000Ctab::Reader {
   void SkipBlock(const std::string& name) {
     const int start = entry_.lineIndex;
     for (;;) {
-      if (position_ >= lines_.size() || WithoutLineEnd(lines_[position_]) == kMolEnd)
+      if (position_ >= lines_.size() || IsMolEndLine(WithoutLineEnd(lines_[position_])))
         Fail(start, "the " + name + " block has no \"M  V30 END " + name + "\" line");
       Next();
       if (Is(entry_.tokens, "END", name))

@@ -65,7 +65,10 @@ TEST_F(CleanCommand, BadUsageExitsWithTwoAndWritesNothing) {
         {"clean", sdf, "--delete", "2", "--descriptors", "d.txt"}}) {
     const CliResult r = Run(args);
     EXPECT_EQ(r.status, 2) << args.back();
-    EXPECT_NE(r.err.find("usage: korvane-dupes clean"), std::string::npos) << r.err;
+    // One line: the cause, then where to read the usage.
+    EXPECT_EQ(r.err.rfind("korvane-dupes clean: ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; see korvane-dupes clean --help\n")) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
   }
   EXPECT_EQ(Listing(), std::vector<std::string>{sdf});
 }

@@ -184,11 +184,11 @@ TEST_F(FindCommand, BadInputIsRefusedWithItsLineAndLeavesNoFile) {
       {"find_bad_truncated.sdf", "find_bad_truncated.sdf",
        "find_bad_truncated.sdf:29: ", "ends inside a record"},
       {"find_bad_no_mend.sdf", "find_bad_no_mend.sdf",
-       "find_bad_no_mend.sdf:15: ", "compound 2 has no \"M  END\" line"},
+       "find_bad_no_mend.sdf:15: ", "compound 2: no \"M  END\" line"},
       {"find_bad_atom.sdf", "find_bad_atom.sdf",
-       "find_bad_atom.sdf:20: ", "Reading Error in SD File."},
+       "find_bad_atom.sdf:20: ", "compound 2 (propane): atom 2: 'Xx'"},
       {"find_bad_counts.sdf", "find_bad_counts.sdf",
-       "find_bad_counts.sdf:32: ", "unexpected end of file"},
+       "find_bad_counts.sdf:32: ", "compound 3 (BENZENE): the counts line announces 12 atoms"},
   };
   for (const BadInput& c : cases) {
     std::filesystem::remove_all(dir_);
@@ -238,7 +238,8 @@ TEST_F(FindCommand, DamageLateInTheFileIsRefusedBeforeWhatComesEarlier) {
   } cases[] = {
       {badAtom + noMend,
        {},
-       "in.sdf:64: the record of compound 5 has no \"M  END\" line before its \"$$$$\" line\n"},
+       "in.sdf:64: compound 5: no \"M  END\" line before its \"$$$$\" line; use --skip-bad to "
+       "go on past it\n"},
       {badAtom + truncated,
        {"--skip-bad"},
        "in.sdf:78: the file ends inside a record: no \"$$$$\" line closes it\n"},
@@ -247,7 +248,8 @@ TEST_F(FindCommand, DamageLateInTheFileIsRefusedBeforeWhatComesEarlier) {
        "in.sdf:729: the file ends inside a record: no \"$$$$\" line closes it\n"},
       {pair + noMend,
        {"--smf", "in.sdf"},
-       "in.sdf:198: the record of compound 12 has no \"M  END\" line before its \"$$$$\" line\n"},
+       "in.sdf:198: compound 12: no \"M  END\" line before its \"$$$$\" line; use --skip-bad to "
+       "go on past it\n"},
       {"\r\n\r\n", {"--frags", "F.txt"}, "in.sdf: no structures\n"},
   };
   for (const auto& c : cases) {
@@ -288,7 +290,10 @@ TEST_F(FindCommand, BadUsageExitsWithTwo) {
         {"find", sdf, "--list"}}) {
     const CliResult r = Run(args);
     EXPECT_EQ(r.status, 2) << args.back();
-    EXPECT_NE(r.err.find("usage: korvane-dupes find"), std::string::npos) << r.err;
+    // One line: the cause, then where to read the usage.
+    EXPECT_EQ(r.err.rfind("korvane-dupes find: ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; see korvane-dupes find --help\n")) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
   }
   EXPECT_EQ(Listing(), std::vector<std::string>{sdf});
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,12 +103,11 @@ TEST_F(FragmentCommandsTest, ReadingErrorNamesTheLineAndKeepsTheOldSmf) {
   std::ofstream(dir_ / "broken.SMF", std::ios::binary) << "earlier\r\n";
   Outcome o = Run("smf broken.sdf --as-written");
   EXPECT_EQ(o.status, 1);
-  // The third atom of the first record is line 7; the window's message, then
-  // what was wrong in plain words.
+  // The third atom of the first record is line 7: one line, the file's, the
+  // record, what was wrong in plain words and the way past it.
   EXPECT_EQ(o.err,
-            "broken.sdf:7: Reading Error in SD File. Look *.SDF file: line 3: "
-            "    2.4000    0.0000    0.0000 Q...: atom 3: 'Q' in columns 32-34 is not an "
-            "element symbol\n");
+            "broken.sdf:7: compound 1 (ethanol): atom 3: 'Q' in columns 32-34 is not an "
+            "element symbol; use --skip-bad to go on past it\n");
   EXPECT_EQ(Slurp(dir_ / "broken.SMF"), "earlier\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "Mols_Frags.tmp"));
   // Nothing else is left behind (no temporary files).
@@ -138,7 +138,11 @@ TEST_F(FragmentCommandsTest, UsageErrorsExitWithTwo) {
                            "smf dupes.sdf --threads 0", "smf dupes.sdf --out a --out b"}) {
     Outcome o = Run(args);
     EXPECT_EQ(o.status, 2) << args;
-    EXPECT_NE(o.err.find("usage: korvane-dupes"), std::string::npos) << args;
+    // One line: the cause, then where to read the usage.
+    const std::string command = std::string(args).substr(0, std::string(args).find(' '));
+    EXPECT_EQ(o.err.rfind("korvane-dupes " + command + ": ", 0), 0u) << o.err;
+    EXPECT_TRUE(o.err.ends_with("; see korvane-dupes " + command + " --help\n")) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(o.out, "") << args;
   }
   Outcome o = Run("smf --help");

@@ -159,7 +159,8 @@ TEST_F(PairRelationCommands, ChoicesThatContradictAreUsageErrors) {
         {"find", sdf, "--relation", "--no-relation"}}) {
     const CliResult r = Run(args);
     EXPECT_EQ(r.status, 2) << args.back() << r.err;
-    EXPECT_NE(r.err.find("usage: korvane-dupes " + args[0]), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("korvane-dupes " + args[0] + ": ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; see korvane-dupes " + args[0] + " --help\n")) << r.err;
   }
 }
 

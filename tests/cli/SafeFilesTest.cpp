@@ -309,9 +309,18 @@ TEST_F(SafeFiles, EveryCommandRefusesADamagedSdFileWithTheSameLine) {
       const CliResult r = Run(args);
       EXPECT_EQ(r.status, 1) << sdf << " " << args[0];
       EXPECT_EQ(r.err.rfind(sdf + ":", 0), 0u) << sdf << " " << args[0] << ": " << r.err;
+      // The same message, but for the way past a bad record, which only the
+      // commands with --skip-bad offer.
+      std::string message = r.err;
+      const std::string hint = "; use --skip-bad to go on past it\n";
+      if (message.ends_with(hint))
+        message.replace(message.size() - hint.size(), hint.size(), "\n");
+      EXPECT_EQ(r.err.ends_with(hint), args[0] != "fragments" &&
+                                           message.find("no \"M  END\"") != std::string::npos)
+          << r.err;
       if (first.empty())
-        first = r.err;
-      EXPECT_EQ(r.err, first) << sdf << " " << args[0];
+        first = message;
+      EXPECT_EQ(message, first) << sdf << " " << args[0];
       EXPECT_EQ(Listing(), before) << sdf << " " << args[0];
     }
   }

@@ -172,7 +172,8 @@ TEST_F(V3000Records, RecordsThatCannotBeReadAreRefusedWithTheFileAndLine) {
       EXPECT_EQ(r.status, 1);
       const std::vector<std::string> err = Lines(r.err);
       ASSERT_FALSE(err.empty());
-      EXPECT_EQ(err.back(), at + c.message);
+      EXPECT_EQ(err.back(),
+                at + "compound 2 (ethanol): " + c.message + "; use --skip-bad to go on past it");
       EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.SMF"));
     }
     const CliResult r = Run({"depict", "bad.sdf", "2"});

@@ -185,6 +185,52 @@ TEST(ReadMolecule, BadBondLinesAreReadingErrors) {
   }
 }
 
+// Codes beyond the table would reach the generators' low 8 bits as another
+// code (257 as a single bond): refused, as unknown atoms are; the codes of
+// the table, query bonds (5 to 8) and gaps included, are read.
+TEST(ReadMolecule, BondTypesBeyondTheTableAreRefused) {
+  RecordingSink sink;
+  for (const char* bond : {"  1  2257", "  1  2101", "  1  2 -1", "  1  2999"}) {
+    FragmentGraph graph(sink);
+    auto lines = MolLines(Atoms({"C", "O"}), {{1, 2, 1}});
+    lines[6] = bond;
+    ReadResult r = Read(graph, sink, lines);
+    EXPECT_EQ(r.error, ReadingError(3, bond)) << bond;
+    EXPECT_EQ(r.lineIndex, 6);
+  }
+  for (int code : {0, 5, 8, 11, 81, 100}) {
+    FragmentGraph graph(sink);
+    ReadResult r = Read(graph, sink, MolLines(Atoms({"C", "O"}), {{1, 2, code}}));
+    EXPECT_EQ(r.error, "") << code;
+    EXPECT_EQ(graph.Bonds(1, 2), code);
+  }
+}
+
+// Query and pseudo atoms are read, each kind with a code of its own, only
+// when the block comes from a matching level; otherwise they are refused.
+TEST(ReadMolecule, QueryAtomsAreReadOnlyWhenAccepted) {
+  RecordingSink sink;
+  const auto lines = MolLines(Atoms({"C", "A", "Q", "*", "R#", "L", "C"}), {});
+  FragmentGraph strict(sink);
+  EXPECT_EQ(Read(strict, sink, lines).error, ReadingError(2, lines[5]));
+
+  FragmentGraph graph(sink);
+  graph.SetQueryAtoms(true);
+  ASSERT_EQ(Read(graph, sink, lines).error, "");
+  std::vector<std::string> symbols;
+  for (int j = 1; j <= graph.AtomCount(); ++j)
+    symbols.emplace_back(graph.ElementSymbol(graph.Bonds(j, j)));
+  EXPECT_EQ(symbols, (std::vector<std::string>{"C", "A", "Q", "*", "R#", "L", "C"}));
+  for (int j = 2; j <= 6; ++j) {
+    EXPECT_GT(graph.Bonds(j, j), 117) << j;  // no element's code
+    for (int k = j + 1; k <= 6; ++k)
+      EXPECT_NE(graph.Bonds(j, j), graph.Bonds(k, k));
+  }
+  // An unknown symbol stays unknown.
+  const auto unknown = MolLines(Atoms({"C", "Zq"}), {});
+  EXPECT_EQ(Read(graph, sink, unknown).error, ReadingError(9, unknown[5]));
+}
+
 TEST(ReadMolecule, LineCountRunsOnUntilReset) {
   RecordingSink sink;
   FragmentGraph graph(sink);

@@ -129,8 +129,9 @@ TEST(SequenceFragments, CodesWithoutASymbolWriteNothing) {
   auto lines = MolLines(Atoms({"C", "C"}), {{1, 2, 1}});
   lines[5] = "    0.0000    0.0000    0.0000";
   EXPECT_EQ(Generate(lines), Strings{"-C"});
-  // Bond codes are used by their low 8 bits; 999 is 231, beyond the table.
-  EXPECT_EQ(Generate(MolLines(Atoms({"C", "C", "O"}), {{1, 2, 81}, {2, 3, 999}}), &Forms::Both, 2,
+  // A bond code of the table without a symbol (33) writes nothing; codes
+  // beyond the table are refused when the block is read (FragmentGraph).
+  EXPECT_EQ(Generate(MolLines(Atoms({"C", "C", "O"}), {{1, 2, 81}, {2, 3, 33}}), &Forms::Both, 2,
                      2),
             (Strings{"C1C", "CO"}));
 }

@@ -346,5 +346,35 @@ TEST(RdkitNormalizer, RefusesBlocksItCannotReadAndLeavesTheOutputAlone) {
   }
 }
 
+// Query and pseudo atoms are read as atoms of their own kind: the block
+// written keeps their symbols (for the fragment reader to code them), the
+// same structure in another atom order gives the same block, and the mark
+// that tells the kinds apart is no isotope of the block.
+TEST(RdkitNormalizer, ReadsQueryAtomsAsAtomsOfTheirOwnKind) {
+  const Lines one = Block({{"A"}, {"C"}, {"C"}, {"Q"}}, {{1, 2, 1}, {2, 3, 1}, {3, 4, 1}});
+  const Lines other = Block({{"Q"}, {"C"}, {"C"}, {"A"}}, {{4, 2, 1}, {2, 3, 1}, {3, 1, 1}});
+  RdkitNormalizer normalizer;
+  Lines first, second;
+  std::string problem;
+  ASSERT_TRUE(normalizer.Normalize(one, first, problem)) << problem;
+  ASSERT_TRUE(normalizer.Normalize(other, second, problem)) << problem;
+  // Coordinates are copied as written; the rest is one block.
+  auto withoutCoordinates = [](Lines lines) {
+    for (std::size_t i = 4; i < 8; ++i)
+      lines[i].erase(0, 30);
+    return Lines(lines.begin() + 3, lines.end());
+  };
+  EXPECT_EQ(withoutCoordinates(first), withoutCoordinates(second));
+  std::string symbols;
+  for (std::size_t i = 4; i < 8; ++i)
+    symbols += first[i].substr(31, 3);
+  EXPECT_EQ(std::count(symbols.begin(), symbols.end(), 'A'), 1) << symbols;
+  EXPECT_EQ(std::count(symbols.begin(), symbols.end(), 'Q'), 1) << symbols;
+  for (const std::string& line : first)
+    EXPECT_NE(line.rfind("M  ISO", 0), 0u) << line;
+  // A symbol that is neither an element nor a query atom stays refused.
+  EXPECT_FALSE(normalizer.Normalize(Block({{"C"}, {"Zq"}}, {{1, 2, 1}}), first, problem));
+}
+
 }  // namespace
 }  // namespace korvane

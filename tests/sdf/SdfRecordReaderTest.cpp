@@ -65,6 +65,14 @@ TEST_F(SdfRanges, EveryCutGivesEachRecordToExactlyOneSide) {
       Write("tail.sdf", Molecule("a", "\n") + Molecule("b", "\n") + "\n  \n"),
       Write("open-end.sdf",
             Molecule("a", "\n") + Molecule("b", "\n").substr(0, Molecule("b", "\n").size() - 1)),
+      // "$$$$" lines with trailing blanks, longer than the look back.
+      Write("blanks.sdf", Molecule("a", "\n") +
+                              [] {
+                                std::string m = Molecule("b", "\r\n");
+                                return m.substr(0, m.size() - 6) + "$$$$ \t       \r\n";
+                              }() +
+                              Molecule("c", "\n").substr(0, Molecule("c", "\n").size() - 5) +
+                              "$$$$" + std::string(40, ' ') + "\n" + Molecule("d", "\n")),
       kData + "/three_records_crlf.sdf",
       kData + "/frag_duplicates.sdf",
   };
@@ -173,6 +181,7 @@ TEST_F(SdfRecords, TheBlockEndsAtTheFirstEndLineAndDamagedRecordsAreMarked) {
   cmpNo.push_back(">  <CmpNo>");
   std::vector<std::string> trailing(kMol.begin(), kMol.end() - 1);
   trailing.push_back("M  END ");
+  const std::vector<std::string> open(kMol.begin(), kMol.end() - 1);
   struct Case {
     std::string name;
     std::string text;
@@ -189,10 +198,10 @@ TEST_F(SdfRecords, TheBlockEndsAtTheFirstEndLineAndDamagedRecordsAreMarked) {
       {"M  END with a trailing blank, then the real one",
        Join(trailing, "\n") + "M  END\n$$$$\n",
        {{1, 1, [&] { auto m = trailing; m.push_back("M  END"); return m; }(), D::None, 0}}, ""},
-      {"no end of the block", Join(trailing, "\n") + ">  <ID>\n1\n$$$$\n" + good,
-       {{1, 1, [&] { auto m = trailing; m.push_back(">  <ID>"); m.push_back("1"); return m; }(),
+      {"no end of the block", Join(open, "\n") + ">  <ID>\n1\n$$$$\n" + good,
+       {{1, 1, [&] { auto m = open; m.push_back(">  <ID>"); m.push_back("1"); return m; }(),
          D::NoMolBlockEnd, 1},
-        {2, 10, kMol, D::None, 0}},
+        {2, 9, kMol, D::None, 0}},
        "f.sdf:1: the record of compound 1 has no \"M  END\" line before its \"$$$$\" line"},
       {"an empty record", "$$$$\n" + good,
        {{1, 1, {}, D::NoMolBlockEnd, 1}, {2, 2, kMol, D::None, 0}},
@@ -202,6 +211,8 @@ TEST_F(SdfRecords, TheBlockEndsAtTheFirstEndLineAndDamagedRecordsAreMarked) {
        {{1, 1, kMol, D::None, 0}, {2, 11, {"", "  ", "x", "M  END"}, D::Unclosed, 13}},
        "f.sdf:13: the file ends inside a record: no \"$$$$\" line closes it"},
       {"an empty file", "", {}, ""},
+      {"marker lines with trailing blanks", Join(trailing, "\n") + "$$$$ \t\n" + good,
+       {{1, 1, trailing, D::None, 0}, {2, 8, kMol, D::None, 0}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,6 +297,32 @@ TEST_F(SdfRecords, DataItemsHaveTheirNamesAndValueLines) {
   EXPECT_EQ(items, expected);
   ASSERT_TRUE(reader.Next(record));
   EXPECT_TRUE(record.DataItems().empty());
+}
+
+// Data items come after the MOL block: a title or comment line that looks
+// like a header is none, also when the block ends with a line "M  END" and
+// trailing blanks.
+TEST_F(SdfRecords, DataItemsComeAfterTheMolBlockOnly) {
+  std::vector<std::string> block = kMol;
+  block[0] = "> <MW>";
+  block[1] = "99";
+  block[2] = ">  <ID> comment";
+  std::vector<std::string> blankEnd = block;
+  blankEnd.back() = "M  END  ";
+  const std::string path = Write("titles.sdf", Join(block, "\n") + ">  <MW>\n46.07\n\n$$$$\n" +
+                                                   Join(blankEnd, "\n") + "> <ID>\n7\n$$$$\n");
+  SdfRecordReader reader(path);
+  SdfRecord record;
+  ASSERT_TRUE(reader.Next(record));
+  ASSERT_EQ(record.DataItems().size(), 1u);
+  EXPECT_EQ(record.DataItems()[0].Name, "MW");
+  EXPECT_EQ(std::vector<std::string>(record.DataItems()[0].Values.begin(),
+                                     record.DataItems()[0].Values.end()),
+            std::vector<std::string>{"46.07"});
+  ASSERT_TRUE(reader.Next(record));
+  EXPECT_EQ(std::vector<std::string>(record.Mol().begin(), record.Mol().end()), blankEnd);
+  ASSERT_EQ(record.DataItems().size(), 1u);
+  EXPECT_EQ(record.DataItems()[0].Name, "ID");
 }
 
 }  // namespace
