@@ -9,12 +9,15 @@ DrawingLayout::DrawingLayout() : layout_(std::make_unique<RdkitLayout>()) {}
 DrawingLayout::~DrawingLayout() = default;
 
 std::vector<std::string> DrawingLayout::Apply(std::vector<std::string> lines,
-                                              MessageSink& messages) const {
+                                              MessageSink& messages,
+                                              std::vector<std::uint8_t>& hydrogens) const {
+  hydrogens.clear();
   if (!enabled_ || lines.size() < 4)
     return lines;
   std::vector<std::string> laidOut;
   std::string problem;
-  if (!layout_->Layout(lines, laidOut, problem)) {
+  if (!layout_->Layout(lines, laidOut, hydrogens, problem)) {
+    hydrogens.clear();
     messages.Show(MessageSink::Kind::Warning, "2D layout",
                   "No 2D layout for this structure (" + problem + "); it is drawn as written.");
     return lines;

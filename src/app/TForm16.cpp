@@ -749,8 +749,11 @@ std::optional<std::string> TForm16::LoadDescriptors(DescriptorFileKind kind,
 
 void TForm16::DrawRecord(TMol2DView* view, std::int32_t n) {
   view->Clear();
-  const std::vector<std::string> lines = layout_->Apply(SdfText().ReadMolBlock(n), *messages_);
+  std::vector<std::uint8_t> hydrogens;
+  const std::vector<std::string> lines =
+      layout_->Apply(SdfText().ReadMolBlock(n), *messages_, hydrogens);
   view->LoadFromLines(lines);
+  view->Drawing().ShowHydrogens(hydrogens);
 }
 
 void TForm16::Display_Mol(std::int32_t n) {

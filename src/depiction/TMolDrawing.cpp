@@ -74,6 +74,14 @@ bool TMolDrawing::LoadFromFile(const std::string& path) {
   return true;
 }
 
+void TMolDrawing::ShowHydrogens(const std::vector<std::uint8_t>& counts) {
+  const std::size_t n = std::min(counts.size(), mol_.AtomHCount.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (mol_.AtomSymbol[i] != "C")
+      mol_.AtomHCount[i] = counts[i];
+  }
+}
+
 void TMolDrawing::Clear() {
   mol_.HasMolecule = false;
   if (!buffer_.isNull())
