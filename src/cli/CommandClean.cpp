@@ -21,6 +21,7 @@
 #include "core/NumberText.h"
 #include "sdf/CleanedSdf.h"
 #include "analysis/DeletedList.h"
+#include "analysis/AnalysisDistance.h"
 #include "analysis/KeepFirst.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/AnalysisRun.h"
@@ -36,6 +37,7 @@ constexpr const char* kCleanUsage =
     "                           [--smf <file>] [--frags <file>] [--skip-bad] [--quiet]\n"
     "                           [--merge-stereo] [--merge-isotopes] [--merge-salts]\n"
     "                           [--merge-charges] [--merge-tautomers] [--by-descriptors]\n"
+    "                           [--threshold <t>]\n"
     "  Writes the SD file without the given compounds and prints the list of\n"
     "  deleted compounds. --keep-first removes a compound that duplicates one with\n"
     "  a smaller number and is the same structure as that one (stereo and\n"
@@ -57,6 +59,13 @@ constexpr const char* kCleanUsage =
     "  --by-descriptors  remove every compound that duplicates one with a smaller\n"
     "                    number, whatever its structure (the descriptors alone,\n"
     "                    as the window's duplicate list; no RDKit pass)\n"
+    "  --threshold <t>   near duplicates too: the compounds are walked in order,\n"
+    "                    and one within distance t of a compound already kept\n"
+    "                    (and, without --by-descriptors, the same structure) is\n"
+    "                    removed for the nearest of those; a removed compound\n"
+    "                    never keeps another out, so none is further than t from\n"
+    "                    the compound that stands for it (leader clustering, as\n"
+    "                    find --threshold t --groups shows)\n"
     "  <sdf>           the SD file; - reads standard input (then --out is needed)\n"
     "  --out           the cleaned SD file (default: <sdf>_cleaned.SDF beside it;\n"
     "                  - writes it to standard output, the deleted list to stderr)\n"
@@ -76,6 +85,7 @@ struct CleanOptions {
   bool quiet = false;
   MergeChoice merge;
   bool byDescriptors = false;
+  std::optional<double> threshold;
 };
 
 CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
@@ -100,7 +110,8 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
       rest.push_back(arg);
     }
   }
-  const CliArgs a(rest, {"--delete", "--out", "--descriptors", "--kind", "--smf", "--frags"});
+  const CliArgs a(rest,
+                  {"--delete", "--out", "--descriptors", "--kind", "--smf", "--frags", "--threshold"});
   help = a.Help();
   if (help)
     return o;
@@ -111,6 +122,12 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
     o.deleteGiven = true;
   }
   o.out = a.Value("--out").value_or("");
+  if (std::optional<std::string> t = a.Value("--threshold")) {
+    const std::optional<double> value = TryStrToFloat(*t);
+    if (!value || !(*value >= 0.0))
+      throw CliUsageError("--threshold takes a distance from 0, not '" + *t + "'");
+    o.threshold = value;
+  }
   o.analysis.ReadValues(a);
   const AnalysisOptions& analysis = o.analysis;
   if (o.deleteGiven == o.keepFirst)
@@ -124,6 +141,8 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
         "--smf, --frags and --skip-bad go with --keep-first on generated fragments only");
   const bool anyMerge = o.merge.stereo || o.merge.isotopes || o.merge.salts || o.merge.charges ||
                         o.merge.tautomers;
+  if (o.threshold && !o.keepFirst)
+    throw CliUsageError("--threshold goes with --keep-first");
   if ((anyMerge || o.byDescriptors) && !o.keepFirst)
     throw CliUsageError(
         "--merge-stereo, --merge-isotopes, --merge-salts, --merge-charges, --merge-tautomers "
@@ -184,8 +203,9 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   } else {
     // Every compound that duplicates one with a smaller number goes, so of
     // each set of duplicates the first stays.
-    const AnalysisRequest request =
+    AnalysisRequest request =
         MakeAnalysisRequest(o.analysis, sdfPath, descriptorPath, records, files, messages);
+    request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
     if (o.analysis.GeneratesFragments())
       progress.SetPhase("fragments", 0, 50);
     else
@@ -211,9 +231,11 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     std::optional<PairRelations> relations;
     if (!o.byDescriptors)
       relations.emplace(sdfPath, *groups, 0, &progress);
+    KeepFirstRule rule{o.byDescriptors, o.merge, o.threshold.has_value()};
     const std::vector<bool> removed =
-        KeepFirstRemoved(*analysis.store, count, relations ? &*relations : nullptr,
-                         KeepFirstRule{o.byDescriptors, o.merge});
+        KeepFirst(*analysis.store, count, relations ? &*relations : nullptr, rule,
+                  AnalysisDistance(request, analysis), &progress)
+            .RemovedFlags();
     for (std::int32_t n = 1; n <= count; ++n) {
       if (removed[static_cast<std::size_t>(n)])
         present[static_cast<std::size_t>(n)] = false;
