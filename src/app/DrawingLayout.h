@@ -21,6 +21,10 @@ class DrawingLayout {
   DrawingLayout();
   ~DrawingLayout();
 
+  // Whether a MOL block has 3D coordinates: some atom off the z = 0 plane.
+  // A block that cannot be read is not.
+  static bool IsThreeD(const std::vector<std::string>& lines);
+
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool Enabled() const { return enabled_; }
 

@@ -154,6 +154,43 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   return o;
 }
 
+// An SVG drawing as the src of an <img>: the text itself with the few
+// characters a URI or the page's attribute cannot hold percent-encoded,
+// smaller than base64 by a quarter.
+std::string SvgDataUri(const std::string& svg) {
+  std::string uri = "data:image/svg+xml;charset=utf-8,";
+  uri.reserve(uri.size() + svg.size() + svg.size() / 8);
+  for (char c : svg) {
+    switch (c) {
+      case '%':
+        uri += "%25";
+        break;
+      case '#':
+        uri += "%23";
+        break;
+      case '"':
+        uri += "%22";
+        break;
+      case '<':
+        uri += "%3C";
+        break;
+      case '>':
+        uri += "%3E";
+        break;
+      case '&':
+        uri += "%26";
+        break;
+      case '\n':
+      case '\r':
+        uri += ' ';
+        break;
+      default:
+        uri += c;
+    }
+  }
+  return uri;
+}
+
 // The tables' view of the run: titles from the SD file, the distance the
 // search used, and the property as a table cell (empty where a record has
 // none; the pair lines keep their missing mark).
@@ -451,7 +488,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
         const RdkitSvgDrawing::Result drawn = drawer.Draw(lines, width, height, layout2d);
         ReviewPicture picture;
         if (drawn.drawn) {
-          picture.src = "data:image/svg+xml;base64," + Base64(drawn.svg);
+          picture.src = SvgDataUri(drawn.svg);
           picture.note = drawn.problem;
         } else {
           picture.problem = drawn.problem;

@@ -161,6 +161,8 @@ class TMolDrawing {
   // The coincident-atoms warning is given once per loaded molecule: every
   // repaint (including the one the closed warning box causes) would repeat it.
   bool coincidenceReported_ = false;
+  // The hydrogen counts came from ShowHydrogens (a fresh layout).
+  bool hydrogensFromLayout_ = false;
   std::unique_ptr<MessageSink> defaultMessages_;
   MessageSink* messages_;
   std::unique_ptr<TextMeasures> measures_;

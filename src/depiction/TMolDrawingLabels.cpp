@@ -154,10 +154,19 @@ void TMolDrawing::DrawHydrogenMark(QPainter& p, std::int32_t i) {
   const int ny = hy + Round(0.3 * m.HT);
   bool onRight = true;
   // A group whose one bond leaves to the right is written H3C.
-  if (ends == 1 && ScreenX[other] > X && h > 1) {
+  const bool leftSide = ends == 1 && ScreenX[other] > X && h > 1;
+  if (leftSide) {
     hx = X - Round(2.3 * m.HW);
     nx = hx + Round(0.9 * m.HW) + 1;
     onRight = false;
+  }
+  if (hydrogensFromLayout_) {
+    // Hydrogens a fresh layout put in the label sit beside the whole symbol
+    // (the marks of drawings as written overlap its last column, which
+    // turns an O into a C at this size).
+    const int digits = h > 1 ? m.Width(QString::number(h)) : 0;
+    hx = leftSide ? X - m.wW - m.HW - digits - 1 : X - m.wW + sW + 1;
+    nx = hx + m.HW;
   }
 
   if (h == 0) {
@@ -188,7 +197,12 @@ void TMolDrawing::DrawChargeMark(QPainter& p, std::int32_t i, bool afterH) {
   const std::string& symbol = mol_.AtomSymbol[i];
   const int sW = m.Width(QString::fromLatin1(symbol.data(), static_cast<int>(symbol.size())));
   const int sT = m.Height();
-  const int x = ScreenX[i] - Round(0.5 * m.wW) + sW + (afterH ? m.HW : 0);
+  int x = ScreenX[i] - Round(0.5 * m.wW) + sW + (afterH ? m.HW : 0);
+  if (hydrogensFromLayout_ && afterH) {
+    // After the whole "NH3" that a fresh layout's label spells out.
+    const int h = mol_.AtomHCount[i];
+    x = ScreenX[i] - m.wW + sW + 1 + m.HW + (h > 1 ? m.Width(QString::number(h)) : 0);
+  }
   const int y = ScreenY[i] - m.hH - Round(0.4 * sT);
   DrawText(p, x, y, QString::fromLatin1(ChargeText(mol_.AtomCharge[i])), QColor(0, 0, 0));
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <regex>
+#include <string_view>
 
 #include "rdkit/RdkitLayout.h"
 #include "rdkit/RdkitMolBlock.h"
@@ -36,6 +37,47 @@ int LineNamed(const std::string& problem) {
   if (std::regex_search(problem, match, kLine))
     return std::stoi(match[1].str());
   return 0;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (std::size_t hit = text.find(from); hit != std::string::npos; hit = text.find(from, at)) {
+    out.append(text, at, hit - at);
+    out.append(to);
+    at = hit + from.size();
+  }
+  out.append(text, at, std::string::npos);
+  text = std::move(out);
+}
+
+// The drawer spells out every default on every line and names the atoms
+// and bonds of each piece; a page of a few thousand drawings is a third the
+// size without them, and draws the same.
+void Compact(std::string& svg) {
+  ReplaceAll(svg, "fill:none;fill-rule:evenodd;", "fill:none;");
+  ReplaceAll(svg, ";stroke-linecap:butt;stroke-linejoin:miter;stroke-opacity:1", "");
+  ReplaceAll(svg,
+             "font-style:normal;font-weight:normal;fill-opacity:1;stroke:none;"
+             "font-family:sans-serif;text-anchor:start;",
+             "font-family:sans-serif;");
+  ReplaceAll(svg, "\n", " ");
+  ReplaceAll(svg, "  ", " ");
+  ReplaceAll(svg, "  ", " ");
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t at = 0;
+  for (std::size_t hit = svg.find(" class='"); hit != std::string::npos;
+       hit = svg.find(" class='", at)) {
+    const std::size_t end = svg.find('\'', hit + 8);
+    if (end == std::string::npos)
+      break;
+    out.append(svg, at, hit - at);
+    at = end + 1;
+  }
+  out.append(svg, at, std::string::npos);
+  svg = std::move(out);
 }
 
 }  // namespace
@@ -76,7 +118,9 @@ RdkitSvgDrawing::Result RdkitSvgDrawing::Draw(std::span<const std::string> molLi
         result.laidOut = true;
       }
     }
-    RDKit::MolDraw2DSVG drawer(width, height);
+    // Labels as SVG text rather than glyph outlines: a fifth of the size,
+    // and the browser's own fonts keep them crisp at any zoom.
+    RDKit::MolDraw2DSVG drawer(width, height, -1, -1, true);
     RDKit::MolDrawOptions& options = drawer.drawOptions();
     // Labels a reader can read at the box size; RDKit shrinks them with the
     // molecule otherwise.
@@ -90,6 +134,7 @@ RdkitSvgDrawing::Result RdkitSvgDrawing::Draw(std::span<const std::string> molLi
     const std::size_t start = svg.find("<svg");
     if (start != std::string::npos)
       svg.erase(0, start);
+    Compact(svg);
     result.svg = std::move(svg);
     result.drawn = true;
   } catch (const std::exception& e) {

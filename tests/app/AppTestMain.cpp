@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
+  // The window keeps one setting between runs; the tests keep theirs in a
+  // folder of their own, never in the user's.
+  const std::string config = QDir::tempPath().toStdString() + "/korvane-app-tests-config";
+  QDir().mkpath(QString::fromStdString(config));
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   testing::InitGoogleTest(&argc, argv);
