@@ -232,7 +232,8 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
         if (options.picture)
           picture = options.picture(lines, options.pictureWidth, options.pictureHeight);
         const bool kept = groups.Kept(k);
-        html += std::string("<figure") + (kept ? " class=\"kept\"" : "") + ">";
+        html += "<figure id=\"compound-" + std::to_string(k) + "\"" +
+                (kept ? " class=\"kept\"" : "") + ">";
         if (!picture.src.empty()) {
           html += "<img alt=\"compound " + std::to_string(k) + "\" width=\"" +
                   std::to_string(options.pictureWidth) + "\" height=\"" +
