@@ -79,7 +79,7 @@ std::string GroupSummary(const std::vector<std::int32_t>& members, std::int32_t 
   double largest = 0.0;
   for (std::int32_t k : members)
     largest = std::max(largest, groups.DistanceToGroup(k));
-  return "largest distance " + DistanceText(largest);
+  return largest == 0.0 ? "identical descriptors" : "largest distance " + DistanceText(largest);
 }
 
 std::string Navigation(const std::string& path, std::int32_t page, std::int32_t pages) {

@@ -23,6 +23,7 @@
 #include "analysis/DeletedList.h"
 #include "analysis/AnalysisDistance.h"
 #include "analysis/KeepFirst.h"
+#include "analysis/KeptGroups.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/AnalysisRun.h"
 
@@ -198,6 +199,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   std::int32_t count = records;
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
   std::optional<DuplicateGroups> groups;
+  std::optional<std::int32_t> clusterCount;
   if (o.deleteGiven) {
     MarkListed(o.deleteList, count, present);
   } else {
@@ -232,10 +234,18 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     if (!o.byDescriptors)
       relations.emplace(sdfPath, *groups, 0, &progress);
     KeepFirstRule rule{o.byDescriptors, o.merge, o.threshold.has_value()};
+    const auto distance = AnalysisDistance(request, analysis);
     const std::vector<bool> removed =
-        KeepFirst(*analysis.store, count, relations ? &*relations : nullptr, rule,
-                  AnalysisDistance(request, analysis), &progress)
+        KeepFirst(*analysis.store, count, relations ? &*relations : nullptr, rule, distance,
+                  &progress)
             .RemovedFlags();
+    if (o.threshold && groups) {
+      // The groups the summary counts are find's: leader clusters, which
+      // do not chain.
+      KeepFirstResult clusters = KeepFirst(*analysis.store, count, nullptr,
+                                           KeepFirstRule{true, MergeChoice{}, true}, distance);
+      clusterCount = KeptGroups::Clusters(clusters, clusters).GroupCount();
+    }
     for (std::int32_t n = 1; n <= count; ++n) {
       if (removed[static_cast<std::size_t>(n)])
         present[static_cast<std::size_t>(n)] = false;
@@ -268,10 +278,10 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
         o.keepFirst ? LevelAndTime(o.analysis, ElapsedText(started)) : ElapsedText(started);
     std::string summary = files.Shown(sdfPath) + ": " + std::to_string(records) + " records read, ";
     if (groups) {
+      const std::int32_t groupCount = clusterCount.value_or(groups->GroupCount());
       summary += std::to_string(groups->PairCount()) +
                  (groups->PairCount() == 1 ? " pair in " : " pairs in ") +
-                 std::to_string(groups->GroupCount()) +
-                 (groups->GroupCount() == 1 ? " group; " : " groups; ");
+                 std::to_string(groupCount) + (groupCount == 1 ? " group; " : " groups; ");
     }
     summary += std::to_string(removed) + (removed == 1 ? " compound" : " compounds") +
                " removed, " + std::to_string(records - removed) + " written to " + out + " (" +
