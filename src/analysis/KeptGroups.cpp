@@ -38,6 +38,7 @@ KeptGroups KeptGroups::Clusters(const KeepFirstResult& clusters, KeepFirstResult
     }
   }
   g.kept_ = std::move(kept);
+  g.clusters_ = true;
   g.CollectGroups();
   return g;
 }

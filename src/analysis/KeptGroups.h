@@ -46,6 +46,8 @@ class KeptGroups {
   const std::vector<std::vector<std::int32_t>>& Groups() const { return groups_; }
   std::int32_t GroupCount() const { return static_cast<std::int32_t>(groups_.size()); }
   std::int32_t GroupedCount() const;
+  // Made by Clusters (a threshold), not Connected.
+  bool AreClusters() const { return clusters_; }
 
  private:
   KeptGroups() = default;
@@ -55,6 +57,7 @@ class KeptGroups {
   std::vector<double> toGroup_;
   KeepFirstResult kept_;
   std::vector<std::vector<std::int32_t>> groups_;
+  bool clusters_ = false;
 };
 
 }  // namespace korvane

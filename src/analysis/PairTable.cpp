@@ -96,13 +96,16 @@ void WriteGroupTable(const std::string& path, const KeptGroups& groups,
     members.insert(members.end(), group.begin(), group.end());
   TextFileWriter out(path);
   const bool relation = static_cast<bool>(source.relation);
-  std::string text = relation ? "group\tcpd\ttitle\tkept\tdistance\trelation\tdetail\n"
-                              : "group\tcpd\ttitle\tkept\tdistance\n";
+  const bool distance = groups.AreClusters();
+  std::string text = std::string("group\tcpd\ttitle\tkept") + (distance ? "\tdistance" : "") +
+                     (relation ? "\trelation\tdetail\n" : "\n");
   std::size_t done = 0;
   for (std::int32_t k : members) {
     const std::int32_t group = groups.GroupOf(k);
     text += std::to_string(group) + '\t' + std::to_string(k) + '\t' + TableField(source.title(k)) +
-            (groups.Kept(k) ? "\t1\t" : "\t0\t") + FloatToStr(groups.DistanceToGroup(k));
+            (groups.Kept(k) ? "\t1" : "\t0");
+    if (distance)
+      text += '\t' + FloatToStr(groups.DistanceToGroup(k));
     if (relation) {
       text += '\t';
       if (k != group) {

@@ -36,10 +36,11 @@ struct PairTableSource {
 //   cpd1  cpd2  title1  title2  distance  group  [property1  property2]
 //   [relation  detail]
 // Group table: each compound of a group, by group then compound; kept is 1
-// for a compound clean --keep-first with the same options keeps; distance,
-// relation and detail are to the compound the group is known by (empty for
-// that compound's own relation):
-//   group  cpd  title  kept  distance  [relation  detail]
+// for a compound clean --keep-first with the same options keeps; distance
+// (leader clusters only: exact duplicates are all at 0), relation and detail
+// are to the compound the group is known by (empty for that compound's own
+// relation):
+//   group  cpd  title  kept  [distance]  [relation  detail]
 // Both are written under a temporary name and renamed when complete ("-":
 // standard output).
 void WritePairTable(const std::string& path, const PairStore& store, const KeptGroups& groups,

@@ -69,7 +69,7 @@ TEST_F(KeptMeaning, SummaryGroupsPageAndCleanNameTheSameRemovedCompounds) {
     std::set<std::string> framedPage;
     for (const std::string& row : Lines(ReadBytes(Path("g.tsv")))) {
       const std::vector<std::string> cells = Cells(row);
-      ASSERT_GE(cells.size(), 5u) << row;
+      ASSERT_GE(cells.size(), 4u) << row;
       if (cells[3] == "0")
         notKept.insert(cells[1]);
     }

@@ -75,7 +75,7 @@ def main():
     if seen != expected:
         fail("pairs differ from the pair lines: %r" % sorted(seen ^ expected))
     header, members = read_tsv(groups_path)
-    if header != ["group", "cpd", "title", "kept", "distance"]:
+    if header != ["group", "cpd", "title", "kept"] + (["distance"] if threshold else []):
         fail("group table header: %r" % header)
     for r in members:
         cpd = int(r["cpd"])
@@ -93,7 +93,7 @@ def main():
             fail("group members differ from the compounds in pairs")
         for r in members:
             cpd, group = int(r["cpd"]), int(r["group"])
-            if group != root(cpd) or float(r["distance"]) != 0.0:
+            if group != root(cpd):
                 fail("group row %r" % r)
     else:
         leaders = sorted(set(group_of.values()))
