@@ -41,7 +41,7 @@ std::string TableField(std::string_view text) {
   return field;
 }
 
-void WritePairTable(const std::string& path, const PairStore& store, const DuplicateGroups& groups,
+void WritePairTable(const std::string& path, const PairStore& store, const KeptGroups& groups,
                     const PairTableSource& source, ProgressSink* progress) {
   TextFileWriter out(path);
   const bool property = static_cast<bool>(source.property);
@@ -50,7 +50,7 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
   text += similarity ? "\tsimilarity\tgroup" : "\tgroup";
   const bool relation = static_cast<bool>(source.relation);
   text += property ? "\tproperty1\tproperty2" : "";
-  text += relation ? "\trelation\n" : "\n";
+  text += relation ? "\trelation\tdetail\n" : "\n";
   const std::int32_t n = store.CompoundCount();
   // A compound of a group of k is in k - 1 rows: its title is read once.
   std::unordered_map<std::int32_t, std::string> titles;
@@ -61,23 +61,24 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
     return at->second;
   };
   for (std::int32_t a = 1; a <= n; ++a) {
-    if (groups.GroupOf(a) == 0)
-      continue;
     const std::vector<std::int32_t> duplicates = store.DuplicatesOf(a);
     const std::string& titleA = title(a);
     const std::string propertyA = property ? TableField(source.property(a)) : std::string();
     for (std::int32_t b : duplicates) {
       if (b <= a)
         continue;
+      const std::int32_t group = groups.GroupOf(a) != 0 ? groups.GroupOf(a) : groups.GroupOf(b);
       text += std::to_string(a) + '\t' + std::to_string(b) + '\t' + titleA + '\t' + title(b) +
               '\t' + FloatToStr(source.distance(a, b));
       if (similarity)
         text += '\t' + FloatToStr(source.similarity(a, b));
-      text += '\t' + std::to_string(groups.GroupOf(a));
+      text += '\t' + (group != 0 ? std::to_string(group) : std::string());
       if (property)
         text += '\t' + propertyA + '\t' + TableField(source.property(b));
-      if (relation)
-        text += '\t' + source.relation(a, b);
+      if (relation) {
+        text += '\t' + TableField(source.relation(a, b)) + '\t' +
+                (source.detail ? TableField(source.detail(a, b)) : std::string());
+      }
       text += '\n';
       if (text.size() >= kFlushAt) {
         out.Write(text);
@@ -91,25 +92,41 @@ void WritePairTable(const std::string& path, const PairStore& store, const Dupli
   out.Commit();
 }
 
-void WriteGroupTable(const std::string& path, const DuplicateGroups& groups,
+void WriteGroupTable(const std::string& path, const KeptGroups& groups,
                      const PairTableSource& source, ProgressSink* progress) {
-  const std::int32_t n = groups.CompoundCount();
   std::vector<std::int32_t> members;
   members.reserve(static_cast<std::size_t>(groups.GroupedCount()));
-  for (std::int32_t k = 1; k <= n; ++k) {
-    if (groups.GroupOf(k) != 0)
-      members.push_back(k);
-  }
-  std::stable_sort(members.begin(), members.end(), [&](std::int32_t a, std::int32_t b) {
-    return groups.GroupOf(a) < groups.GroupOf(b);
-  });
+  for (const std::vector<std::int32_t>& group : groups.Groups())
+    members.insert(members.end(), group.begin(), group.end());
   TextFileWriter out(path);
-  std::string text = "group\tcpd\ttitle\tkept\n";
+  const bool relation = static_cast<bool>(source.relation);
+  const bool distance = groups.AreClusters();
+  const bool similarity = distance && static_cast<bool>(source.similarity);
+  std::string text = std::string("group\tcpd\ttitle\tkept") + (distance ? "\tdistance" : "") +
+                     (similarity ? "\tsimilarity" : "") +
+                     (relation ? "\trelation\tdetail\n" : "\n");
   std::size_t done = 0;
   for (std::int32_t k : members) {
     const std::int32_t group = groups.GroupOf(k);
     text += std::to_string(group) + '\t' + std::to_string(k) + '\t' + TableField(source.title(k)) +
-            (group == k ? "\t1\n" : "\t0\n");
+            (groups.Kept(k) ? "\t1" : "\t0");
+    // Clusters by similarity keep the distance's own value beside it.
+    if (similarity) {
+      text += '\t' + FloatToStr(k == group ? 0.0 : source.distance(group, k)) + '\t' +
+              FloatToStr(k == group ? 1.0 : source.similarity(group, k));
+    } else if (distance) {
+      text += '\t' + FloatToStr(groups.DistanceToGroup(k));
+    }
+    if (relation) {
+      text += '\t';
+      if (k != group) {
+        text += TableField(source.relation(group, k)) + '\t' +
+                (source.detail ? TableField(source.detail(group, k)) : std::string());
+      } else {
+        text += '\t';
+      }
+    }
+    text += '\n';
     if (text.size() >= kFlushAt) {
       out.Write(text);
       text.clear();

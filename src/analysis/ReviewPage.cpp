@@ -1,14 +1,17 @@
+// The review pages of `report`: an index of the groups, then each group as a
+// row of drawings, split over pages of a stated number of groups.
 #include "analysis/ReviewPage.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "analysis/Utf8Text.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextFileWriter.h"
-#include "rdkit/RdkitLayout.h"
 
 namespace korvane {
 
@@ -17,16 +20,23 @@ namespace {
 constexpr const char* kStyle = R"(<style>
 body { font-family: "DejaVu Sans", sans-serif; margin: 16px; color: #222; }
 h1 { font-size: 20px; margin: 0 0 4px 0; }
-p.summary { margin: 0 0 16px 0; color: #555; }
+p.summary { margin: 0 0 12px 0; color: #555; }
+nav { margin: 8px 0; font-size: 13px; }
+nav a, nav b { margin-right: 6px; }
+table.index { border-collapse: collapse; font-size: 13px; margin-bottom: 12px; }
+table.index th, table.index td { border-bottom: 1px solid #ddd; padding: 2px 8px; text-align: left; }
 section { border-top: 1px solid #ccc; padding: 8px 0; }
 h2 { font-size: 15px; margin: 4px 0 8px 0; }
 div.row { display: flex; flex-wrap: wrap; gap: 10px; }
 figure { margin: 0; border: 1px solid #ddd; border-radius: 4px; padding: 4px; width: %WIDTH%px; }
 figure.kept { border-color: #2a7; box-shadow: 0 0 0 1px #2a7; }
 figure img { display: block; }
+div.nodraw { display: flex; align-items: center; justify-content: center; background: #f6f6f6;
+  color: #a40; font-weight: bold; }
 figcaption { font-size: 12px; line-height: 1.35; overflow-wrap: anywhere; }
 figcaption b { font-size: 13px; }
 span.kept { color: #2a7; font-weight: bold; }
+span.note { color: #a40; }
 p.more { color: #a40; font-weight: bold; }
 </style>
 )";
@@ -38,12 +48,67 @@ std::string DistanceText(double distance) {
   return text;
 }
 
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What the members of a group are to its compound: "2 same, 1 stereoisomers"
+// with relations, the largest distance otherwise.
+std::string GroupSummary(const std::vector<std::int32_t>& members, std::int32_t group,
+                         const KeptGroups& groups, const PairTableSource& source) {
+  if (source.relation) {
+    std::map<std::string, int> counts;
+    std::vector<std::string> order;
+    for (std::int32_t k : members) {
+      if (k == group)
+        continue;
+      const std::string word = source.relation(group, k);
+      if (counts[word]++ == 0)
+        order.push_back(word);
+    }
+    std::string text;
+    for (const std::string& word : order)
+      text += (text.empty() ? "" : ", ") + std::to_string(counts[word]) + " " + word;
+    return text;
+  }
+  double largest = 0.0;
+  for (std::int32_t k : members)
+    largest = std::max(largest, groups.DistanceToGroup(k));
+  return largest == 0.0 ? "identical descriptors" : "largest distance " + DistanceText(largest);
+}
+
+std::string Navigation(const std::string& path, std::int32_t page, std::int32_t pages) {
+  if (pages <= 1)
+    return "";
+  std::string html = "<nav>Page " + std::to_string(page) + " of " + std::to_string(pages) + ": ";
+  for (std::int32_t p = 1; p <= pages; ++p) {
+    if (p == page)
+      html += "<b>" + std::to_string(p) + "</b>";
+    else
+      html += "<a href=\"" + HtmlText(FileName(ReviewPagePath(path, p))) + "\">" +
+              std::to_string(p) + "</a>";
+  }
+  if (page > 1)
+    html += " <a href=\"" + HtmlText(FileName(ReviewPagePath(path, page - 1))) + "\">previous</a>";
+  if (page < pages)
+    html += " <a href=\"" + HtmlText(FileName(ReviewPagePath(path, page + 1))) + "\">next</a>";
+  html += " <a href=\"" + HtmlText(FileName(ReviewPagePath(path, 1))) + "#index\">index</a>";
+  return html + "</nav>\n";
+}
+
 }  // namespace
 
 std::string HtmlText(std::string_view text) {
+  const std::string utf8 = Utf8Text(text);
   std::string html;
-  html.reserve(text.size());
-  for (char c : text) {
+  html.reserve(utf8.size());
+  for (char c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
       case '&':
         html += "&amp;";
@@ -58,86 +123,178 @@ std::string HtmlText(std::string_view text) {
         html += "&quot;";
         break;
       default:
-        html += c;
+        if (u < 0x20 || u == 0x7F) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+          html += escaped;
+        } else {
+          html += c;
+        }
     }
   }
   return html;
 }
 
-void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroups& groups,
+std::string ReviewPagePath(const std::string& path, std::int32_t page) {
+  if (page <= 1 || path == "-")
+    return path;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string suffix = "-" + std::to_string(page);
+  return hasExtension ? path.substr(0, dot) + suffix + path.substr(dot) : path + suffix;
+}
+
+void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,
                      ProgressSink* progress) {
-  // The members of each group, groups in order of their first compound.
-  std::map<std::int32_t, std::vector<std::int32_t>> members;
-  for (std::int32_t k = 1; k <= groups.CompoundCount(); ++k) {
-    const std::int32_t group = groups.GroupOf(k);
-    if (group != 0 && (members.count(group) != 0 ||
-                       static_cast<std::int32_t>(members.size()) < options.maxGroups)) {
-      members[group].push_back(k);
-    }
-  }
-  const std::int32_t shown = static_cast<std::int32_t>(members.size());
-  const std::int32_t left = groups.GroupCount() - shown;
+  const std::vector<std::vector<std::int32_t>>& all = groups.Groups();
+  const std::size_t shown =
+      options.maxGroups < 0 ? all.size()
+                            : std::min(all.size(), static_cast<std::size_t>(options.maxGroups));
+  const std::size_t left = all.size() - shown;
+  const std::size_t perPage =
+      path == "-" ? std::max<std::size_t>(shown, 1)
+                  : static_cast<std::size_t>(std::max<std::int32_t>(options.groupsPerPage, 1));
+  const std::int32_t pages =
+      static_cast<std::int32_t>(std::max<std::size_t>(1, (shown + perPage - 1) / perPage));
+  auto pageOf = [&](std::size_t index) { return static_cast<std::int32_t>(index / perPage) + 1; };
 
-  RdkitLayout layout;
-  TextFileWriter out(path);
   std::string style = kStyle;
   style.replace(style.find("%WIDTH%"), 7, std::to_string(options.pictureWidth));
-  out.Write("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-            HtmlText("Duplicates in " + options.title) + "</title>\n" + style +
-            "</head>\n<body>\n<h1>" + HtmlText("Duplicates in " + options.title) +
-            "</h1>\n<p class=\"summary\">" +
-            HtmlText(std::to_string(groups.CompoundCount()) + " records, " + options.rule + ": " +
-                     std::to_string(groups.PairCount()) + " pairs in " +
-                     std::to_string(groups.GroupCount()) + " groups. The first compound of " +
-                     "each group (framed) is the one clean --keep-first keeps.") +
-            "</p>\n");
-  std::int32_t done = 0;
-  for (const auto& [group, compounds] : members) {
-    std::string html = "<section id=\"group-" + std::to_string(group) + "\">\n<h2>Group " +
-                       std::to_string(group) + " &middot; " + std::to_string(compounds.size()) +
-                       " compounds</h2>\n<div class=\"row\">\n";
-    for (std::int32_t k : compounds) {
-      std::vector<std::string> lines = sdf.ReadMolBlock(k);
-      const std::string title = lines.empty() ? std::string() : lines.front();
-      if (options.layout2d) {
-        std::vector<std::string> laidOut;
-        std::string problem;
-        if (layout.Layout(lines, laidOut, problem))
-          lines = std::move(laidOut);
-      }
-      const std::string picture = options.picture
-                                      ? options.picture(lines, options.pictureWidth,
-                                                        options.pictureHeight)
-                                      : std::string();
-      html += std::string("<figure") + (k == group ? " class=\"kept\"" : "") +
-              "><img alt=\"compound " + std::to_string(k) + "\" width=\"" +
-              std::to_string(options.pictureWidth) + "\" height=\"" +
-              std::to_string(options.pictureHeight) + "\" src=\"" + HtmlText(picture) +
-              "\">\n<figcaption><b>" + std::to_string(k) + "</b> " + HtmlText(title);
-      if (source.property)
-        html += "<br>" + HtmlText(options.propertyName + ": " + source.property(k));
-      html += k == group ? "<br><span class=\"kept\">kept</span>"
-                         : "<br>distance " + DistanceText(source.distance(group, k));
-      if (source.relation && k != group)
-        html += "<br>" + HtmlText(source.relation(group, k));
-      html += "</figcaption></figure>\n";
+  const std::string heading = HtmlText("Duplicates in " + options.title);
+  const std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                           "<title>" + heading + "</title>\n" + style + "</head>\n<body>\n";
+
+  // Every group's first line for the index: its compound's title.
+  auto titleOf = [&](std::int32_t k) {
+    const std::vector<std::string> block = sdf.ReadMolBlock(k);
+    return block.empty() ? std::string() : block.front();
+  };
+
+  std::size_t done = 0;
+  for (std::int32_t page = 1; page <= pages; ++page) {
+    TextFileWriter out(ReviewPagePath(path, page));
+    const std::string navigation = Navigation(path, page, pages);
+    std::string html = head + "<h1>" + heading + "</h1>\n";
+    if (page == 1) {
+      html += "<p class=\"summary\">" +
+              HtmlText(std::to_string(groups.CompoundCount()) + " records, " + options.rule +
+                       ": " + Plural(all.size(), "group", "groups") + " of " +
+                       std::to_string(groups.GroupedCount()) + " compounds; " +
+                       std::to_string(groups.RemovedCount()) +
+                       " would be removed. Framed compounds are those " + options.keepFirst +
+                       " keeps; each group is known by its first compound" +
+                       (options.rule == "exact duplicates" ? "" : ", every member within the "
+                                                                  "distance of it") +
+                       ".") +
+              "</p>\n";
     }
-    html += "</div>\n</section>\n";
+    html += navigation;
+    if (page == 1 && shown > 0) {
+      html += "<table class=\"index\" id=\"index\">\n<tr><th>Group</th><th>Title</th>"
+              "<th>Compounds</th><th>Kept</th><th>Members</th><th>Page</th></tr>\n";
+      for (std::size_t i = 0; i < shown; ++i) {
+        const std::vector<std::int32_t>& members = all[i];
+        const std::int32_t group = groups.GroupOf(members.front());
+        const std::size_t kept = static_cast<std::size_t>(
+            std::count_if(members.begin(), members.end(), [&](std::int32_t k) {
+              return groups.Kept(k);
+            }));
+        const std::string target = (pageOf(i) == 1 ? std::string()
+                                                    : FileName(ReviewPagePath(path, pageOf(i)))) +
+                                   "#group-" + std::to_string(group);
+        html += "<tr><td><a href=\"" + HtmlText(target) + "\">" + std::to_string(group) +
+                "</a></td><td>" + HtmlText(titleOf(group)) + "</td><td>" +
+                std::to_string(members.size()) + "</td><td>" + std::to_string(kept) + "</td><td>" +
+                HtmlText(GroupSummary(members, group, groups, source)) + "</td><td>" +
+                std::to_string(pageOf(i)) + "</td></tr>\n";
+        if (html.size() >= (1u << 20)) {
+          out.Write(html);
+          html.clear();
+        }
+      }
+      html += "</table>\n";
+    }
     out.Write(html);
-    if (progress)
-      progress->Step(ProgressPercent(++done, shown));
-  }
-  if (left > 0) {
-    out.Write("<p class=\"more\">" +
+
+    const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
+    for (std::size_t i = first; i < shown && i < first + perPage; ++i) {
+      const std::vector<std::int32_t>& members = all[i];
+      const std::int32_t group = groups.GroupOf(members.front());
+      html = "<section id=\"group-" + std::to_string(group) + "\">\n<h2>Group " +
+             std::to_string(group) + " &middot; " + std::to_string(members.size()) +
+             " compounds</h2>\n<div class=\"row\">\n";
+      for (std::int32_t k : members) {
+        const std::vector<std::string> lines = sdf.ReadMolBlock(k);
+        const std::string title = lines.empty() ? std::string() : lines.front();
+        ReviewPicture picture;
+        if (options.picture)
+          picture = options.picture(lines, options.pictureWidth, options.pictureHeight);
+        const bool kept = groups.Kept(k);
+        html += "<figure id=\"compound-" + std::to_string(k) + "\"" +
+                (kept ? " class=\"kept\"" : "") + ">";
+        if (!picture.src.empty()) {
+          html += "<img alt=\"compound " + std::to_string(k) + "\" width=\"" +
+                  std::to_string(options.pictureWidth) + "\" height=\"" +
+                  std::to_string(options.pictureHeight) + "\" src=\"" + HtmlText(picture.src) +
+                  "\">\n";
+        } else {
+          html += "<div class=\"nodraw\" style=\"width:" + std::to_string(options.pictureWidth) +
+                  "px;height:" + std::to_string(options.pictureHeight) +
+                  "px\">cannot draw</div>\n";
+          if (options.warning) {
+            const std::int64_t line =
+                sdf.RecordFirstLine(k) + (picture.line > 0 ? picture.line - 1 : 0);
+            options.warning(k, line, picture.problem);
+          }
+        }
+        html += "<figcaption><b>" + std::to_string(k) + "</b> " + HtmlText(title);
+        if (source.property) {
+          const std::string value = source.property(k);
+          html += "<br>" + HtmlText(options.propertyName + ": " + (value.empty() ? "\u2013" : value));
+        }
+        if (k != group) {
+          html += "<br>distance " + DistanceText(groups.DistanceToGroup(k)) + " to " +
+                  std::to_string(group);
+          if (source.relation) {
+            html += "<br>" + HtmlText(source.relation(group, k));
+            if (source.detail) {
+              const std::string detail = source.detail(group, k);
+              if (!detail.empty())
+                html += " (" + HtmlText(detail) + ")";
+            }
+          }
+        }
+        if (kept)
+          html += "<br><span class=\"kept\">kept</span>";
+        else
+          html += "<br>removed for " + std::to_string(groups.LeaderOf(k));
+        if (!picture.note.empty())
+          html += "<br><span class=\"note\">" + HtmlText(picture.note) + "</span>";
+        if (picture.src.empty() && !picture.problem.empty())
+          html += "<br><span class=\"note\">" + HtmlText(picture.problem) + "</span>";
+        html += "</figcaption></figure>\n";
+      }
+      html += "</div>\n</section>\n";
+      out.Write(html);
+      if (progress)
+        progress->Step(ProgressPercent(static_cast<std::int64_t>(++done),
+                                       static_cast<std::int64_t>(shown)));
+    }
+    html.clear();
+    if (page == pages && left > 0) {
+      html += "<p class=\"more\">" +
               HtmlText(std::to_string(left) + (left == 1 ? " more group" : " more groups") +
                        " not shown (--max-groups " + std::to_string(options.maxGroups) + ").") +
-              "</p>\n");
+              "</p>\n";
+    }
+    if (all.empty())
+      html += "<p>No duplicates.</p>\n";
+    html += navigation + "</body>\n</html>\n";
+    out.Write(html);
+    out.Commit();
   }
-  if (groups.GroupCount() == 0)
-    out.Write("<p>No duplicates.</p>\n");
-  out.Write("</body>\n</html>\n");
-  out.Commit();
 }
 
 }  // namespace korvane

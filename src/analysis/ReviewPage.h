@@ -5,39 +5,62 @@
 #include <string>
 #include <vector>
 
-#include "core/ProgressSink.h"
-#include "pairs/DuplicateGroups.h"
+#include "analysis/KeptGroups.h"
 #include "analysis/PairTable.h"
+#include "core/ProgressSink.h"
 #include "sdf/SdfFile.h"
 
 namespace korvane {
 
-struct ReviewPageOptions {
-  std::string title;             // the SD file as the user named it
-  std::string propertyName;      // "" when none was chosen
-  std::string rule;              // "exact duplicates" or "distance <= 2.5"
-  std::int32_t maxGroups = 200;  // groups drawn; the rest are counted
-  bool layout2d = true;          // RDKit's 2D layout, no hydrogens on carbon
-  int pictureWidth = 260;
-  int pictureHeight = 200;
-  // The drawing of a MOL block at that size, as the src of an <img> (a data
-  // URI): the page is made here, the drawing by the front end that has a
-  // painter.
-  std::function<std::string(const std::vector<std::string>& molLines, int width, int height)>
-      picture;
+// One drawing for the page, made by the front end.
+struct ReviewPicture {
+  std::string src;      // for <img src> (a data URI); "" when nothing could be drawn
+  std::string note;     // said under the drawing ("drawn as written: ...")
+  std::string problem;  // why nothing was drawn
+  int line = 0;         // the block's line (from 1) the problem is on; 0: unknown
 };
 
-// `korvane-dupes report`: one self-contained HTML page (pictures embedded as
-// PNG data, no script, no network) that shows each group of duplicates as a
-// row of drawings with the compound number, title, property, distance to the
-// group's first compound and, when relations were made, what it is to that
-// compound (same, stereoisomers, ...), groups in order. Written as every output is
-// (temporary name, rename; "-": standard output).
-void WriteReviewPage(const std::string& path, SdfFile& sdf, const DuplicateGroups& groups,
+struct ReviewPageOptions {
+  std::string title;         // the SD file as the user named it
+  std::string propertyName;  // "" when none was chosen
+  std::string rule;          // "exact duplicates" or "distance <= 2.5"
+  // The clean command that keeps the framed compounds, as the user would
+  // type it ("clean --keep-first --by-descriptors --threshold 5").
+  std::string keepFirst;
+  // Groups drawn, all when negative; the rest are counted.
+  std::int32_t maxGroups = -1;
+  // Groups on one page; the others go to pages named after the first
+  // ("page.html", "page-2.html", ...), linked both ways. A page written to
+  // standard output holds every group.
+  std::int32_t groupsPerPage = 50;
+  int pictureWidth = 260;
+  int pictureHeight = 200;
+  // The drawing of a MOL block at that size: the page is made here, the
+  // drawing by the front end that has a drawer.
+  std::function<ReviewPicture(const std::vector<std::string>& molLines, int width, int height)>
+      picture;
+  // Told of every record that cannot be drawn, with the file's line and the
+  // reason ("line 123: compound 7 (title): ..."); the page itself goes on.
+  std::function<void(std::int32_t compound, std::int64_t line, const std::string& text)> warning;
+};
+
+// `korvane-dupes report`: self-contained HTML pages (pictures embedded, no
+// script, no network). The first page opens with an index of every group
+// (its compound, size, what keep-first keeps, what the members are to it);
+// then each group is a row of drawings with compound number, title,
+// property, distance and relation to the compound the group is known by,
+// and the compounds clean --keep-first keeps framed. All text is UTF-8 (bytes
+// that are not are read as Latin-1), a missing value shows as a dash.
+// Written as every output is (temporary name, rename; "-": standard output).
+void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,
                      ProgressSink* progress = nullptr);
 
-// Text for HTML: & < > " escaped.
+// The path of page `page` (from 1) of a review written to `path`.
+std::string ReviewPagePath(const std::string& path, std::int32_t page);
+
+// Text for HTML: UTF-8 (see Utf8Text), & < > " escaped, control characters
+// shown as \xNN.
 std::string HtmlText(std::string_view text);
 
 }  // namespace korvane

@@ -17,8 +17,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -28,6 +30,7 @@
 #include "analysis/AutoSearch.h"
 #include "analysis/DeletedList.h"
 #include "analysis/PairList.h"
+#include "pairs/TableEuclidean.h"
 #include "app/BusyInputFilter.h"
 #include "app/ChevronPicture.h"
 #include "app/LogView.h"
@@ -44,6 +47,17 @@
 #include "sdf/SdfFile.h"
 
 namespace korvane {
+
+namespace {
+
+// The one setting kept between runs: how 3D files open.
+constexpr const char* kLayoutFor3dKey = "drawing/2dLayoutFor3dRecords";
+
+QSettings Settings() {
+  return QSettings(QStringLiteral("KORVANE"), QStringLiteral("Duplicates"));
+}
+
+}  // namespace
 
 namespace {
 
@@ -239,6 +253,7 @@ TForm16::TForm16(DialogService* dialogs, QWidget* parent) : QMainWindow(parent) 
   // works while the other controls are blocked.
   inputFilter_ = std::make_unique<BusyInputFilter>(this, [this] { CancelLongWork(); });
   layout_ = std::make_unique<DrawingLayout>();
+  LayoutFor3d_ = Settings().value(kLayoutFor3dKey, true).toBool();
 
   // Centred for the full window, so that growing it keeps it on the desktop.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -369,6 +384,7 @@ void TForm16::BuildDuplicateArea() {
   Label7 = MakeLabel(central_, "Label7", "DELETED", kYellow, 579, 515);
   // Right of "Delete Compound", under the ID: what the pair really is.
   LabelRelation = MakeLabel(central_, "LabelRelation", "", kYellow, 583, 546);
+  LabelDistance = MakeLabel(central_, "LabelDistance", "", kWhite, 450, 530, 180);
   relation_ = std::make_unique<RelationLabel>(LabelRelation);
   Label4 = MakeLabel(central_, "Label4", "Property value :", kWhite, 646, 515);
   Edit3 = MakeEdit(central_, "Edit3", 761, 512, 106, 24);
@@ -634,6 +650,14 @@ void TForm16::TakeSdFile(const std::string& path) {
   SdFileScan scan = ScanSdFile(path);
   SdfReadPath_ = scan.readPath;
   SdfText_ = std::move(scan.file);
+  // Docking output and 3D exports are an unreadable mass of hydrogens as
+  // written: such a file opens in the 2D layout unless the user said no.
+  FileIs3d_ = scan.count >= 1 && DrawingLayout::IsThreeD(SdfText_->ReadMolBlock(1));
+  if (FileIs3d_ && CheckBox2->isChecked() != LayoutFor3d_) {
+    const QSignalBlocker quiet(CheckBox2);
+    CheckBox2->setChecked(LayoutFor3d_);
+    layout_->SetEnabled(LayoutFor3d_);
+  }
   if (!previousCopy.empty() && previousCopy != scan.readPath)
     std::filesystem::remove(previousCopy);
   NbCompounds = scan.count;
@@ -749,8 +773,11 @@ std::optional<std::string> TForm16::LoadDescriptors(DescriptorFileKind kind,
 
 void TForm16::DrawRecord(TMol2DView* view, std::int32_t n) {
   view->Clear();
-  const std::vector<std::string> lines = layout_->Apply(SdfText().ReadMolBlock(n), *messages_);
+  std::vector<std::uint8_t> hydrogens;
+  const std::vector<std::string> lines =
+      layout_->Apply(SdfText().ReadMolBlock(n), *messages_, hydrogens);
   view->LoadFromLines(lines);
+  view->Drawing().ShowHydrogens(hydrogens);
 }
 
 void TForm16::Display_Mol(std::int32_t n) {
@@ -765,6 +792,11 @@ void TForm16::Display_Dupp(std::int32_t n) {
 
 void TForm16::CheckBox2Click() {
   layout_->SetEnabled(CheckBox2->isChecked());
+  if (FileIs3d_) {
+    // The choice made for a 3D file is the one the next 3D file opens with.
+    LayoutFor3d_ = CheckBox2->isChecked();
+    Settings().setValue(kLayoutFor3dKey, LayoutFor3d_);
+  }
   // The structures on show are drawn again the chosen way.
   if (shownCompound_ >= 1 && !Mol2DView1->Lines().empty())
     Display_Mol(shownCompound_);
@@ -805,6 +837,7 @@ void TForm16::ShowRelation(std::int32_t m) {
 
 void TForm16::ShowNoDuplicate() {
   relation_->Hide();
+  LabelDistance->clear();
   Mol2DView2->Clear();
   Label6->setVisible(true);
   Label11->clear();
@@ -837,6 +870,18 @@ void TForm16::ShowDuplicate(std::optional<PropertyReader>& property) {
     Edit3->setText(QString::fromStdString(ReadPropertyText(*m, property)));
   ShowDuplicateState(*m);
   ShowRelation(*m);
+  ShowDistance(Browsing.Compound(), *m);
+}
+
+void TForm16::ShowDistance(std::int32_t n, std::int32_t m) {
+  if (!PairDistance_) {
+    LabelDistance->clear();
+    return;
+  }
+  // Four significant digits tell near from far; the lists keep them all.
+  char text[48];
+  std::snprintf(text, sizeof text, "distance %.4g", PairDistance_(n, m));
+  LabelDistance->setText(QString::fromLatin1(text));
 }
 
 void TForm16::DISPLAY_FUNC() {
@@ -1021,6 +1066,7 @@ void TForm16::IAeverButton15Click() {
   const std::string path = QDir::current().filePath("Dupplicates_List.txt").toStdString();
   RefuseOverwritingInput(path, {SdfPath, DescriptorDialogFile});
   WriteDuplicatesList(path, DescriptorDialogFile, *AutoLines);
+  LogLine("List of duplicates written to " + path);
 }
 
 void TForm16::IAeverButton14Click() {
@@ -1052,6 +1098,10 @@ void TForm16::IAeverButton16Click() {
     throw;
   }
   ProgressBar1->setValue(0);
+  const auto written =
+      std::count(present.begin() + (present.empty() ? 0 : 1), present.end(), true);
+  LogLine("Cleaned SD file written to " + outPath + " (" + std::to_string(written) + " of " +
+          std::to_string(count) + " compounds)");
 }
 
 // ---------------------------------------------------------------------------
@@ -1216,6 +1266,21 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
     throw;
   }
   LogLines(messages.Take());
+  // The pair on show says its distance; the descriptors stay alive with it.
+  std::shared_ptr<const TSMFv2_object> smf =
+      result.smf ? std::shared_ptr<const TSMFv2_object>(result.smf) : request.smf;
+  if (smf) {
+    PairDistance_ = [smf](std::int32_t a, std::int32_t b) {
+      return smf->Distance(a, b, 1, 0, 0.05);
+    };
+  } else if (std::shared_ptr<const DescriptorTable> table = request.table) {
+    const int d = request.descriptors;
+    PairDistance_ = [table, d](std::int32_t a, std::int32_t b) {
+      return TableEuclidean(table->Row(a), table->Row(b), d);
+    };
+  } else {
+    PairDistance_ = nullptr;
+  }
   TakeAnalysisResult(std::move(result), descriptorFile, normalize);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -205,6 +206,7 @@ class TForm16 : public QMainWindow {
   void ShowDuplicateState(std::int32_t m);
   // The relation label of the pair of the current compound and m.
   void ShowRelation(std::int32_t m);
+  void ShowDistance(std::int32_t n, std::int32_t m);
   void ShowNoDuplicate();
   std::string PairLogLine() const;
   // The duplicates' "Next" (+1) and "Previous" (-1).
@@ -297,6 +299,8 @@ class TForm16 : public QMainWindow {
   QLabel* Label11 = nullptr;
   QLabel* Label7 = nullptr;
   QLabel* LabelRelation = nullptr;
+  // Beside the duplicate's ID: the distance of the pair on show.
+  QLabel* LabelDistance = nullptr;
   QLabel* Label4 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QPushButton* SpeedButton2 = nullptr;
@@ -332,6 +336,14 @@ class TForm16 : public QMainWindow {
   std::string DescriptorDialogFile;
   // Who duplicates whom, from the last analysis run (DistMatrix).
   std::unique_ptr<PairStore> DistMatrix;
+  // The distance of a pair under the last analysis run; empty before one.
+  std::function<double(std::int32_t, std::int32_t)> PairDistance_;
+  // Whether records with 3D coordinates are drawn in the 2D layout: the
+  // user's last choice for such a file, kept between runs (true until the
+  // user first unticks "2D layout" with a 3D record on show).
+  bool LayoutFor3d_ = true;
+  // The file on show has 3D coordinates (its first record has).
+  bool FileIs3d_ = false;
   // Where the user is (CpdIndex, DuppIndex, DuppList, DuppFound), the
   // presence flags (Present) and which distances count (ThresholdMode,
   // DistThreshold).

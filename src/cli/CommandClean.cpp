@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
 #include "cli/LevelOption.h"
+#include "cli/MeasureOption.h"
 #include "cli/Commands.h"
 #include "analysis/PairRelations.h"
 #include "cli/ShownMessageSink.h"
@@ -21,7 +23,9 @@
 #include "core/NumberText.h"
 #include "sdf/CleanedSdf.h"
 #include "analysis/DeletedList.h"
+#include "analysis/AnalysisDistance.h"
 #include "analysis/KeepFirst.h"
+#include "analysis/KeptGroups.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/AnalysisRun.h"
 
@@ -36,6 +40,7 @@ constexpr const char* kCleanUsage =
     "                           [--smf <file>] [--frags <file>] [--skip-bad] [--quiet]\n"
     "                           [--merge-stereo] [--merge-isotopes] [--merge-salts]\n"
     "                           [--merge-charges] [--merge-tautomers] [--by-descriptors]\n"
+    "                           [--threshold <t> | --similarity <s>]\n"
     "  Writes the SD file without the given compounds and prints the list of\n"
     "  deleted compounds. --keep-first removes a compound that duplicates one with\n"
     "  a smaller number and is the same structure as that one (stereo and\n"
@@ -57,6 +62,17 @@ constexpr const char* kCleanUsage =
     "  --by-descriptors  remove every compound that duplicates one with a smaller\n"
     "                    number, whatever its structure (the descriptors alone,\n"
     "                    as the window's duplicate list; no RDKit pass)\n"
+    "  --threshold <t>   near duplicates too: the compounds are walked in order,\n"
+    "                    and one within distance t of a compound already kept\n"
+    "                    (and, without --by-descriptors, the same structure) is\n"
+    "                    removed for the nearest of those; a removed compound\n"
+    "                    never keeps another out, so none is further than t from\n"
+    "                    the compound that stands for it (leader clustering, as\n"
+    "                    find --threshold t --groups shows)\n"
+    "  --similarity <s>  the same with the count similarity (0 < s <= 1, see\n"
+    "                    find --help): a compound at least s similar to a\n"
+    "                    compound already kept is removed for the most similar\n"
+    "                    of those\n"
     "  <sdf>           the SD file; - reads standard input (then --out is needed)\n"
     "  --out           the cleaned SD file (default: <sdf>_cleaned.SDF beside it;\n"
     "                  - writes it to standard output, the deleted list to stderr)\n"
@@ -76,6 +92,8 @@ struct CleanOptions {
   bool quiet = false;
   MergeChoice merge;
   bool byDescriptors = false;
+  std::optional<double> threshold;
+  std::optional<double> similarity;
 };
 
 CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
@@ -100,7 +118,9 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
       rest.push_back(arg);
     }
   }
-  const CliArgs a(rest, {"--delete", "--out", "--descriptors", "--kind", "--smf", "--frags"});
+  const CliArgs a(rest,
+                  {"--delete", "--out", "--descriptors", "--kind", "--smf", "--frags", "--threshold",
+                   "--similarity"});
   help = a.Help();
   if (help)
     return o;
@@ -111,6 +131,15 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
     o.deleteGiven = true;
   }
   o.out = a.Value("--out").value_or("");
+  if (std::optional<std::string> t = a.Value("--threshold")) {
+    const std::optional<double> value = TryStrToFloat(*t);
+    if (!value || !(*value >= 0.0))
+      throw CliUsageError("--threshold takes a distance from 0, not '" + *t + "'");
+    o.threshold = value;
+  }
+  o.similarity = ParseSimilarity(a);
+  if (o.threshold && o.similarity)
+    throw CliUsageError("give one of --threshold and --similarity, not both");
   o.analysis.ReadValues(a);
   const AnalysisOptions& analysis = o.analysis;
   if (o.deleteGiven == o.keepFirst)
@@ -124,6 +153,8 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
         "--smf, --frags and --skip-bad go with --keep-first on generated fragments only");
   const bool anyMerge = o.merge.stereo || o.merge.isotopes || o.merge.salts || o.merge.charges ||
                         o.merge.tautomers;
+  if ((o.threshold || o.similarity) && !o.keepFirst)
+    throw CliUsageError("--threshold and --similarity go with --keep-first");
   if ((anyMerge || o.byDescriptors) && !o.keepFirst)
     throw CliUsageError(
         "--merge-stereo, --merge-isotopes, --merge-salts, --merge-charges, --merge-tautomers "
@@ -180,13 +211,19 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   std::int32_t count = records;
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
   std::optional<DuplicateGroups> groups;
+  std::optional<std::int32_t> clusterCount;
   if (o.deleteGiven) {
     MarkListed(o.deleteList, count, present);
   } else {
     // Every compound that duplicates one with a smaller number goes, so of
     // each set of duplicates the first stays.
-    const AnalysisRequest request =
+    AnalysisRequest request =
         MakeAnalysisRequest(o.analysis, sdfPath, descriptorPath, records, files, messages);
+    request.rule = DuplicateRule{o.threshold.has_value(), o.threshold.value_or(0.0)};
+    if (o.similarity) {
+      request.rule.similarityMode = true;
+      request.rule.similarity = *o.similarity;
+    }
     if (o.analysis.GeneratesFragments())
       progress.SetPhase("fragments", 0, 50);
     else
@@ -212,9 +249,27 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     std::optional<PairRelations> relations;
     if (!o.byDescriptors)
       relations.emplace(sdfPath, *groups, 0, &progress);
+    const bool clusters = o.threshold.has_value() || o.similarity.has_value();
+    KeepFirstRule rule{o.byDescriptors, o.merge, clusters};
+    std::function<double(std::int32_t, std::int32_t)> distance =
+        AnalysisDistance(request, analysis);
+    // With a similarity the nearest kept compound is the most similar one.
+    if (o.similarity) {
+      distance = [similarity = PairSimilarity(request, analysis)](std::int32_t a, std::int32_t b) {
+        return 1.0 - similarity(a, b);
+      };
+    }
     const std::vector<bool> removed =
-        KeepFirstRemoved(*analysis.store, count, relations ? &*relations : nullptr,
-                         KeepFirstRule{o.byDescriptors, o.merge});
+        KeepFirst(*analysis.store, count, relations ? &*relations : nullptr, rule, distance,
+                  &progress)
+            .RemovedFlags();
+    if (clusters && groups) {
+      // The groups the summary counts are find's: leader clusters, which
+      // do not chain.
+      KeepFirstResult clusters = KeepFirst(*analysis.store, count, nullptr,
+                                           KeepFirstRule{true, MergeChoice{}, true}, distance);
+      clusterCount = KeptGroups::Clusters(clusters, clusters).GroupCount();
+    }
     for (std::int32_t n = 1; n <= count; ++n) {
       if (removed[static_cast<std::size_t>(n)])
         present[static_cast<std::size_t>(n)] = false;
@@ -245,13 +300,13 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
     const std::int32_t removed =
         static_cast<std::int32_t>(std::count(present.begin() + 1, present.end(), false));
     const std::string time =
-        o.keepFirst ? LevelAndTime(o.analysis, ElapsedText(started)) : ElapsedText(started);
+        o.keepFirst ? LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity, ElapsedText(started))) : ElapsedText(started);
     std::string summary = files.Shown(sdfPath) + ": " + std::to_string(records) + " records read, ";
     if (groups) {
+      const std::int32_t groupCount = clusterCount.value_or(groups->GroupCount());
       summary += std::to_string(groups->PairCount()) +
                  (groups->PairCount() == 1 ? " pair in " : " pairs in ") +
-                 std::to_string(groups->GroupCount()) +
-                 (groups->GroupCount() == 1 ? " group; " : " groups; ");
+                 std::to_string(groupCount) + (groupCount == 1 ? " group; " : " groups; ");
     }
     summary += std::to_string(removed) + (removed == 1 ? " compound" : " compounds") +
                " removed, " + std::to_string(records - removed) + " written to " + out + " (" +

@@ -107,11 +107,12 @@ int Depict(const std::vector<std::string>& args, CommandFiles& files) {
     files.Output(out);
     SdfFile sdf(sdfPath);
     std::vector<std::string> lines = sdf.ReadMolBlock(*n);
+    std::vector<std::uint8_t> hydrogens;
     if (layout2d) {
       RdkitLayout layout;
       std::vector<std::string> laidOut;
       std::string problem;
-      if (layout.Layout(lines, laidOut, problem)) {
+      if (layout.Layout(lines, laidOut, hydrogens, problem)) {
         lines = std::move(laidOut);
       } else {
         std::fprintf(stderr, "%s: compound %d: warning: no 2D layout (%s), drawn as written\n",
@@ -126,6 +127,7 @@ int Depict(const std::vector<std::string>& args, CommandFiles& files) {
     drawing.UseWindowSettings();
     try {
       drawing.LoadFromLines(lines);
+      drawing.ShowHydrogens(hydrogens);
     } catch (const ECtabError& e) {
       throw EInputError(sdfPath, sdf.RecordFirstLine(*n) + e.LineIndex(),
                         "compound " + std::to_string(*n) + ": " + e.what());

@@ -28,11 +28,15 @@
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "depiction/MolPicture.h"
+#include "rdkit/RdkitSvgDrawing.h"
 #include "analysis/AutoSearch.h"
+#include "analysis/AnalysisDistance.h"
 #include "analysis/KeepFirst.h"
+#include "analysis/KeptGroups.h"
 #include "pairs/DuplicateGroups.h"
 #include "analysis/PairList.h"
 #include "analysis/PairTable.h"
+#include "sdf/PropertyReader.h"
 #include "sdf/SdfFile.h"
 #include "sdf/SdfShapeScan.h"
 #include "pairs/TableEuclidean.h"
@@ -88,19 +92,27 @@ constexpr const char* kFindUsage =
     "                  differ too\" for stereoisomers with other isotopes, \"salts\n"
     "                  differ too\" or \"charges differ too\" where two differences\n"
     "                  meet (a salt form drawn ionic, a tautomer's salt); --table\n"
-    "                  then has a last column relation, and the summary counts\n"
-    "                  the pairs by relation\n"
+    "                  then has the columns relation and detail, and the summary\n"
+    "                  counts the pairs by relation\n"
     "  --no-relation   no RDKit pass (the default): the summary counts what clean\n"
-    "                  --keep-first --by-descriptors would remove\n"
+    "                  --keep-first --by-descriptors (with the same --threshold)\n"
+    "                  would remove\n"
     "  <sdf>           the SD file; - reads standard input\n"
     "  --property      the data item shown after PROP=, from each compound's own\n"
     "                  record (199999999 where it has none; numbers in the general\n"
-    "                  format, other values as written)\n"
+    "                  format, other values as written); an empty cell in tables\n"
     "  --list, --cleaned-list  the window's list files (- for standard output)\n"
     "  --table         a tab-separated table, each pair once: cpd1 cpd2 title1\n"
     "                  title2 distance [similarity] group [property1 property2]\n"
+    "                  [relation detail]\n"
     "  --groups        a tab-separated table of the groups of duplicates: group cpd\n"
-    "                  title kept (group = its smallest compound, kept = 1 for it)\n"
+    "                  title kept [distance] [relation detail] (distance with\n"
+    "                  --threshold); group = the compound\n"
+    "                  the group is known by (its smallest; with --threshold its\n"
+    "                  leader: groups are the clusters of clean --keep-first\n"
+    "                  --threshold, every member within t of the leader), kept = 1\n"
+    "                  for a compound clean --keep-first with the same options\n"
+    "                  keeps, distance and relation to the group's compound\n"
     "                  (tables: LF line ends, nothing quoted, \\t \\n \\\\ escaped;\n"
     "                  an output given as - takes standard output from the pairs)\n"
     "  --quiet         no summary on stderr at the end\n"
@@ -122,7 +134,8 @@ struct FindOptions {
   bool quiet = false;
   // `report`: the review page instead of the pair lines.
   std::string report;
-  std::int32_t maxGroups = 200;
+  std::int32_t maxGroups = -1;
+  std::int32_t groupsPerPage = 50;
   bool layout2d = true;
   bool relation = false;
   bool noRelation = false;
@@ -149,36 +162,68 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
   return o;
 }
 
+// An SVG drawing as the src of an <img>: the text itself with the few
+// characters a URI or the page's attribute cannot hold percent-encoded,
+// smaller than base64 by a quarter.
+std::string SvgDataUri(const std::string& svg) {
+  std::string uri = "data:image/svg+xml;charset=utf-8,";
+  uri.reserve(uri.size() + svg.size() + svg.size() / 8);
+  for (char c : svg) {
+    switch (c) {
+      case '%':
+        uri += "%25";
+        break;
+      case '#':
+        uri += "%23";
+        break;
+      case '"':
+        uri += "%22";
+        break;
+      case '<':
+        uri += "%3C";
+        break;
+      case '>':
+        uri += "%3E";
+        break;
+      case '&':
+        uri += "%26";
+        break;
+      case '\n':
+      case '\r':
+        uri += ' ';
+        break;
+      default:
+        uri += c;
+    }
+  }
+  return uri;
+}
+
 // The tables' view of the run: titles from the SD file, the distance the
-// search used, and the property as the pair lines show it.
+// search used, and the property as a table cell (empty where a record has
+// none; the pair lines keep their missing mark).
 PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
-                            const AnalysisResult& analysis, AutoSearch& search) {
+                            const AnalysisResult& analysis, const std::string& property,
+                            MessageSink& messages) {
   PairTableSource source;
   source.title = [&sdf](std::int32_t n) {
     const std::vector<std::string> block = sdf.ReadMolBlock(n);
     return block.empty() ? std::string() : block.front();
   };
-  if (const TSMFv2_object* smf = analysis.smf ? analysis.smf.get() : request.smf.get()) {
-    source.distance = [smf](std::int32_t a, std::int32_t b) {
-      return smf->Distance(a, b, 1, 0, 0.05);
-    };
-  } else {
-    const DescriptorTable* table = request.table.get();
-    const int d = request.descriptors;
-    source.distance = [table, d](std::int32_t a, std::int32_t b) {
-      return TableEuclidean(table->Row(a), table->Row(b), d);
+  source.distance = AnalysisDistance(request, analysis);
+  if (!property.empty()) {
+    auto reader = std::make_shared<PropertyReader>(sdf, property, messages);
+    source.property = [reader](std::int32_t n) {
+      const PropertyValue value = reader->Read(n);
+      return value.IsMissing() ? std::string() : value.Text();
     };
   }
-  if (search.HasProperty())
-    source.property = [&search](std::int32_t n) { return search.PropertyOf(n); };
   return source;
 }
 
-// The pairs by relation, each pair once, and the compounds that clean
-// --keep-first removes by default.
+// The pairs by relation, each pair once.
 struct RelationCounts {
   std::int64_t pairs[kRelationKinds] = {};
-  std::int32_t removable = 0;
 };
 
 RelationCounts CountRelations(const PairStore& store, const DuplicateGroups& groups,
@@ -192,9 +237,6 @@ RelationCounts CountRelations(const PairStore& store, const DuplicateGroups& gro
         ++counts.pairs[static_cast<int>(relations.Of(n, j).kind)];
     }
   }
-  const std::vector<bool> removed =
-      KeepFirstRemoved(store, groups.CompoundCount(), &relations, KeepFirstRule{});
-  counts.removable = static_cast<std::int32_t>(std::count(removed.begin(), removed.end(), true));
   return counts;
 }
 
@@ -210,24 +252,40 @@ std::string RelationBreakdown(const RelationCounts& counts) {
   return text.empty() ? text : text + ")";
 }
 
+// The options of clean --keep-first that keep what `kept` says: by the
+// descriptors alone unless relations were made, with the threshold.
+std::string KeepFirstOptions(bool relations, const std::optional<double>& threshold,
+                             const std::optional<double>& similarity = std::nullopt) {
+  std::string options = "clean --keep-first";
+  if (!relations)
+    options += " --by-descriptors";
+  if (threshold)
+    options += " --threshold " + FloatToStr(*threshold);
+  if (similarity)
+    options += " --similarity " + FloatToStr(*similarity);
+  return options;
+}
+
 // "<sdf>: 47 records read, 12 pairs in 5 groups (10 same, 2 stereoisomers);
 // 7 compounds that clean --keep-first would remove (0.41 s)", or "no
-// duplicates among ...". Without relations the count is that of the
-// descriptor rule.
-std::string FindSummary(const std::string& sdf, std::int32_t records, const DuplicateGroups& groups,
-                        const std::optional<RelationCounts>& relations, const std::string& time) {
-  const std::int32_t removable = relations ? relations->removable : groups.LaterDuplicateCount();
-  if (groups.PairCount() == 0) {
+// duplicates among ...". The count is what clean --keep-first with the same
+// options removes.
+std::string FindSummary(const std::string& sdf, std::int32_t records, const DuplicateGroups& pairs,
+                        const KeptGroups& groups, const std::optional<RelationCounts>& relations,
+                        const std::optional<double>& threshold,
+                        const std::optional<double>& similarity, const std::string& time) {
+  const std::int32_t removable = groups.RemovedCount();
+  if (pairs.PairCount() == 0) {
     return sdf + ": no duplicates among " + std::to_string(records) + " records (" + time + ")";
   }
   return sdf + ": " + std::to_string(records) + " records read, " +
-         std::to_string(groups.PairCount()) + (groups.PairCount() == 1 ? " pair" : " pairs") +
+         std::to_string(pairs.PairCount()) + (pairs.PairCount() == 1 ? " pair" : " pairs") +
          " in " + std::to_string(groups.GroupCount()) +
          (groups.GroupCount() == 1 ? " group" : " groups") +
          (relations ? RelationBreakdown(*relations) : std::string()) + "; " +
-         std::to_string(removable) + (removable == 1 ? " compound" : " compounds") +
-         " that clean --keep-first" + (relations ? "" : " --by-descriptors") + " would remove (" +
-         time + ")";
+         std::to_string(removable) + (removable == 1 ? " compound" : " compounds") + " that " +
+         KeepFirstOptions(relations.has_value(), threshold, similarity) + " would remove (" + time +
+         ")";
 }
 
 // One warning per record RDKit cannot read, up to a limit: a file of
@@ -372,6 +430,34 @@ int Find(const FindOptions& o, CommandFiles& files) {
     relations.emplace(sdfPath, *groups, 0, &progress);
     relationCounts = CountRelations(*analysis.store, *groups, *relations);
   }
+  // What clean --keep-first with the same options keeps, and the groups
+  // shown: leader clusters with a threshold, so that they cannot chain.
+  std::optional<KeptGroups> kept;
+  if (groups) {
+    std::function<double(std::int32_t, std::int32_t)> distance =
+        AnalysisDistance(request, analysis);
+    // With a similarity the nearest kept compound is the most similar one.
+    if (o.similarity) {
+      distance = [similarity = PairSimilarity(request, analysis)](std::int32_t a, std::int32_t b) {
+        return 1.0 - similarity(a, b);
+      };
+    }
+    const std::int32_t count = groups->CompoundCount();
+    KeepFirstRule rule;
+    rule.byDescriptors = !relations;
+    rule.threshold = o.threshold.has_value() || o.similarity.has_value();
+    KeepFirstResult outcome =
+        KeepFirst(*analysis.store, count, relations ? &*relations : nullptr, rule, distance);
+    if (rule.threshold) {
+      KeepFirstResult clusters =
+          relations ? KeepFirst(*analysis.store, count, nullptr,
+                                KeepFirstRule{true, MergeChoice{}, true}, distance)
+                    : outcome;
+      kept.emplace(KeptGroups::Clusters(clusters, std::move(outcome)));
+    } else {
+      kept.emplace(KeptGroups::Connected(*groups, std::move(outcome)));
+    }
+  }
   progress.Clear();
   if (relations)
     WarnUnreadable(files.Shown(sdfPath), relations->UnreadableRecords());
@@ -399,18 +485,21 @@ int Find(const FindOptions& o, CommandFiles& files) {
     progress.SetPhase("writing", 94, 96);
     if (!sdf)
       sdf = std::make_unique<SdfFile>(sdfPath);
-    PairTableSource source = TableSource(*sdf, request, analysis, search);
+    PairTableSource source = TableSource(*sdf, request, analysis, o.property, messages);
     if (o.similarity)
       source.similarity = PairSimilarity(request, analysis);
     if (o.relation) {
       source.relation = [&relations](std::int32_t a, std::int32_t b) {
         return std::string(RelationWord(relations->Of(a, b).kind));
       };
+      source.detail = [&relations](std::int32_t a, std::int32_t b) {
+        return RelationDetail(relations->Of(a, b), a, b);
+      };
     }
     if (!o.table.empty())
-      WritePairTable(o.table, *analysis.store, *groups, source, &progress);
+      WritePairTable(o.table, *analysis.store, *kept, source, &progress);
     if (!o.groups.empty())
-      WriteGroupTable(o.groups, *groups, source, &progress);
+      WriteGroupTable(o.groups, *kept, source, &progress);
     if (!o.report.empty()) {
       ReviewPageOptions page;
       page.title = files.Shown(sdfPath);
@@ -418,13 +507,37 @@ int Find(const FindOptions& o, CommandFiles& files) {
       page.rule = MeasureText(o.threshold, o.similarity);
       if (page.rule.empty())
         page.rule = "exact duplicates";
+      page.keepFirst = KeepFirstOptions(relations.has_value(), o.threshold, o.similarity);
       page.maxGroups = o.maxGroups;
-      page.layout2d = o.layout2d;
+      page.groupsPerPage = o.groupsPerPage;
       progress.SetStatus("Drawing the review page ...");
-      page.picture = [&messages](const std::vector<std::string>& lines, int width, int height) {
-        return "data:image/png;base64," + Base64(MolPicturePng(lines, width, height, messages));
+      const RdkitSvgDrawing drawer;
+      const bool layout2d = o.layout2d;
+      page.picture = [&drawer, layout2d](const std::vector<std::string>& lines, int width,
+                                         int height) {
+        const RdkitSvgDrawing::Result drawn = drawer.Draw(lines, width, height, layout2d);
+        ReviewPicture picture;
+        if (drawn.drawn) {
+          picture.src = SvgDataUri(drawn.svg);
+          picture.note = drawn.problem;
+        } else {
+          picture.problem = drawn.problem;
+          picture.line = drawn.line;
+        }
+        return picture;
       };
-      WriteReviewPage(o.report, *sdf, *groups, source, page, &progress);
+      const std::string shown = files.Shown(sdfPath);
+      page.warning = [&](std::int32_t k, std::int64_t line, const std::string& problem) {
+        progress.Clear();
+        const std::vector<std::string> block = sdf->ReadMolBlock(k);
+        std::fprintf(stderr,
+                     "korvane-dupes report: warning: %s:%lld: compound %d (\"%s\"): cannot draw "
+                     "(%s); the page shows it as \"cannot draw\"\n",
+                     shown.c_str(), static_cast<long long>(line), k,
+                     FlatText(block.empty() ? std::string() : block.front()).c_str(),
+                     FlatText(problem).c_str());
+      };
+      WriteReviewPage(o.report, *sdf, *kept, source, page, &progress);
     }
     progress.Clear();
   };
@@ -495,7 +608,8 @@ int Find(const FindOptions& o, CommandFiles& files) {
     throw std::runtime_error("cannot write to standard output");
   if (!o.quiet) {
     std::fprintf(stderr, "%s\n",
-                 FindSummary(files.Shown(sdfPath), records, *groups, relationCounts,
+                 FindSummary(files.Shown(sdfPath), records, *groups, *kept, relationCounts,
+                             o.threshold, o.similarity,
                              LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity,
                                                                   ElapsedText(started))))
                      .c_str());
@@ -522,6 +636,7 @@ int FindOrReport(const std::vector<std::string>& args, const FindOptions* page, 
   if (page) {
     o.report = page->report;
     o.maxGroups = page->maxGroups;
+    o.groupsPerPage = page->groupsPerPage;
     o.layout2d = page->layout2d;
   }
   o.quiet = quiet;
@@ -540,13 +655,24 @@ int FindOrReport(const std::vector<std::string>& args, const FindOptions* page, 
 
 constexpr const char* kReportUsage =
     "usage: korvane-dupes report <sdf> --out <html> [--max-groups <n>]\n"
-    "                            [--layout 2d|as-written] [find's options]\n"
-    "  Writes one self-contained HTML page (pictures embedded, no script, no\n"
-    "  network) with each group of duplicates as a row of drawings: compound\n"
-    "  number, title, --property, distance to the group's first compound.\n"
-    "  --out         the page (- for standard output)\n"
-    "  --max-groups  groups drawn (default 200); the others are counted\n"
-    "  --layout      2d (default): fresh 2D coordinates, no hydrogens on carbon;\n"
+    "                            [--page-size <n>] [--layout 2d|as-written]\n"
+    "                            [find's options]\n"
+    "  Writes self-contained HTML pages (drawings embedded as SVG, no script, no\n"
+    "  network): an index of every group, then each group of duplicates as a\n"
+    "  row of drawings (RDKit's): compound number, title, --property, distance\n"
+    "  and, with --relation, relation to the group's first compound. The\n"
+    "  compounds clean --keep-first with the same options keeps are framed.\n"
+    "  With --threshold the groups are leader clusters (as clean --keep-first\n"
+    "  --threshold), so every member is within the distance of the first.\n"
+    "  A record that cannot be drawn is named on stderr and shown as \"cannot\n"
+    "  draw\"; the rest of the page stands.\n"
+    "  --out         the first page (- for standard output: one page)\n"
+    "  --page-size   groups on a page (default 50); the others go to pages\n"
+    "                <html>-2.html, <html>-3.html ..., linked from each page\n"
+    "  --max-groups  groups drawn (default: all); the others are counted\n"
+    "  --layout      2d (default): fresh 2D coordinates (not above 1000 atoms:\n"
+    "                larger ones are drawn as written, and the page says so),\n"
+    "                hydrogens only in the labels of heteroatoms;\n"
     "                as-written: the coordinates of the SD file\n"
     "  find's options: --threshold, --similarity, --property, --descriptors/--kind,\n"
     "  --normalize, --skip-bad, --quiet, --table, --groups (see find --help)\n";
@@ -569,7 +695,7 @@ int RunReport(const std::vector<std::string>& args) {
         rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
         break;
       }
-      if (a == "--out" || a == "--max-groups" || a == "--layout") {
+      if (a == "--out" || a == "--max-groups" || a == "--layout" || a == "--page-size") {
         if (i + 1 >= args.size())
           throw CliUsageError(a + " needs a value");
         const std::string& value = args[++i];
@@ -580,6 +706,11 @@ int RunReport(const std::vector<std::string>& args) {
           if (!n || *n < 0)
             throw CliUsageError("--max-groups takes a whole number from 0, not '" + value + "'");
           page.maxGroups = *n;
+        } else if (a == "--page-size") {
+          const std::optional<std::int32_t> n = TryStrToInt(value);
+          if (!n || *n < 1)
+            throw CliUsageError("--page-size takes a whole number from 1, not '" + value + "'");
+          page.groupsPerPage = *n;
         } else {
           if (value != "2d" && value != "as-written")
             throw CliUsageError("--layout takes 2d or as-written, not '" + value + "'");

@@ -50,6 +50,7 @@ void TMolDrawing::LoadFromLines(const std::vector<std::string>& lines) {
     return;
   }
   coincidenceReported_ = false;
+  hydrogensFromLayout_ = false;
   mol_.HasMolecule = true;
   mol_.Lines = lines;
   mol_.ReadMolBlock(*messages_);
@@ -67,11 +68,21 @@ bool TMolDrawing::LoadFromFile(const std::string& path) {
   while (reader.ReadLine(line))
     lines.push_back(line);
   coincidenceReported_ = false;
+  hydrogensFromLayout_ = false;
   mol_.HasMolecule = true;
   fileName_ = path;
   mol_.Lines = std::move(lines);
   mol_.ReadMolBlock(*messages_);
   return true;
+}
+
+void TMolDrawing::ShowHydrogens(const std::vector<std::uint8_t>& counts) {
+  hydrogensFromLayout_ = !counts.empty();
+  const std::size_t n = std::min(counts.size(), mol_.AtomHCount.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (mol_.AtomSymbol[i] != "C")
+      mol_.AtomHCount[i] = counts[i];
+  }
 }
 
 void TMolDrawing::Clear() {

@@ -103,6 +103,14 @@ class TMolDrawing {
   void DrawAtomLabels(QPainter& p);
   void DrawHydrogenMark(QPainter& p, std::int32_t i);
   void DrawChargeMark(QPainter& p, std::int32_t i, bool afterH);
+  // The isotope's mass number, raised before the symbol; nothing for 0.
+  void DrawMassMark(QPainter& p, std::int32_t i, std::int32_t mass);
+
+  // Hydrogens to show on the atoms of the loaded block, in atom order, for
+  // a block laid out afresh (whose hydrogens are implicit): the heteroatoms
+  // then read NH2, OH. Carbons keep their skeleton look. Extra or missing
+  // counts are ignored.
+  void ShowHydrogens(const std::vector<std::uint8_t>& counts);
 
   // Prepares a painter on Buffer as every picture starts: no antialiasing,
   // black solid pen of width 1, white solid brush, the label font.
@@ -153,6 +161,8 @@ class TMolDrawing {
   // The coincident-atoms warning is given once per loaded molecule: every
   // repaint (including the one the closed warning box causes) would repeat it.
   bool coincidenceReported_ = false;
+  // The hydrogen counts came from ShowHydrogens (a fresh layout).
+  bool hydrogensFromLayout_ = false;
   std::unique_ptr<MessageSink> defaultMessages_;
   MessageSink* messages_;
   std::unique_ptr<TextMeasures> measures_;

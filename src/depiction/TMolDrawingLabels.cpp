@@ -1,6 +1,6 @@
 // Atom labels of TMolDrawing: element symbols, hydrogen marks with their
-// counts, terminal CH3/CH4 groups and charge marks, all in opaque white cells
-// that also hide the bond ends under each label.
+// counts, terminal CH3/CH4 groups, charge marks and isotope mass numbers, all
+// in opaque white cells that also hide the bond ends under each label.
 #include <QPainter>
 #include <cstring>
 
@@ -84,23 +84,41 @@ void TMolDrawing::DrawAtomLabels(QPainter& p) {
     const std::string& symbol = mol_.AtomSymbol[i];
     const QString text = QString::fromLatin1(symbol.data(), static_cast<int>(symbol.size()));
     QColor colour;
+    const std::int32_t mass =
+        static_cast<std::int32_t>(mol_.AtomMass.size()) > i ? mol_.AtomMass[i] : 0;
     if (LabelledElement(symbol, colour)) {
       DrawText(p, X - m.wW, Y - m.hH, text, colorAtoms_ ? colour : black);
       DrawHydrogenMark(p, i);
+      DrawMassMark(p, i, mass);
     } else if (symbol == "C") {
-      // Only charged carbons and terminal CH3/CH4 groups get a label; the
-      // bonds of every other carbon simply meet at the vertex.
+      // Only charged or isotopic carbons and terminal CH3/CH4 groups get a
+      // label; the bonds of every other carbon simply meet at the vertex.
       const int h = mol_.AtomHCount[i];
-      if (mol_.AtomCharge[i] != 0 || h == 3 || h == 4) {
-        if (TerminalGroups())
+      if (mol_.AtomCharge[i] != 0 || h == 3 || h == 4 || mass != 0) {
+        // A 13C is no carbon of the skeleton: its label says so even
+        // without terminal groups.
+        if (TerminalGroups() || mass != 0)
           DrawText(p, X - m.wW, Y - m.hH, text, black);
         DrawHydrogenMark(p, i);
+        DrawMassMark(p, i, mass);
       }
     } else {
       DrawText(p, X - m.wW, Y - m.hH, text, black);
       DrawChargeMark(p, i, false);
+      DrawMassMark(p, i, mass);
     }
   }
+}
+
+void TMolDrawing::DrawMassMark(QPainter& p, std::int32_t i, std::int32_t mass) {
+  if (mass <= 0 || i < 0 || static_cast<std::int32_t>(ScreenX.size()) <= i)
+    return;
+  const TextMeasures& m = Measures();
+  // Raised before the symbol as the charge mark is raised after it.
+  const QString text = QString::number(mass);
+  const int x = ScreenX[i] - m.wW - m.Width(text);
+  const int y = ScreenY[i] - m.hH - Round(0.4 * m.Height());
+  DrawText(p, x, y, text, QColor(0, 0, 0));
 }
 
 void TMolDrawing::DrawHydrogenMark(QPainter& p, std::int32_t i) {
@@ -136,10 +154,19 @@ void TMolDrawing::DrawHydrogenMark(QPainter& p, std::int32_t i) {
   const int ny = hy + Round(0.3 * m.HT);
   bool onRight = true;
   // A group whose one bond leaves to the right is written H3C.
-  if (ends == 1 && ScreenX[other] > X && h > 1) {
+  const bool leftSide = ends == 1 && ScreenX[other] > X && h > 1;
+  if (leftSide) {
     hx = X - Round(2.3 * m.HW);
     nx = hx + Round(0.9 * m.HW) + 1;
     onRight = false;
+  }
+  if (hydrogensFromLayout_) {
+    // Hydrogens a fresh layout put in the label sit beside the whole symbol
+    // (the marks of drawings as written overlap its last column, which
+    // turns an O into a C at this size).
+    const int digits = h > 1 ? m.Width(QString::number(h)) : 0;
+    hx = leftSide ? X - m.wW - m.HW - digits - 1 : X - m.wW + sW + 1;
+    nx = hx + m.HW;
   }
 
   if (h == 0) {
@@ -170,7 +197,12 @@ void TMolDrawing::DrawChargeMark(QPainter& p, std::int32_t i, bool afterH) {
   const std::string& symbol = mol_.AtomSymbol[i];
   const int sW = m.Width(QString::fromLatin1(symbol.data(), static_cast<int>(symbol.size())));
   const int sT = m.Height();
-  const int x = ScreenX[i] - Round(0.5 * m.wW) + sW + (afterH ? m.HW : 0);
+  int x = ScreenX[i] - Round(0.5 * m.wW) + sW + (afterH ? m.HW : 0);
+  if (hydrogensFromLayout_ && afterH) {
+    // After the whole "NH3" that a fresh layout's label spells out.
+    const int h = mol_.AtomHCount[i];
+    x = ScreenX[i] - m.wW + sW + 1 + m.HW + (h > 1 ? m.Width(QString::number(h)) : 0);
+  }
   const int y = ScreenY[i] - m.hH - Round(0.4 * sT);
   DrawText(p, x, y, QString::fromLatin1(ChargeText(mol_.AtomCharge[i])), QColor(0, 0, 0));
 }

@@ -30,6 +30,9 @@ class TMolModel {
   std::vector<std::int8_t> AtomCharge;   // MOL charge code (3 = +1, 5 = -1, 4 = radical ...)
   std::vector<std::int32_t> AtomParity;  // stored, not drawn
   std::vector<std::uint8_t> AtomHCount;  // hydrogens to show; the file's 1 is stored as 0
+  // The isotope's mass number, 0 when the file gives none: "M  ISO", or the
+  // atom block's mass difference added to the element's usual mass number.
+  std::vector<std::int32_t> AtomMass;
 
   std::vector<std::int32_t> BondAtom1, BondAtom2;  // atom numbers from 1
   std::vector<std::int32_t> BondType, BondStereo;
@@ -41,6 +44,9 @@ class TMolModel {
   // real, or a bond field that is blank or not an integer, raises
   // EConvertError with the trimmed field in its text. A V3000 block the
   // CTAB reader refuses raises ECtabError with the failing line of Lines.
+  // Charges, radicals and isotopes written as "M  CHG", "M  RAD" and
+  // "M  ISO" lines are read as current writers mean them: once a CHG or RAD
+  // line is there, the atom block's charge column no longer counts.
   void ReadMolBlock(MessageSink& messages);
 
   // Both ends of bond j name atoms of the table.
@@ -54,6 +60,7 @@ class TMolModel {
 
  private:
   void ReadV3000();
+  void ReadPropertyLines(std::size_t first);
 };
 
 }  // namespace korvane

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStyleFactory>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -20,8 +22,20 @@ int main(int argc, char** argv) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  // The window keeps one setting between runs; the tests keep theirs in a
+  // folder of their own, never in the user's, and one per process, since
+  // ctest runs several test processes at once.
+  const std::string config = QDir::tempPath().toStdString() + "/korvane-app-tests-config-" +
+                             std::to_string(::getpid());
+  QDir().mkpath(QString::fromStdString(config));
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  QDir(QString::fromStdString(config)).removeRecursively();
+  return status;
 }

@@ -66,6 +66,18 @@ TEST_F(PairRelationCommands, FindKeepsItsPairLinesAndCountsRelationsInTheSummary
       << plain.err;
 }
 
+// A tab-separated row, empty fields kept.
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  for (char c : row) {
+    if (c == '\t')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
 TEST_F(PairRelationCommands, TableHasARelationColumnWithRelation) {
   const CliResult r =
       Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--table", "-", "--quiet",
@@ -73,8 +85,26 @@ TEST_F(PairRelationCommands, TableHasARelationColumnWithRelation) {
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 16u) << r.out;
-  EXPECT_EQ(rows[0], "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\trelation");
-  EXPECT_EQ(rows[13], "11\t12\tphenol\tphenol-1-13C\t0\t11\tisotopologues");
+  EXPECT_EQ(rows[0], "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\trelation\tdetail");
+  EXPECT_EQ(rows[13], "11\t12\tphenol\tphenol-1-13C\t0\t11\tisotopologues\t");
+  // The detail --relation prints is a column of its own.
+  const CliResult lines = Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--quiet",
+                               "--as-written"});
+  for (const std::string& line : Lines(lines.out)) {
+    const std::vector<std::string> fields = Fields(line);
+    ASSERT_GE(fields.size(), 3u) << line;
+    const std::string detail = fields.size() > 3 ? fields[3] : "";
+    bool found = false;
+    for (const std::string& row : rows) {
+      const std::vector<std::string> cells = Fields(row);
+      if (cells.size() == 8 && cells[0] == fields[0] && cells[1] == fields[1]) {
+        EXPECT_EQ(cells[6], fields[2]) << line;
+        EXPECT_EQ(cells[7], detail) << line;
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << line;
+  }
 }
 
 TEST_F(PairRelationCommands, CleanKeepFirstDeletesOnlyWhatTheChoiceMerges) {

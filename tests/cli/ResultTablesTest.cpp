@@ -28,7 +28,8 @@ TEST_F(ResultTables, TablesReadBackWithPythonsCsvModule) {
     std::ofstream(Path("lines.txt"), std::ios::binary) << r.out;
     const std::string command = "python3 " + Quote(KORVANE_CHECK_TABLES) + " " +
                                 Quote(Path("tab.sdf")) + " " + Quote(Path("lines.txt")) + " " +
-                                Quote(Path("pairs.tsv")) + " " + Quote(Path("groups.tsv")) + " > " +
+                                Quote(Path("pairs.tsv")) + " " + Quote(Path("groups.tsv")) +
+                                (extra.empty() ? std::string() : " " + extra.back()) + " > " +
                                 Quote(Path("check.txt")) + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(Path("check.txt"));
     EXPECT_EQ(ReadBytes(Path("check.txt")), "tables ok\n");
@@ -81,8 +82,8 @@ TEST_F(ResultTables, DepictLaysOutA3dRecordIn2d) {
   EXPECT_EQ(asWritten.out, "a.png: compound 1, 33 atoms, 33 bonds, 428x362\n");
   const CliResult laidOut = Run({"depict", sdf, "1", "--layout", "2d", "--out", "b.png"});
   EXPECT_EQ(laidOut.status, 0) << laidOut.err;
-  // Ibuprofen: 15 heavy atoms and the H of its acid group.
-  EXPECT_EQ(laidOut.out, "b.png: compound 1, 16 atoms, 16 bonds, 428x362\n");
+  // Ibuprofen: 15 heavy atoms; the H of its acid group is in the O's label.
+  EXPECT_EQ(laidOut.out, "b.png: compound 1, 15 atoms, 15 bonds, 428x362\n");
   EXPECT_NE(ReadBytes(Path("a.png")), ReadBytes(Path("b.png")));
   EXPECT_EQ(Run({"depict", sdf, "1", "--layout", "3d"}).status, 2);
 }
@@ -110,7 +111,7 @@ TEST_F(ResultTables, ReviewPageShowsEveryGroupSelfContained) {
   // Five pairs in three groups of 3, 2 and 2 compounds, each drawn.
   EXPECT_EQ(Count(page, "<section id=\"group-"), 3);
   EXPECT_EQ(Count(page, "<figure"), 7);
-  EXPECT_EQ(Count(page, "src=\"data:image/png;base64,"), 7);
+  EXPECT_EQ(Count(page, "src=\"data:image/svg+xml;charset=utf-8,%3Csvg "), 7);
   EXPECT_EQ(Count(page, "src=\""), 7);  // nothing fetched from elsewhere
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_NE(page.find("&lt;b&gt;nitrile&lt;/b&gt; &amp; co"), std::string::npos);

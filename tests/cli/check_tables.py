@@ -1,8 +1,10 @@
 """Reads the pair and group tables of `korvane-dupes find` back with the csv
 module, as a user's script would, and checks them against the SD file and the
-pair lines: one row per pair, the right titles, groups that follow the pairs.
+pair lines: one row per pair, the right titles, groups that follow the pairs
+(connected groups for exact duplicates; with a threshold, leader clusters:
+every member paired with its leader, no two leaders paired).
 
-usage: check_tables.py <sdf> <pair-lines> <table.tsv> <groups.tsv>
+usage: check_tables.py <sdf> <pair-lines> <table.tsv> <groups.tsv> [threshold]
 Prints "tables ok" and exits 0, or names the first fault and exits 1.
 """
 import csv
@@ -40,6 +42,7 @@ def unescape(field):
 
 def main():
     sdf, lines_path, table_path, groups_path = sys.argv[1:5]
+    threshold = float(sys.argv[5]) if len(sys.argv) > 5 else None
     titles = titles_of(sdf)
     with open(lines_path) as f:
         expected = set()
@@ -71,22 +74,44 @@ def main():
         parent[max(ra, rb)] = min(ra, rb)
     if seen != expected:
         fail("pairs differ from the pair lines: %r" % sorted(seen ^ expected))
-    for row in pairs:
-        if int(row["group"]) != root(int(row["cpd1"])):
-            fail("group of pair %s %s: %s, expected %d" % (row["cpd1"], row["cpd2"], row["group"], root(int(row["cpd1"]))))
-
     header, members = read_tsv(groups_path)
-    if header != ["group", "cpd", "title", "kept"]:
+    if header != ["group", "cpd", "title", "kept"] + (["distance"] if threshold else []):
         fail("group table header: %r" % header)
-    grouped = {int(r["cpd"]) for r in members}
-    if grouped != set(parent):
-        fail("group members differ from the compounds in pairs")
     for r in members:
-        cpd, group = int(r["cpd"]), int(r["group"])
-        if group != root(cpd) or r["kept"] != ("1" if cpd == group else "0"):
-            fail("group row %r" % r)
+        cpd = int(r["cpd"])
         if unescape(r["title"]) != titles[cpd - 1]:
             fail("group title of %d" % cpd)
+        if r["kept"] != ("1" if cpd == int(r["group"]) else "0"):
+            fail("kept of %r" % r)
+    group_of = {int(r["cpd"]): int(r["group"]) for r in members}
+
+    if not threshold:
+        for row in pairs:
+            if int(row["group"]) != root(int(row["cpd1"])):
+                fail("group of pair %s %s: %s, expected %d" % (row["cpd1"], row["cpd2"], row["group"], root(int(row["cpd1"]))))
+        if set(group_of) != set(parent):
+            fail("group members differ from the compounds in pairs")
+        for r in members:
+            cpd, group = int(r["cpd"]), int(r["group"])
+            if group != root(cpd):
+                fail("group row %r" % r)
+    else:
+        leaders = sorted(set(group_of.values()))
+        for r in members:
+            cpd, group = int(r["cpd"]), int(r["group"])
+            if cpd != group and ((group, cpd) not in seen or group > cpd):
+                fail("member %d is not paired with its leader %d" % (cpd, group))
+            if float(r["distance"]) > threshold:
+                fail("member %d is %s from its leader" % (cpd, r["distance"]))
+        for i, a in enumerate(leaders):
+            for b in leaders[i + 1:]:
+                if (a, b) in seen:
+                    fail("leaders %d and %d are a pair: the groups chain" % (a, b))
+        for row in pairs:
+            a, b = int(row["cpd1"]), int(row["cpd2"])
+            expected = group_of.get(a, group_of.get(b, ""))
+            if row["group"] != str(expected):
+                fail("group of pair %d %d: %r, expected %r" % (a, b, row["group"], expected))
     print("tables ok")
 
 
