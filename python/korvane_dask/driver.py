@@ -412,8 +412,8 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
                                                block_size=block),
                      tasks.partitions_of(stage))
         shutil.rmtree(stage)
-        phase.done(f"equal keys: {keyed} records in {partitions} partitions, "
-                   f"{sum(pairs) // 2} pairs")
+        phase.done(f"pairs: {sum(pairs) // 2} of equal keys among {keyed} records in "
+                   f"{partitions} partitions, to blocks of {block} compounds")
     else:
         threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage, phase)
 
