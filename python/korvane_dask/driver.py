@@ -44,8 +44,10 @@ import functools
 import importlib.util
 import os
 import shutil
+import signal
 import sys
 import tempfile
+import threading
 import time
 import types
 from typing import TYPE_CHECKING, Any, Callable, Iterable, Iterator, Optional, Sequence, Union
@@ -295,14 +297,24 @@ def start_client(o: types.SimpleNamespace,
     if o.scheduler:
         return Client(o.scheduler), None
     workers = o.workers or os.cpu_count() or 1
-    # Dask's usual dashboard port; another one when it is taken.
-    cluster = LocalCluster(
-        n_workers=workers,
-        threads_per_worker=1,
-        processes=True,
-        dashboard_address=":8787",
-        silence_logs=40,
-    )
+    # Ctrl-C on a terminal goes to every process started from it: the
+    # workers (and the tools they start) leave it to this process, which
+    # stops their tasks and closes them. An ignored signal stays ignored in
+    # the processes started meanwhile.
+    main_thread = threading.current_thread() is threading.main_thread()
+    interrupt = signal.signal(signal.SIGINT, signal.SIG_IGN) if main_thread else None
+    try:
+        # Dask's usual dashboard port; another one when it is taken.
+        cluster = LocalCluster(
+            n_workers=workers,
+            threads_per_worker=1,
+            processes=True,
+            dashboard_address=":8787",
+            silence_logs=40,
+        )
+    finally:
+        if main_thread:
+            signal.signal(signal.SIGINT, interrupt)
     link = cluster.dashboard_link
     if importlib.util.find_spec("bokeh") is None:
         link += " (its pages need the Python package bokeh)"
@@ -330,6 +342,17 @@ def each(client: Client, function: Callable[..., Any], *iterables: Iterable[Any]
 
     futures = client.map(function, *iterables, pure=False)
     try:
+        # Waiting here rather than in gather: Ctrl-C then stops this loop,
+        # not one of the client's own waits, which would leave them
+        # half-done and complaining on the terminal.
+        done = 0
+        while done < len(futures):
+            if futures[done].done():
+                done += 1
+            elif any(f.status == "error" for f in futures[done:]):
+                break
+            else:
+                time.sleep(0.05)
         return client.gather(futures)
     except BaseException as e:
         try:

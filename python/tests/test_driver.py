@@ -167,6 +167,15 @@ class RerunningClient:
     class Lost(BaseException):
         pass
 
+    class Done:
+        status = "finished"
+
+        def __init__(self, result):
+            self.result = result
+
+        def done(self):
+            return True
+
     def run(self, function, *args):
         return {"in-process": function(*args)}
 
@@ -177,11 +186,11 @@ class RerunningClient:
                     contextlib.suppress(self.Lost):
                 function(*args)
             function(*args)
-            results.append(function(*args))
+            results.append(self.Done(function(*args)))
         return results
 
     def gather(self, results):
-        return results
+        return [r.result for r in results]
 
     def cancel(self, results, force=False):
         pass
