@@ -318,7 +318,7 @@ def start_client(o: types.SimpleNamespace,
     link = cluster.dashboard_link
     if importlib.util.find_spec("bokeh") is None:
         link += " (its pages need the Python package bokeh)"
-    log(f"local cluster of {workers} workers, dashboard {link}")
+    log(f"local cluster of {workers} worker{'s' if workers != 1 else ''}, dashboard {link}")
     return Client(cluster), cluster
 
 
@@ -360,8 +360,9 @@ def each(client: Client, function: Callable[..., Any], *iterables: Iterable[Any]
         except Exception:  # a lost scheduler: nothing left to cancel
             pass
         if isinstance(e, KilledWorker):
-            raise WorkerError(f"korvane-dask find: every worker that ran a task died ({e})"
-                              ) from None
+            # Dask gives up on a task whose workers died one after another.
+            raise WorkerError(f"korvane-dask find: the workers running one task died one "
+                              f"after another ({e})") from None
         raise
 
 
@@ -415,8 +416,10 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     # fragments in the keys and in find alike; only the vocabulary of the
     # records as written may merge them.
     if o.level == "as-written":
-        warn_case_variants(client, key_files, os.path.join(shuffles, "texts"), partitions)
-        phase.done("fragment texts compared by letter case")
+        texts, variants = warn_case_variants(client, key_files, os.path.join(shuffles, "texts"),
+                                             partitions)
+        phase.done(f"texts: {texts} fragment texts of the ranges, {variants} differing from "
+                   "another only in letter case")
     tasks_of = range(len(key_files))
 
     # 2. The pairs, both ways round, sorted into files per block of their
@@ -477,14 +480,18 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
 
 
 def warn_case_variants(client: Client, key_files: Sequence[tuple[str, int]], stage: str,
-                       partitions: int) -> None:
+                       partitions: int) -> tuple[int, int]:
     """Says when the inputs hold fragment texts that differ only in letter
     case: single-machine find may count them apart where the keys count
-    them together (see FragmentCountKey.h), so its pairs may differ."""
-    each(client, functools.partial(tasks.partition_texts, stage=stage, partitions=partitions),
+    them together (see FragmentCountKey.h), so its pairs may differ.
+    Returns the number of texts of the ranges (a text counted once per
+    range holding it) and the number of texts with such a variant."""
+    sent = each(client, functools.partial(tasks.partition_texts, stage=stage, partitions=partitions),
          [path for path, _ in key_files], range(len(key_files)))
     found = each(client, functools.partial(tasks.variants_of_partition, stage),
                  tasks.partitions_of(stage))
+    tasks.remove(tasks.texts_path(path) for path, _ in key_files)
+    shutil.rmtree(stage)
     variants = sorted(v for part in found for v in part)
     for spellings in variants[:20]:
         shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
@@ -495,6 +502,7 @@ def warn_case_variants(client: Client, key_files: Sequence[tuple[str, int]], sta
             "differ from find's\n")
     if len(variants) > 20:
         sys.stderr.write(f"korvane-dask find: warning: {len(variants) - 20} more such texts\n")
+    return sum(n for part in sent for n in part.values()), len(variants)
 
 
 def threshold_pairs(o: types.SimpleNamespace, client: Client,
@@ -601,9 +609,11 @@ def write_outputs(outputs: Sequence[tuple[str, str, Optional[str]]], work: str,
         for path, kind, header in outputs:
             if path == "-":
                 continue
-            handle, temporary = tempfile.mkstemp(
-                prefix=f".{os.path.basename(path)}.", suffix=".part",
-                dir=os.path.dirname(os.path.abspath(path)))
+            # Beside the output, so the rename stays in one file system; made
+            # with the usual mode, as the output would be.
+            temporary = os.path.join(os.path.dirname(os.path.abspath(path)),
+                                     f".{os.path.basename(path)}.{tasks.attempt()}.part")
+            handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
             temporaries[path] = temporary
             with tasks.naming(temporary), os.fdopen(handle, "wb") as out:
                 write_joined(out, work, kind, header)
@@ -615,10 +625,6 @@ def write_outputs(outputs: Sequence[tuple[str, str, Optional[str]]], work: str,
                 write_joined(sys.stdout.buffer, work, kind, header)
                 sys.stdout.buffer.flush()
         for path, temporary in list(temporaries.items()):
-            # mkstemp's file is the user's alone; the output gets the usual mode.
-            mask = os.umask(0)
-            os.umask(mask)
-            os.chmod(temporary, 0o666 & ~mask)
             os.replace(temporary, path)
             del temporaries[path]
     finally:
