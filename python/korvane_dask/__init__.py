@@ -9,8 +9,8 @@ order the single-machine ``find`` writes them. Every worker imports this
 package, so it is installed wherever a worker runs.
 """
 
-from korvane_dask.driver import UsageError, WorkerError, find, main
+from korvane_dask.driver import FileError, UsageError, WorkerError, find, main
 from korvane_dask.inputs import InputError
 from korvane_dask.tasks import ToolError
 
-__all__ = ["InputError", "ToolError", "UsageError", "WorkerError", "find", "main"]
+__all__ = ["FileError", "InputError", "ToolError", "UsageError", "WorkerError", "find", "main"]

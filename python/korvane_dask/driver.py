@@ -20,7 +20,9 @@ The run, each step on the workers unless said otherwise:
 Every shuffle goes through files in the work folder: a map task (one per
 range, per partition or per batch of near files) writes its rows into
 <work>/shuffle/<stage>/<partition>/<task>.tsv, and one reduce task per
-partition reads only its partition's files, then removes them. The
+partition reads only its partition's files; the driver removes a stage's
+files once every task reading them has returned, so a task that Dask runs
+again after losing a worker finds its inputs (see tasks.py). The
 partitions of the keys and of the bands are as many as the ranges, so each
 holds about a range's rows; a block's pairs arrive as files sorted by
 compound and are merged as streams. A worker's memory thus follows the
@@ -28,6 +30,11 @@ range size, the chunk size, the block size and the largest group, not the
 number of records or pairs, and nothing but counts and paths passes
 between the processes. The driver holds one number per range and, with a
 threshold, one per compound in a pair.
+
+The outputs are written under temporary names and renamed only when the
+whole run has gone well and no input has changed since it started; a run
+that fails or is stopped (Ctrl-C) cancels its tasks, removes its work
+folder and leaves every output as it was.
 """
 
 from __future__ import annotations
@@ -38,19 +45,25 @@ import math
 import importlib.util
 import os
 import shutil
+import signal
 import sys
 import tempfile
+import threading
 import time
 import types
 from typing import TYPE_CHECKING, Any, Callable, Iterable, Iterator, Optional, Sequence, Union
 
 from korvane_dask import inputs, tasks
-from korvane_dask.inputs import list_inputs, refuse_overwriting
+from korvane_dask.inputs import changed, list_inputs, refuse_overwriting, stamp_of
 
 if TYPE_CHECKING:
     from distributed import Client, LocalCluster
 
-__all__ = ["USAGE", "UsageError", "WorkerError", "find", "main", "parse"]
+__all__ = ["USAGE", "FileError", "UsageError", "WorkerError", "find", "main", "parse"]
+
+# The prefix of a run's own folder in --work, so that one left behind by a
+# killed driver says whose it is.
+WORK_PREFIX = "korvane-dask-work-"
 
 USAGE = """\
 usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
@@ -71,11 +84,15 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
                the matching level, as find's
   --exe        korvane-dupes on the workers (default: $KORVANE_DUPES, else
                korvane-dupes on the PATH)
-  --work       a folder every worker and the driver see at the same path
-               (default: a new folder in the current one, removed at the end)
+  --work       a folder every worker and the driver see at the same path; the
+               run works in a new folder korvane-dask-work-* in it, named on
+               the terminal and removed at the end (default: the current
+               folder)
   --range-mb   size of the byte ranges (default 64)
   --block      compounds per output block (default 1000000)
   --chunk      records per chunk of a norm band (default 20000)
+  --workers    worker processes of the local cluster (default: one per core)
+  --quiet      no progress lines
 """
 
 
@@ -86,6 +103,18 @@ class UsageError(ValueError):
 
 class WorkerError(Exception):
     """Workers that cannot run the tasks, named in the message."""
+
+
+class FileError(Exception):
+    """A file of the run that cannot be written or read: the work folder
+    (read-only, full) or an output; the message names it."""
+
+
+def file_error(e: OSError) -> FileError:
+    """The one line that says which file failed and why."""
+    where = f"{e.filename}: " if e.filename else ""
+    why = e.strerror or str(e) or type(e).__name__
+    return FileError(f"korvane-dask find: {where}{why}; no output was written")
 
 
 def parse(argv: Sequence[str]) -> dict[str, Any]:
@@ -161,37 +190,60 @@ def find(
     the current folder) at the same paths as this process.
 
     Raises UsageError for options that cannot be used, InputError for
-    inputs that cannot be read or an output that would overwrite an input
-    (before anything is written), WorkerError when a worker cannot import
-    this package, and ToolError when korvane-dupes fails on a worker (its
-    message names the file and record)."""
+    inputs that cannot be read, that change during the run, or an output
+    that would overwrite an input (before anything is written), WorkerError
+    when a worker cannot import this package or a task keeps losing its
+    workers, ToolError when korvane-dupes fails on a worker (its message
+    names the file and record) and FileError when the work folder or an
+    output cannot be written (read-only, full). Whatever ends the run early,
+    KeyboardInterrupt too, its tasks are cancelled, its work folder is
+    removed and no output is written."""
     o = _options(inputs, scheduler=scheduler, client=client, threshold=threshold, table=table,
                  groups=groups, out=out, level=level, skip_bad=skip_bad, exe=exe,
                  work=work, range_mb=range_mb, block=block, chunk=chunk, workers=workers,
                  quiet=quiet)
-    # A folder of its own, so files of another run never mix in.
-    parent = os.path.abspath(o.work or os.getcwd())
-    os.makedirs(parent, exist_ok=True)
-    o.work_folder = tempfile.mkdtemp(prefix=".korvane-dask-", dir=parent)
+    log = (lambda message: None) if o.quiet else _log
+    o.work_folder = None
     try:
         # Before any worker starts: an output onto an input would destroy it.
         o.files = list_inputs(o.inputs)
         refuse_overwriting([o.out, o.table, o.groups], o.files)
+        o.stamps = [stamp_of(path) for path in o.files]
+        # A folder of its own, so files of another run never mix in.
+        parent = os.path.abspath(o.work or os.getcwd())
+        os.makedirs(parent, exist_ok=True)
+        o.work_folder = tempfile.mkdtemp(prefix=WORK_PREFIX, dir=parent)
+        log(f"work folder {o.work_folder} (removed at the end)")
         if client is not None:
             check_workers(client)
-            run(o, client, _log)  # the caller's client stays open
+            run(o, client, log)  # the caller's client stays open
             return 0
-        client, cluster = start_client(o)
+        client, cluster = start_client(o, log)
         try:
             check_workers(client)
-            run(o, client, _log)
+            run(o, client, log)
+        except BaseException:
+            # The folder first: a task still running sees it gone and stops
+            # its korvane-dupes before its worker is closed under it.
+            stop_tasks(o.work_folder)
+            raise
         finally:
             client.close()
             if cluster is not None:
                 cluster.close()
         return 0
+    except OSError as e:
+        raise file_error(e) from None
     finally:
-        shutil.rmtree(o.work_folder, ignore_errors=True)
+        if o.work_folder is not None:
+            shutil.rmtree(o.work_folder, ignore_errors=True)
+
+
+def stop_tasks(work_folder: str) -> None:
+    """Removes the work folder and gives the tasks' watch of it
+    (tasks.run_tool) the time to notice."""
+    shutil.rmtree(work_folder, ignore_errors=True)
+    time.sleep(1.0)
 
 
 def _options(inputs: Iterable[Union[str, os.PathLike]], **given: Any) -> types.SimpleNamespace:
@@ -238,7 +290,8 @@ def _log(message: str) -> None:
     sys.stderr.write(f"korvane-dask find: {message}\n")
 
 
-def start_client(o: types.SimpleNamespace) -> tuple[Client, Optional[LocalCluster]]:
+def start_client(o: types.SimpleNamespace,
+                 log: Callable[[str], None]) -> tuple[Client, Optional[LocalCluster]]:
     """A client of the scheduler at o.scheduler, or of a new local cluster
     (returned too, for closing) of o.workers single-threaded processes. Its
     processes start from this interpreter with its sys.path, so they import
@@ -248,13 +301,28 @@ def start_client(o: types.SimpleNamespace) -> tuple[Client, Optional[LocalCluste
     if o.scheduler:
         return Client(o.scheduler), None
     workers = o.workers or os.cpu_count() or 1
-    cluster = LocalCluster(
-        n_workers=workers,
-        threads_per_worker=1,
-        processes=True,
-        dashboard_address=None,
-        silence_logs=40,
-    )
+    # Ctrl-C on a terminal goes to every process started from it: the
+    # workers (and the tools they start) leave it to this process, which
+    # stops their tasks and closes them. An ignored signal stays ignored in
+    # the processes started meanwhile.
+    main_thread = threading.current_thread() is threading.main_thread()
+    interrupt = signal.signal(signal.SIGINT, signal.SIG_IGN) if main_thread else None
+    try:
+        # Dask's usual dashboard port; another one when it is taken.
+        cluster = LocalCluster(
+            n_workers=workers,
+            threads_per_worker=1,
+            processes=True,
+            dashboard_address=":8787",
+            silence_logs=40,
+        )
+    finally:
+        if main_thread:
+            signal.signal(signal.SIGINT, interrupt)
+    link = cluster.dashboard_link
+    if importlib.util.find_spec("bokeh") is None:
+        link += " (its pages need the Python package bokeh)"
+    log(f"local cluster of {workers} worker{'s' if workers != 1 else ''}, dashboard {link}")
     return Client(cluster), cluster
 
 
@@ -272,16 +340,59 @@ def check_workers(client: Client) -> None:
 
 def each(client: Client, function: Callable[..., Any], *iterables: Iterable[Any]) -> list[Any]:
     """Runs function over the iterables on the workers; their results, in
-    order."""
-    return client.gather(client.map(function, *iterables, pure=False))
+    order. When one fails, or the wait is interrupted, the others are
+    cancelled: a stopped run leaves no task behind on the cluster."""
+    from distributed import KilledWorker
+
+    futures = client.map(function, *iterables, pure=False)
+    try:
+        # Waiting here rather than in gather: Ctrl-C then stops this loop,
+        # not one of the client's own waits, which would leave them
+        # half-done and complaining on the terminal.
+        done = 0
+        while done < len(futures):
+            if futures[done].done():
+                done += 1
+            elif any(f.status == "error" for f in futures[done:]):
+                break
+            else:
+                time.sleep(0.05)
+        return client.gather(futures)
+    except BaseException as e:
+        try:
+            client.cancel(futures, force=True)
+        except Exception:  # a lost scheduler: nothing left to cancel
+            pass
+        if isinstance(e, KilledWorker):
+            # Dask gives up on a task whose workers died one after another.
+            raise WorkerError(f"korvane-dask find: the workers running one task died one "
+                              f"after another ({e})") from None
+        raise
+
+
+class Phase:
+    """One progress line per phase of the run, with its counts and time."""
+
+    def __init__(self, log: Callable[[str], None]) -> None:
+        self.log, self.started = log, time.monotonic()
+
+    def done(self, message: str) -> None:
+        now = time.monotonic()
+        self.log(f"{message} ({now - self.started:.2f} s)")
+        self.started = now
 
 
 def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) -> None:
     started = time.monotonic()
+    phase = Phase(log)
     files = o.files
     pieces = inputs.byte_ranges(files, int(o.range_mb * 1024 * 1024))
     work = o.work_folder
     shuffles = os.path.join(work, "shuffle")
+    # The stages' folders are the driver's: a task makes only partitions in
+    # them, so once the work folder is removed no late task makes it again.
+    for stage in ("texts", "keys", "bands", "pairs", "members"):
+        os.makedirs(os.path.join(shuffles, stage))
     # The matching level as find reads it: the structure level unless named.
     level_flag = {None: [], "as-written": ["--as-written"], "structure": ["--normalize"],
                   "parent": ["--parent"]}[o.level]
@@ -291,8 +402,10 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
 
     # 1. Keys of every range, numbered over the inputs in order.
     key_paths = [os.path.join(work, f"keys-{i:09d}.tsv") for i in range(len(pieces))]
+    stamp = dict(zip(files, o.stamps))
     counts = each(client, lambda p, out: tasks.keys_of_range(o.exe, p[0], p[1], p[2], out,
-                                                              options), pieces, key_paths)
+                                                              options, stamp[p[0]]),
+                  pieces, key_paths)
     first, records = [], 1
     for (n, messages) in counts:
         first.append(records)
@@ -300,13 +413,17 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
         if messages:
             sys.stderr.write(messages if messages.endswith("\n") else messages + "\n")
     records -= 1
+    phase.done(f"keys: {records} records in {len(pieces)} ranges of {len(files)} files")
     key_files = list(zip(key_paths, first))
     partitions = max(1, len(pieces))
     # Read as chemists read them, texts differing in case are different
     # fragments in the keys and in find alike; only the vocabulary of the
     # records as written may merge them.
     if o.level == "as-written":
-        warn_case_variants(client, key_files, os.path.join(shuffles, "texts"), partitions)
+        texts, variants = warn_case_variants(client, key_files, os.path.join(shuffles, "texts"),
+                                             partitions)
+        phase.done(f"texts: {texts} fragment texts of the ranges, {variants} differing from "
+                   "another only in letter case")
     tasks_of = range(len(key_files))
 
     # 2. The pairs, both ways round, sorted into files per block of their
@@ -316,33 +433,45 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     labels = o.threshold is not None
     if o.threshold is None:
         stage = os.path.join(shuffles, "keys")
-        each(client, functools.partial(tasks.partition_exact, stage=stage,
-                                       partitions=partitions),
-             key_paths, first, tasks_of)
-        each(client, functools.partial(tasks.exact_pairs, stage, pair_stage=pair_stage,
-                                       block_size=block),
-             tasks.partitions_of(stage))
+        rows = each(client, functools.partial(tasks.partition_exact, stage=stage,
+                                              partitions=partitions),
+                    key_paths, first, tasks_of)
+        tasks.remove(key_paths)
+        keyed = sum(n for part in rows for n in part.values())
+        pairs = each(client, functools.partial(tasks.exact_pairs, stage, pair_stage=pair_stage,
+                                               block_size=block),
+                     tasks.partitions_of(stage))
+        shutil.rmtree(stage)
+        phase.done(f"pairs: {sum(pairs) // 2} of equal keys among {keyed} records in "
+                   f"{partitions} partitions, to blocks of {block} compounds")
     else:
-        threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage)
+        threshold_pairs(o, client, key_files, partitions, shuffles, pair_stage, phase)
 
     # 3. Blocks of compounds: pair lines and pair table, then group table.
     member_stage = os.path.join(shuffles, "members")
-    each(client, functools.partial(tasks.write_pair_block, work, pair_stage,
-                                   block_size=block, member_stage=member_stage,
-                                   labels=labels),
-         tasks.partitions_of(pair_stage))
+    blocks = each(client, functools.partial(tasks.write_pair_block, work, pair_stage,
+                                            block_size=block, member_stage=member_stage,
+                                            labels=labels),
+                  tasks.partitions_of(pair_stage))
+    shutil.rmtree(pair_stage)
+    tasks.remove(tasks.all_labels(work))
     done = each(client, functools.partial(tasks.write_group_block, work, member_stage),
                 tasks.partitions_of(member_stage))
-    shutil.rmtree(shuffles, ignore_errors=True)
-
-    # 4. The files, in block order.
-    present = sorted(b for b, _ in done)
-    write_joined(o.out, work, "lines", None)
-    if o.table:
-        write_joined(o.table, work, "table", "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\n")
-    if o.groups:
-        write_joined(o.groups, work, "groups", "group\tcpd\ttitle\tkept\n")
+    shutil.rmtree(shuffles)
     grouped = sum(n for _, n in done)
+    phase.done(f"blocks: {len(blocks)} of pair lines and tables, {len(done)} of groups "
+               f"({grouped} compounds)")
+
+    # 4. The files, in block order, renamed into place only once all are
+    # whole and the inputs are still those the run read.
+    present = sorted(b for b, _ in done)
+    outputs = [(o.out, "lines", None)]
+    if o.table:
+        outputs.append((o.table, "table", "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\n"))
+    if o.groups:
+        outputs.append((o.groups, "groups", "group\tcpd\ttitle\tkept\n" if not labels
+                        else "group\tcpd\ttitle\tkept\tdistance\n"))
+    write_outputs(outputs, work, o.files, o.stamps)
     pair_count, group_count = count_pairs(work)
     if not o.quiet:
         elapsed = time.monotonic() - started
@@ -356,14 +485,18 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
 
 
 def warn_case_variants(client: Client, key_files: Sequence[tuple[str, int]], stage: str,
-                       partitions: int) -> None:
+                       partitions: int) -> tuple[int, int]:
     """Says when the inputs hold fragment texts that differ only in letter
     case: single-machine find may count them apart where the keys count
-    them together (see FragmentCountKey.h), so its pairs may differ."""
-    each(client, functools.partial(tasks.partition_texts, stage=stage, partitions=partitions),
+    them together (see FragmentCountKey.h), so its pairs may differ.
+    Returns the number of texts of the ranges (a text counted once per
+    range holding it) and the number of texts with such a variant."""
+    sent = each(client, functools.partial(tasks.partition_texts, stage=stage, partitions=partitions),
          [path for path, _ in key_files], range(len(key_files)))
     found = each(client, functools.partial(tasks.variants_of_partition, stage),
                  tasks.partitions_of(stage))
+    tasks.remove(tasks.texts_path(path) for path, _ in key_files)
+    shutil.rmtree(stage)
     variants = sorted(v for part in found for v in part)
     for spellings in variants[:20]:
         shown = ", ".join(s.decode("utf-8", "replace") for s in spellings)
@@ -374,11 +507,12 @@ def warn_case_variants(client: Client, key_files: Sequence[tuple[str, int]], sta
             "differ from find's\n")
     if len(variants) > 20:
         sys.stderr.write(f"korvane-dask find: warning: {len(variants) - 20} more such texts\n")
+    return sum(n for part in sent for n in part.values()), len(variants)
 
 
 def threshold_pairs(o: types.SimpleNamespace, client: Client,
                     key_files: Sequence[tuple[str, int]], partitions: int, shuffles: str,
-                    pair_stage: str) -> None:
+                    pair_stage: str, phase: Phase) -> None:
     """Writes every pair within the threshold into pair_stage, and the
     labels of their groups into the work folder."""
     work = o.work_folder
@@ -391,9 +525,14 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
     each(client, functools.partial(tasks.partition_bands, stage=stage, partitions=partitions,
                                    width=tasks.band_width(t)),
          [p for p, _ in key_files], [f for _, f in key_files], range(len(key_files)))
+    tasks.remove(path for path, _ in key_files)
     written = each(client, functools.partial(tasks.write_chunks, stage, work=work,
                                              chunk=o.chunk),
                    tasks.partitions_of(stage))
+    shutil.rmtree(stage)
+    chunks = [w for part in written for w in part]
+    phase.done(f"bands: {sum(w[3] for w in chunks)} records in "
+               f"{len({w[0] for w in chunks})} bands of norm, {len(chunks)} chunks")
     by_band = {}
     for b, c, path, n in (w for part in written for w in part):
         by_band.setdefault(b, []).append(path)
@@ -410,7 +549,8 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
         o.exe, threshold, job[0], job[1], os.path.join(work, f"near-{i:09d}.tsv")),
         range(len(jobs)), jobs)
     tasks.remove(path for paths in by_band.values() for path in paths)
-    write_labels(work, o.block, pairs_of_files(near))
+    groups_of = write_labels(work, o.block, pairs_of_files(near))
+    phase.done(f"near: {len(jobs)} comparisons of chunks, {groups_of} compounds in a pair")
     # The near files in batches of about a range's size each, so a block
     # merges a bounded number of files.
     batches, size, limit = [[]], 0, int(o.range_mb * 1024 * 1024)
@@ -420,60 +560,94 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
             size = 0
         batches[-1].append(path)
         size += os.path.getsize(path)
-    each(client, functools.partial(tasks.partition_near, pair_stage=pair_stage,
-                                   block_size=o.block),
-         batches, range(len(batches)))
+    pairs = each(client, functools.partial(tasks.partition_near, pair_stage=pair_stage,
+                                           block_size=o.block),
+                 batches, range(len(batches)))
+    tasks.remove(near)
+    phase.done(f"pairs: {sum(pairs) // 2} to blocks of {o.block} compounds")
 
 
-def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int]]:
+def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int, str]]:
+    """(a, b, distance as find writes it) of the near files' pairs."""
     for path in paths:
         with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
             for line in rows:
-                a, b, _ = line.split("\t", 2)
-                yield int(a.split(" ", 1)[0]), int(b.split(" ", 1)[0])
+                a, b, distance = line.rstrip("\n").split("\t", 2)
+                yield int(a.split(" ", 1)[0]), int(b.split(" ", 1)[0]), distance
 
 
-def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int]]) -> bool:
-    """Joins the pairs into groups (each known by its smallest compound) and
-    writes each block's {compound: group} for the block writers."""
-    parent = {}
-
-    def root(x: int) -> int:
-        while parent[x] != x:
-            parent[x] = parent[parent[x]]
-            x = parent[x]
-        return x
-
-    for a, b in pairs:
-        parent.setdefault(a, a)
-        parent.setdefault(b, b)
-        ra, rb = root(a), root(b)
-        if ra != rb:
-            # The smaller root stays: a group is known by its smallest member.
-            parent[max(ra, rb)] = min(ra, rb)
+def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, str]]) -> int:
+    """Leader clusters of the pairs, as clean --keep-first --threshold makes
+    them and find's groups show them: the compounds in order, each joining
+    the nearest compound already kept (the smaller number on a tie) when it
+    is within the threshold of one, and kept otherwise. Writes each block's
+    {compound: (leader, distance to it)} for the compounds in a cluster of
+    two or more; returns the number of compounds in a pair."""
+    earlier: dict[int, list[tuple[float, int, str]]] = {}
+    met = set()
+    for a, b, distance in pairs:
+        met.update((a, b))
+        if a != b:
+            earlier.setdefault(max(a, b), []).append((float(distance), min(a, b), distance))
+    leader: dict[int, int] = {}
+    to_leader: dict[int, str] = {}
+    for n in sorted(met):
+        kept = [c for c in earlier.get(n, ()) if leader[c[1]] == c[1]]
+        if kept:
+            _, leader[n], to_leader[n] = min(kept)
+        else:
+            leader[n], to_leader[n] = n, "0"
+    leads = {leader[n] for n in met if leader[n] != n}
     blocks = {}
-    for k in sorted(parent):
-        blocks.setdefault((k - 1) // block, []).append(f"{k}\t{root(k)}\n")
+    for n in sorted(met):
+        if leader[n] != n or n in leads:
+            blocks.setdefault((n - 1) // block, []).append(f"{n}\t{leader[n]}\t{to_leader[n]}\n")
     for b, lines in blocks.items():
         tasks.write_text(tasks.labels_path(work, b), lines)
-    return True
+    return len(met)
 
 
-def write_joined(path: str, work: str, kind: str, header: Optional[str]) -> None:
-    names = sorted(n for n in os.listdir(work) if n.startswith("block-") and n.endswith("." + kind))
-    out = sys.stdout.buffer if path == "-" else open(path + ".part", "wb")
+def write_outputs(outputs: Sequence[tuple[str, str, Optional[str]]], work: str,
+                  files: Sequence[str], stamps: Sequence[tuple[int, int, int]]) -> None:
+    """Joins the blocks' files of each kind into its output (path, kind,
+    header). Every file goes to a temporary name beside it first; when one
+    fails, or an input has changed since the run started, the temporaries
+    are removed and the outputs stay as they were. Standard output ("-")
+    comes last, when nothing else can fail."""
+    temporaries = {}
     try:
-        if header:
-            out.write(header.encode())
-        for name in names:
-            with open(os.path.join(work, name), "rb") as block:
-                shutil.copyfileobj(block, out, 1 << 20)
-        out.flush()
+        for path, kind, header in outputs:
+            if path == "-":
+                continue
+            # Beside the output, so the rename stays in one file system; made
+            # with the usual mode, as the output would be.
+            temporary = os.path.join(os.path.dirname(os.path.abspath(path)),
+                                     f".{os.path.basename(path)}.{tasks.attempt()}.part")
+            handle = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+            temporaries[path] = temporary
+            with tasks.naming(temporary), os.fdopen(handle, "wb") as out:
+                write_joined(out, work, kind, header)
+        for path, stamp in zip(files, stamps):
+            if changed(path, stamp):
+                raise inputs.InputError(tasks.changed_message(path))
+        for path, kind, header in outputs:
+            if path == "-":
+                write_joined(sys.stdout.buffer, work, kind, header)
+                sys.stdout.buffer.flush()
+        for path, temporary in list(temporaries.items()):
+            os.replace(temporary, path)
+            del temporaries[path]
     finally:
-        if path != "-":
-            out.close()
-    if path != "-":
-        os.replace(path + ".part", path)
+        tasks.remove(temporaries.values())
+
+
+def write_joined(out: Any, work: str, kind: str, header: Optional[str]) -> None:
+    names = sorted(n for n in os.listdir(work) if n.startswith("block-") and n.endswith("." + kind))
+    if header:
+        out.write(header.encode())
+    for name in names:
+        with open(os.path.join(work, name), "rb") as block:
+            shutil.copyfileobj(block, out, 1 << 20)
 
 
 def count_pairs(work: str) -> tuple[int, int]:
@@ -484,7 +658,7 @@ def count_pairs(work: str) -> tuple[int, int]:
                 pairs += sum(1 for _ in rows)
         elif name.endswith(".groups"):
             with open(os.path.join(work, name), "rb") as rows:
-                groups += sum(1 for row in rows if row.endswith(b"\t1\n"))
+                groups += sum(1 for row in rows if row.split(b"\t")[3].rstrip(b"\n") == b"1")
     return pairs, groups
 
 
@@ -498,6 +672,10 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     except UsageError as e:
         sys.stderr.write(f"korvane-dask: {e}\n{USAGE}")
         return 2
-    except (inputs.InputError, tasks.ToolError, WorkerError) as e:
+    except (inputs.InputError, tasks.ToolError, WorkerError, FileError) as e:
         sys.stderr.write(f"{e}\n")
         return 1
+    except KeyboardInterrupt:
+        sys.stderr.write("korvane-dask find: stopped; its tasks were cancelled, its work "
+                         "folder removed and no output written\n")
+        return 130

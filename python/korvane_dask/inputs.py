@@ -66,5 +66,21 @@ def byte_ranges(files: Iterable[str], range_size: int) -> list[tuple[str, int, i
     return pieces
 
 
+def stamp_of(path: str) -> tuple[int, int, int]:
+    """What tells a file rewritten, appended to or replaced from the file as
+    it was: its size, its modification time and its inode."""
+    st = os.stat(path)
+    return st.st_size, st.st_mtime_ns, st.st_ino
+
+
+def changed(path: str, stamp: tuple[int, int, int]) -> bool:
+    """Whether the file at `path` is no longer the one `stamp` was taken of
+    (also when it is gone)."""
+    try:
+        return stamp_of(path) != tuple(stamp)
+    except OSError:
+        return True
+
+
 class InputError(Exception):
     """An input that cannot be used, with a message naming it."""

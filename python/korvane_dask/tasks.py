@@ -1,45 +1,100 @@
 """What the workers do. Every function here runs on a worker and reads or
 writes files in the run's work folder, which all machines must see at the
-same path; what travels through the scheduler stays small (counts, paths)."""
+same path; what travels through the scheduler stays small (counts, paths).
+
+Dask runs a task again when the worker running it, or holding its result, is
+lost, and the lost attempt may have got anywhere, or may even go on (a tool
+it started outlives it). So every task here can run twice, also at once:
+it never removes what it read (the driver removes a stage's inputs once
+every task of the stage has returned), it writes each file under a name of
+its own attempt and renames it into place when whole, and what it appends
+to is that attempt's file, so a second attempt never adds to the first's.
+Two attempts write the same bytes, so either rename may come last. Nor does
+a task create the run's folders: when the driver has removed the work
+folder (a failed or stopped run), a late task fails instead of making it
+again."""
 
 from __future__ import annotations
 
+import contextlib
 import heapq
 import math
 import os
 import resource
 import subprocess
+import tempfile
+import uuid
 import zlib
 from typing import Iterable, Iterator, Optional, Sequence, Union
+
+from korvane_dask.inputs import InputError, changed, stamp_of
 
 
 class ToolError(Exception):
     """korvane-dupes failed on a worker; the message is its stderr."""
 
 
-def run_tool(exe: str, args: list[str]) -> str:
-    result = subprocess.run([exe] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if result.returncode != 0:
-        message = result.stderr.decode("utf-8", "replace").strip()
-        raise ToolError(message or f"{exe} {args[0]} failed with status {result.returncode}")
-    return result.stderr.decode("utf-8", "replace")
+def run_tool(exe: str, args: list[str], watch: str) -> str:
+    """Runs the tool; returns its messages (stderr). While it runs, the
+    folder `watch` must stay: the driver removes the work folder when the
+    run fails or is stopped, and the tool is then stopped too, on whatever
+    machine it runs."""
+    with tempfile.TemporaryFile() as messages:
+        tool = subprocess.Popen([exe] + args, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=messages)
+        try:
+            while True:
+                try:
+                    status = tool.wait(timeout=0.5)
+                    break
+                except subprocess.TimeoutExpired:
+                    if not os.path.isdir(watch):
+                        raise ToolError(f"{exe} {args[0]} stopped: the work folder {watch} "
+                                        "was removed")
+        finally:
+            if tool.poll() is None:
+                tool.kill()
+                tool.wait()
+        messages.seek(0)
+        text = messages.read().decode("utf-8", "replace")
+    if status != 0:
+        raise ToolError(text.strip() or f"{exe} {args[0]} failed with status {status}")
+    return text
 
 
 def keys_of_range(exe: str, path: str, start: int, end: int, out: str,
-                  options: list[str]) -> tuple[int, str]:
+                  options: list[str], stamp: Optional[tuple[int, int, int]] = None
+                  ) -> tuple[int, str]:
     """Runs `keys` on one byte range into `out`; returns the number of
     records and the messages the tool gave (normalization warnings, skipped
-    records)."""
-    messages = run_tool(
-        exe,
-        ["keys", path, "--range", f"{start}:{end}", "--out", out,
-         "--texts", texts_path(out)] + options,
-    )
+    records). `stamp` is the input's stamp_of when the run started: a file
+    rewritten since would give rows of two different files."""
+    if stamp is not None and changed(path, stamp):
+        raise InputError(changed_message(path))
+    try:
+        messages = run_tool(
+            exe,
+            ["keys", path, "--range", f"{start}:{end}", "--out", out,
+             "--texts", texts_path(out)] + options,
+            os.path.dirname(out),
+        )
+    except ToolError:
+        # A file cut short under the tool reads as a broken record.
+        if stamp is not None and changed(path, stamp):
+            raise InputError(changed_message(path)) from None
+        raise
+    if stamp is not None and changed(path, stamp):
+        raise InputError(changed_message(path))
     records = 0
     with open(out, "rb") as rows:
         for _ in rows:
             records += 1
     return records, messages
+
+
+def changed_message(path: str) -> str:
+    return (f"{path}: the file changed during the run (its size, time or identity is not what "
+            "it was when the run started); nothing was written")
 
 
 def texts_path(out: str) -> str:
@@ -60,7 +115,6 @@ def partition_texts(out: str, task: int, stage: str, partitions: int) -> dict[in
         # crc32, not hash(): the partition must not depend on the process.
         rows.add(zlib.crc32(text.upper()) % partitions,
                  text.decode("utf-8", "surrogateescape") + "\n")
-    remove([texts_path(out)])
     return rows.close()
 
 
@@ -71,7 +125,6 @@ def variants_of_partition(stage: str, partition: int) -> list[list[bytes]]:
     for path in files_of(folder):
         with open(path, "rb") as rows:
             texts.update(line.rstrip(b"\n") for line in rows)
-    remove_folder(folder)
     return [sorted(v) for v in case_variants(texts).values()]
 
 
@@ -118,18 +171,54 @@ def partitions_of(stage: str) -> list[int]:
 
 def files_of(folder: str) -> list[str]:
     """The finished files of one partition (a file is renamed into place
-    when whole, so a .part is never read)."""
+    when whole, so a .part is never read); none when no task wrote to it."""
+    if not os.path.isdir(folder):
+        return []
     return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n.endswith(".tsv"))
+
+
+def attempt() -> str:
+    """A name part that no other attempt of any task uses, on any machine."""
+    return uuid.uuid4().hex
+
+
+def part_name(path: str, token: str) -> str:
+    """The temporary name of `path` for one attempt."""
+    return f"{path}.{token}.part"
+
+
+@contextlib.contextmanager
+def naming(path: str) -> Iterator[None]:
+    """Gives an OSError without a file name (a write that found the disk
+    full, say) the name of the file or folder being written, so that the
+    driver's one line can say where."""
+    try:
+        yield
+    except OSError as e:
+        if e.filename is None:
+            e.filename = path
+        raise
+
+
+def make_folder(folder: str) -> None:
+    """Makes `folder` in a folder that must exist: a task never makes the
+    work folder or a stage again once the driver has removed them."""
+    try:
+        os.mkdir(folder)
+    except FileExistsError:
+        pass
 
 
 class PartitionWriter:
     """One map task's rows for many partitions. Buffered, and appended to a
-    temporary name per partition when the buffers grow, so the task holds at
-    most `limit` characters of them; `close` renames every file into place."""
+    temporary name of this attempt per partition when the buffers grow, so
+    the task holds at most `limit` characters of them; `close` renames every
+    file into place."""
 
     def __init__(self, stage: str, task: int, limit: int = 1 << 22) -> None:
         self.stage, self.name, self.limit = stage, f"{task:09d}", limit
         self.buffers, self.rows, self.size = {}, {}, 0
+        self.token = attempt()
 
     def add(self, partition: int, row: str) -> None:
         self.buffers.setdefault(partition, []).append(row)
@@ -138,14 +227,18 @@ class PartitionWriter:
         if self.size > self.limit:
             self.flush()
 
+    def final(self, partition: int) -> str:
+        return os.path.join(partition_folder(self.stage, partition), self.name + ".tsv")
+
     def temporary(self, partition: int) -> str:
-        return os.path.join(partition_folder(self.stage, partition), self.name + ".part")
+        return part_name(self.final(partition), self.token)
 
     def flush(self) -> None:
         for partition, rows in self.buffers.items():
-            os.makedirs(partition_folder(self.stage, partition), exist_ok=True)
-            with open(self.temporary(partition), "a", encoding="utf-8",
-                      errors="surrogateescape", newline="\n") as out:
+            make_folder(partition_folder(self.stage, partition))
+            with naming(self.temporary(partition)), \
+                    open(self.temporary(partition), "a", encoding="utf-8",
+                         errors="surrogateescape", newline="\n") as out:
                 out.writelines(rows)
         self.buffers, self.size = {}, 0
 
@@ -153,8 +246,7 @@ class PartitionWriter:
         """Returns {partition: rows}."""
         self.flush()
         for partition in self.rows:
-            temporary = self.temporary(partition)
-            os.replace(temporary, temporary[: -len(".part")] + ".tsv")
+            os.replace(self.temporary(partition), self.final(partition))
         return self.rows
 
 
@@ -167,7 +259,7 @@ def write_sorted_runs(stage: str, name: Union[int, str],
     for partition, rows in by_partition.items():
         rows.sort(key=lambda r: r[0])
         folder = partition_folder(stage, partition)
-        os.makedirs(folder, exist_ok=True)
+        make_folder(folder)
         write_text(os.path.join(folder, name + ".tsv"), (text for _, text in rows))
     return {p: len(rows) for p, rows in by_partition.items()}
 
@@ -178,11 +270,6 @@ def remove(paths: Iterable[str]) -> None:
             os.remove(path)
         except FileNotFoundError:
             pass
-
-
-def remove_folder(folder: str) -> None:
-    remove(os.path.join(folder, n) for n in os.listdir(folder))
-    os.rmdir(folder)
 
 
 def pair_row(k: int, m: int, distance: str, group: Union[int, str], title_k: str,
@@ -203,9 +290,7 @@ def partition_exact(keys_file: str, first: int, task: int, stage: str,
         # An integer's remainder, not hash(): a string's hash differs from
         # process to process.
         out.add(int(key, 16) % partitions, f"{key}\t{n}\t{title}\n")
-    rows = out.close()
-    remove([keys_file])
-    return rows
+    return out.close()
 
 
 def exact_pairs(stage: str, partition: int, pair_stage: str, block_size: int) -> int:
@@ -220,7 +305,6 @@ def exact_pairs(stage: str, partition: int, pair_stage: str, block_size: int) ->
             for line in rows:
                 key, n, title = line.rstrip("\n").split("\t")
                 members.setdefault(key, []).append((int(n), title))
-    remove_folder(folder)
     by_block = {}
     for group in members.values():
         if len(group) < 2:
@@ -257,9 +341,7 @@ def partition_bands(keys_file: str, first: int, task: int, stage: str, partition
         band = band_of(norm, width)
         # The id carries the title, so the pairs need no second lookup.
         out.add(band % partitions, f"{band}\t{n} {title}\t{norm!r}\t{vector}\n")
-    rows = out.close()
-    remove([keys_file])
-    return rows
+    return out.close()
 
 
 def write_chunks(stage: str, partition: int, work: str, chunk: int,
@@ -271,13 +353,15 @@ def write_chunks(stage: str, partition: int, work: str, chunk: int,
     folder = partition_folder(stage, partition)
     rows_in = {}  # band: rows so far
     buffers, size = {}, 0
+    token = attempt()
 
     def path_of(band: int, c: int) -> str:
         return os.path.join(work, f"band-{band}-{c:06d}.vectors")
 
     def flush() -> None:
         for (band, c), rows in buffers.items():
-            with open(path_of(band, c) + ".part", "a", encoding="utf-8",
+            with naming(part_name(path_of(band, c), token)), \
+                    open(part_name(path_of(band, c), token), "a", encoding="utf-8",
                       errors="surrogateescape", newline="\n") as out:
                 out.writelines(rows)
         buffers.clear()
@@ -295,11 +379,10 @@ def write_chunks(stage: str, partition: int, work: str, chunk: int,
                     flush()
                     size = 0
     flush()
-    remove_folder(folder)
     written = []
     for band, n in rows_in.items():
         for c in range((n + chunk - 1) // chunk):
-            os.replace(path_of(band, c) + ".part", path_of(band, c))
+            os.replace(part_name(path_of(band, c), token), path_of(band, c))
             written.append((band, c, path_of(band, c), min(chunk, n - c * chunk)))
     return written
 
@@ -308,7 +391,7 @@ def near_pairs(exe: str, threshold: str, a: str, b: Optional[str], out: str) -> 
     """`near` between two chunk files (or within one when b is None) into
     `out`; returns out."""
     args = ["near", a] + ([b] if b else []) + ["--threshold", threshold, "--out", out]
-    run_tool(exe, args)
+    run_tool(exe, args, os.path.dirname(out))
     return out
 
 
@@ -344,7 +427,6 @@ def partition_near(paths: Sequence[str], task: int, pair_stage: str, block_size:
             held += 1
             if held >= run_rows:
                 spill()
-        remove([path])
     spill()
     return count
 
@@ -366,30 +448,42 @@ def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
     each compound's group-table row goes on to the block of its group.
     `labels` says the pairs' groups come from the driver's labels file."""
     folder = partition_folder(pair_stage, block)
-    group_of = read_labels(work, block) if labels else None
+    # Leader clusters: a pair's partner may lie in another block.
+    group_of = read_labels(work) if labels else None
     sources = files_of(folder)
     members = PartitionWriter(member_stage, block)
     base = os.path.join(work, f"block-{block:09d}")
-    with open(base + ".lines.part", "w", encoding="utf-8", errors="surrogateescape",
-              newline="\n") as lines, \
-            open(base + ".table.part", "w", encoding="utf-8", errors="surrogateescape",
-                 newline="\n") as table:
+    token = attempt()
+    with naming(work), open(part_name(base + ".lines", token), "w", encoding="utf-8",
+              errors="surrogateescape", newline="\n") as lines, \
+            open(part_name(base + ".table", token), "w", encoding="utf-8",
+                 errors="surrogateescape", newline="\n") as table:
         previous = None
         for k, m, rest in heapq.merge(*(read_pair_rows(p) for p in sources)):
             distance, group, tk, tm = rest.rstrip("\n").split("\t")
-            group = group_of[k] if group_of is not None else int(group)
             lines.write(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
+            if group_of is None:
+                if m > k:
+                    table.write(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
+                if k != previous:
+                    members.add((int(group) - 1) // block_size, f"{group}\t{k}\t{tk}\n")
+                    previous = k
+                continue
+            # The pair's group is that of its first compound, else that of
+            # its second, else none: two compounds may be near while each
+            # leads or joins another cluster.
+            own = group_of.get(k)
             if m > k:
-                table.write(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
+                other = group_of.get(m)
+                shown = own[0] if own else (other[0] if other else "")
+                table.write(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{shown}\n")
             if k != previous:
-                members.add((group - 1) // block_size, f"{group}\t{k}\t{tk}\n")
+                if own:
+                    members.add((own[0] - 1) // block_size, f"{own[0]}\t{k}\t{tk}\t{own[1]}\n")
                 previous = k
-    os.replace(base + ".lines.part", base + ".lines")
-    os.replace(base + ".table.part", base + ".table")
+    os.replace(part_name(base + ".lines", token), base + ".lines")
+    os.replace(part_name(base + ".table", token), base + ".table")
     members.close()
-    remove_folder(folder)
-    if labels:
-        remove([labels_path(work, block)])
     return block
 
 
@@ -400,37 +494,43 @@ def write_group_block(work: str, member_stage: str, block: int) -> tuple[int, in
     for path in files_of(folder):
         with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
             for line in rows:
-                g, k, t = line.rstrip("\n").split("\t")
-                members.append((int(g), int(k), t))
-    remove_folder(folder)
+                g, k, t, *distance = line.rstrip("\n").split("\t")
+                members.append((int(g), int(k), t, distance))
     members.sort()
-    rows = [f"{g}\t{k}\t{t}\t{1 if g == k else 0}\n" for g, k, t in members]
+    rows = [f"{g}\t{k}\t{t}\t{1 if g == k else 0}" + "".join("\t" + d for d in distance) + "\n"
+            for g, k, t, distance in members]
     write_text(os.path.join(work, f"block-{block:09d}.groups"), rows)
     return block, len(rows)
 
 
 def write_text(path: str, rows: Iterable[str]) -> None:
-    """Writes to a temporary name, then renames: a reader never sees half a
-    file."""
-    with open(path + ".part", "w", encoding="utf-8", errors="surrogateescape",
-              newline="\n") as out:
+    """Writes to a temporary name of this attempt, then renames: a reader
+    never sees half a file, nor two attempts' rows in one."""
+    temporary = part_name(path, attempt())
+    with naming(temporary), open(temporary, "w", encoding="utf-8", errors="surrogateescape",
+                                 newline="\n") as out:
         out.writelines(rows)
-    os.replace(path + ".part", path)
+    os.replace(temporary, path)
 
 
 def labels_path(work: str, block: int) -> str:
     return os.path.join(work, f"labels-{block:09d}.tsv")
 
 
-def read_labels(work: str, block: int) -> dict[int, int]:
-    """{compound: group} of one block, as the driver wrote it."""
+def all_labels(work: str) -> list[str]:
+    return sorted(os.path.join(work, name) for name in os.listdir(work)
+                  if name.startswith("labels-") and name.endswith(".tsv"))
+
+
+def read_labels(work: str) -> dict[int, tuple[int, str]]:
+    """{compound: (leader, distance to it)} of every compound in a cluster,
+    as the driver wrote them."""
     labels = {}
-    path = labels_path(work, block)
-    if os.path.exists(path):
+    for path in all_labels(work):
         with open(path, encoding="ascii") as rows:
             for line in rows:
-                k, g = line.split("\t")
-                labels[int(k)] = int(g)
+                k, g, distance = line.rstrip("\n").split("\t")
+                labels[int(k)] = (int(g), distance)
     return labels
 
 

@@ -7,10 +7,14 @@ import contextlib
 import io
 import os
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+from unittest import mock
 
 from korvane_dask import driver, inputs, tasks
 from korvane_dask.split_sdf import split
@@ -110,6 +114,7 @@ class ShuffleFiles(unittest.TestCase):
         with tempfile.TemporaryDirectory() as stage:
             rows = [(k % 3, f"row {k}\n") for k in range(50)]
             for limit in (1, 20, 1 << 22):
+                os.mkdir(os.path.join(stage, str(limit)))
                 for task in (0, 1):
                     out = tasks.PartitionWriter(os.path.join(stage, str(limit)), task, limit)
                     for partition, row in rows:
@@ -125,6 +130,8 @@ class ShuffleFiles(unittest.TestCase):
     def test_a_block_merges_sorted_runs_into_compound_order(self):
         with tempfile.TemporaryDirectory() as work:
             pairs, members = os.path.join(work, "pairs"), os.path.join(work, "members")
+            os.mkdir(pairs)
+            os.mkdir(members)
             runs = {0: [(1, 4), (3, 2), (4, 1)], 1: [(1, 2), (2, 1), (2, 3)], 2: [(3, 4), (4, 3)]}
             for task, run in runs.items():
                 tasks.write_sorted_runs(pairs, task, {0: [
@@ -135,7 +142,59 @@ class ShuffleFiles(unittest.TestCase):
                          for line in f]
             self.assertEqual(order, sorted(p for run in runs.values() for p in run))
             self.assertEqual(tasks.write_group_block(work, members, 0), (0, 4))
-            self.assertEqual(os.listdir(pairs), [])
+
+
+def wrapped_tool(folder, before_exec):
+    """A korvane-dupes that runs the shell text `before_exec` first (with
+    the command line in "$@"), for faults in the middle of a run."""
+    path = os.path.join(folder, "korvane-dupes-wrapped")
+    with open(path, "w") as f:
+        f.write(f"#!/bin/sh\n{before_exec}\nexec '{EXE}' \"$@\"\n")
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    return path
+
+
+def driver_command(args):
+    """The command in a process of its own, importing this checkout."""
+    env = dict(os.environ, PYTHONPATH=os.path.join(ROOT, "python"))
+    return [sys.executable, "-m", "korvane_dask", "find"] + args, env
+
+
+class RerunningClient:
+    """A client that runs every task three times in this process: once
+    lost at its first rename (a worker killed in the middle of a task),
+    then twice whole (a result lost with its worker and run again)."""
+
+    class Lost(BaseException):
+        pass
+
+    class Done:
+        status = "finished"
+
+        def __init__(self, result):
+            self.result = result
+
+        def done(self):
+            return True
+
+    def run(self, function, *args):
+        return {"in-process": function(*args)}
+
+    def map(self, function, *iterables, pure=False):
+        results = []
+        for args in zip(*iterables):
+            with mock.patch("os.replace", side_effect=self.Lost), \
+                    contextlib.suppress(self.Lost):
+                function(*args)
+            function(*args)
+            results.append(self.Done(function(*args)))
+        return results
+
+    def gather(self, results):
+        return [r.result for r in results]
+
+    def cancel(self, results, force=False):
+        pass
 
 
 class SameAsFind(unittest.TestCase):
@@ -233,6 +292,76 @@ class SameAsFind(unittest.TestCase):
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.assertEqual((find.returncode, find.stdout), (2, b""))
 
+    def test_tasks_run_again_after_a_lost_attempt_give_find_s_bytes(self):
+        for options in ([], ["--threshold", "2.5"], ["--as-written"]):
+            expected = self.find(options)
+            out = os.path.join(self.work, "rerun")
+            threshold = options[1] if options[:1] == ["--threshold"] else None
+            level = "as-written" if options == ["--as-written"] else None
+            status = driver.find(self.inputs, client=RerunningClient(), threshold=threshold,
+                                 level=level, exe=EXE, out=out + ".lines",
+                                 table=out + ".table", groups=out + ".groups", work=self.work,
+                                 quiet=True, range_mb=0.004, block=17, chunk=5)
+            self.assertEqual(status, 0)
+            self.assertEqual(self.written(out), expected, options)
+            self.assertEqual([n for n in os.listdir(self.work)
+                              if n.startswith(driver.WORK_PREFIX)], [])
+
+    def test_the_terminal_gets_one_line_per_phase_with_its_counts(self):
+        err = io.StringIO()
+        out = os.path.join(self.work, "phases")
+        with contextlib.redirect_stderr(err):
+            status = driver.main(["find"] + self.inputs + [
+                "--exe", EXE, "--out", out, "--work", self.work, "--threshold", "1",
+                "--range-mb", "0.004", "--scheduler", self.cluster.scheduler_address])
+        self.assertEqual(status, 0)
+        # Beside the tool's own messages.
+        lines = [line for line in err.getvalue().splitlines()
+                 if line.startswith("korvane-dask find: ")]
+        records = subprocess.run([EXE, "find", self.whole], check=True,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 text=True).stderr
+        records = records.split(" records read")[0].rsplit(" ", 1)[1]
+        phases = [line.split(": ")[1].split(" ")[0] for line in lines]
+        self.assertEqual(phases, ["work", "keys", "bands", "near", "pairs", "blocks",
+                                  str(len(self.inputs))])
+        self.assertIn(f"keys: {records} records in ", lines[1])
+        self.assertIn(os.path.join(self.work, driver.WORK_PREFIX), lines[0])
+
+    def test_a_stopped_run_stops_its_tasks_and_removes_its_work_folder(self):
+        with tempfile.TemporaryDirectory(dir=self.work) as d:
+            # keys never ends: it waits in a process that says its id.
+            tool = wrapped_tool(d, f'if [ "$1" = keys ]; then echo $$ >"{d}/pid.$$"; '
+                                   'exec sleep 600; fi')
+            out = os.path.join(d, "table")
+            with open(out, "w") as f:
+                f.write("old\n")
+            command, env = driver_command(self.inputs + [
+                "--exe", tool, "--work", d, "--table", out, "--out", out + ".lines",
+                "--range-mb", "0.004", "--scheduler", self.cluster.scheduler_address])
+            run = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, text=True)
+            pids = []
+            while not pids and run.poll() is None:
+                time.sleep(0.1)
+                pids = [n for n in os.listdir(d) if n.startswith("pid.")]
+            run.send_signal(signal.SIGINT)
+            _, err = run.communicate(timeout=120)
+            self.assertEqual(run.returncode, 130, err)
+            self.assertEqual(err.splitlines()[-1], "korvane-dask find: stopped; its tasks were "
+                             "cancelled, its work folder removed and no output written")
+            self.assertEqual(sorted(n for n in os.listdir(d) if not n.startswith("pid.")),
+                             ["korvane-dupes-wrapped", "table"])
+            with open(out) as f:
+                self.assertEqual(f.read(), "old\n")
+            # Every keys that started is stopped, not left to run.
+            for name in pids:
+                pid = int(name[4:])
+                for _ in range(300):
+                    if not os.path.exists(f"/proc/{pid}"):
+                        break
+                    time.sleep(0.1)
+                self.assertFalse(os.path.exists(f"/proc/{pid}"), f"keys {pid} still runs")
+
     def test_a_failing_range_names_the_file_and_fails_the_run(self):
         bad = os.path.join(DATA, "find_bad_atom.sdf")
         err = io.StringIO()
@@ -241,6 +370,93 @@ class SameAsFind(unittest.TestCase):
                                   "--scheduler", self.cluster.scheduler_address])
         self.assertEqual(status, 1)
         self.assertIn(bad + ": the record at byte", err.getvalue())
+
+
+class FailedRuns(unittest.TestCase):
+    """A run that cannot finish writes one line and exits 1, and every
+    output stays as it was: no new file, no temporary beside an old one,
+    no work folder left behind."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="korvane-dask-failed-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.inputs = [os.path.join(DATA, "frag_duplicates.sdf"),
+                       os.path.join(DATA, "find_pair_3_8.sdf")]
+
+    def run_in(self, script, args, setup=""):
+        """The driver, on a local cluster of one worker, inside a mount
+        namespace of its own where `setup` can mount file systems of any
+        size or mode; afterwards `script` runs there too and its output is
+        returned with the driver's status and messages."""
+        command, env = driver_command(args + ["--workers", "1", "--range-mb", "0.004",
+                                              "--block", "17", "--chunk", "5", "--quiet"])
+        shell = (f"{setup}\n" + " ".join(f"'{c}'" for c in command) +
+                 f" 2>'{self.dir}/err'\necho status $?\n{script}")
+        try:
+            done = subprocess.run(["unshare", "-rm", "sh", "-c", shell], env=env,
+                                  stdout=subprocess.PIPE, text=True, timeout=300)
+        except FileNotFoundError:
+            self.skipTest("no unshare to make a read-only or small file system")
+        if not done.stdout.startswith("status"):
+            self.skipTest(f"mount namespaces are not allowed here: {done.stdout}")
+        with open(os.path.join(self.dir, "err")) as f:
+            err = f.read()
+        status, rest = done.stdout.split("\n", 1)
+        return int(status.split()[1]), err, rest
+
+    def test_a_work_folder_or_output_folder_that_cannot_be_written(self):
+        old = "cpd1\told table\n"
+        cases = [
+            # label, mount options of the work folder, of the output folder, message
+            ("read-only work folder", "ro", "size=4m", "Read-only file system"),
+            ("full work folder", "size=12k", "size=4m", "No space left on device"),
+            ("full output folder", "size=4m", "size=8k", "No space left on device"),
+        ]
+        for label, work_mount, out_mount, message in cases:
+            work, out = os.path.join(self.dir, "work"), os.path.join(self.dir, "out")
+            os.makedirs(work, exist_ok=True)
+            os.makedirs(out, exist_ok=True)
+            setup = (f"set -e; mount -t tmpfs -o {work_mount} tmpfs '{work}'; "
+                     f"mount -t tmpfs -o {out_mount} tmpfs '{out}'; "
+                     f"printf '{old}' >'{out}/t.tsv'; set +e")
+            status, err, listing = self.run_in(
+                f"ls -A '{work}'; echo; ls -A '{out}'; cat '{out}/t.tsv'",
+                self.inputs + ["--exe", EXE, "--work", work, "--threshold", "1",
+                               "--out", f"{out}/lines", "--table", f"{out}/t.tsv",
+                               "--groups", f"{out}/g.tsv"], setup)
+            self.assertEqual(status, 1, f"{label}: {err}")
+            self.assertEqual(len(err.splitlines()), 1, f"{label}: {err}")
+            self.assertIn(message, err, label)
+            self.assertRegex(err, f"^(korvane-dask find: )?({work}|{out})/", label)
+            self.assertEqual(listing, f"\nt.tsv\n{old}", label)
+
+    def test_an_input_rewritten_during_the_run(self):
+        for label, command, options in [("while keys read it", "keys", []),
+                                        ("after keys read it", "near", ["--threshold", "1"])]:
+            with tempfile.TemporaryDirectory(dir=self.dir) as d:
+                first, second = (os.path.join(d, n) for n in ("a.sdf", "b.sdf"))
+                shutil.copy(self.inputs[0], first)
+                shutil.copy(self.inputs[1], second)
+                # The first call of the command rewrites b.sdf with fewer records.
+                tool = wrapped_tool(d, f'if [ "$1" = {command} ] && mkdir "{d}/done" '
+                                       f'2>/dev/null; then head -c 6000 "{self.inputs[1]}" '
+                                       f'>"{second}.new"; mv "{second}.new" "{second}"; fi')
+                with open(os.path.join(d, "t.tsv"), "w") as f:
+                    f.write("old\n")
+                command_line, env = driver_command(
+                    [first, second, "--exe", tool, "--work", d, "--out", os.path.join(d, "lines"),
+                     "--table", os.path.join(d, "t.tsv"), "--range-mb", "0.004", "--quiet",
+                     "--workers", "1"] + options)
+                done = subprocess.run(command_line, env=env, stderr=subprocess.PIPE, text=True,
+                                      timeout=300)
+                self.assertEqual(done.returncode, 1, f"{label}: {done.stderr}")
+                self.assertEqual(done.stderr.splitlines()[-1], f"{second}: the file changed "
+                                 "during the run (its size, time or identity is not what it "
+                                 "was when the run started); nothing was written", label)
+                self.assertEqual(sorted(os.listdir(d)), ["a.sdf", "b.sdf", "done",
+                                                         "korvane-dupes-wrapped", "t.tsv"], label)
+                with open(os.path.join(d, "t.tsv")) as f:
+                    self.assertEqual(f.read(), "old\n", label)
 
 
 class Workers(unittest.TestCase):
