@@ -82,5 +82,44 @@ TEST_F(FindSimilarity, RefusesValuesOutsideTheScaleAndTwoMeasures) {
   }
 }
 
+// clean --keep-first --similarity removes what find --similarity says it
+// would: the group table's kept = 0 rows, each removed compound at least s
+// similar to the kept compound that stands for it.
+TEST_F(FindSimilarity, CleanRemovesWhatFindSaysWithTheSameSimilarity) {
+  const std::string sdf = Fixture("parent_forms.sdf");
+  const CliResult find = Run({"find", sdf, "--similarity", "0.98", "--groups", "g.tsv"});
+  ASSERT_EQ(find.status, 0) << find.err;
+  EXPECT_NE(find.err.find("6 compounds that clean --keep-first --by-descriptors --similarity "
+                          "0.98 would remove"),
+            std::string::npos)
+      << find.err;
+  std::vector<std::string> removed;
+  const std::vector<std::string> rows = Lines(ReadBytes(Path("g.tsv")));
+  ASSERT_EQ(rows.front(), "group\tcpd\ttitle\tkept\tdistance\tsimilarity");
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    std::vector<std::string> f;
+    std::string field;
+    std::istringstream in(rows[k]);
+    while (std::getline(in, field, '\t'))
+      f.push_back(field);
+    ASSERT_EQ(f.size(), 6u) << rows[k];
+    EXPECT_GE(std::stod(f[5]), 0.98) << rows[k];
+    if (f[3] == "0")
+      removed.push_back("Compound " + f[1]);
+  }
+  const CliResult clean = Run({"clean", sdf, "--keep-first", "--by-descriptors", "--similarity",
+                               "0.98", "--out", "c.sdf"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  std::vector<std::string> deleted = Lines(clean.out);
+  ASSERT_FALSE(deleted.empty());
+  deleted.erase(deleted.begin());  // "List of deleted compounds:"
+  EXPECT_EQ(deleted, removed);
+  EXPECT_EQ(removed.size(), 6u);
+  const CliResult alone = Run({"clean", sdf, "--similarity", "0.98", "--delete", "x"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find("--threshold and --similarity go with --keep-first"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane::clitest
