@@ -76,6 +76,15 @@ std::string GroupSummary(const std::vector<std::int32_t>& members, std::int32_t 
       text += (text.empty() ? "" : ", ") + std::to_string(counts[word]) + " " + word;
     return text;
   }
+  if (source.similarity && groups.AreClusters()) {
+    double smallest = 1.0;
+    for (std::int32_t k : members) {
+      if (k != group)
+        smallest = std::min(smallest, source.similarity(group, k));
+    }
+    return smallest == 1.0 ? "identical descriptors"
+                           : "smallest similarity " + DistanceText(smallest);
+  }
   double largest = 0.0;
   for (std::int32_t k : members)
     largest = std::max(largest, groups.DistanceToGroup(k));
@@ -185,8 +194,11 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
                        std::to_string(groups.RemovedCount()) +
                        " would be removed. Framed compounds are those " + options.keepFirst +
                        " keeps; each group is known by its first compound" +
-                       (options.rule == "exact duplicates" ? "" : ", every member within the "
-                                                                  "distance of it") +
+                       (options.rule == "exact duplicates" ? ""
+                        : source.similarity             ? ", every member at least that similar "
+                                                          "to it"
+                                                        : ", every member within the "
+                                                          "distance of it") +
                        ".") +
               "</p>\n";
     }
@@ -255,8 +267,14 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
           html += "<br>" + HtmlText(options.propertyName + ": " + (value.empty() ? "\u2013" : value));
         }
         if (k != group) {
-          html += "<br>distance " + DistanceText(groups.DistanceToGroup(k)) + " to " +
-                  std::to_string(group);
+          if (source.similarity) {
+            html += "<br>similarity " + DistanceText(source.similarity(group, k)) +
+                    ", distance " + DistanceText(source.distance(group, k)) + " to " +
+                    std::to_string(group);
+          } else {
+            html += "<br>distance " + DistanceText(groups.DistanceToGroup(k)) + " to " +
+                    std::to_string(group);
+          }
           if (source.relation) {
             html += "<br>" + HtmlText(source.relation(group, k));
             if (source.detail) {

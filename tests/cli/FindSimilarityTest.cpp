@@ -115,6 +115,14 @@ TEST_F(FindSimilarity, CleanRemovesWhatFindSaysWithTheSameSimilarity) {
   deleted.erase(deleted.begin());  // "List of deleted compounds:"
   EXPECT_EQ(deleted, removed);
   EXPECT_EQ(removed.size(), 6u);
+  // The page says the same in similarities: the amine's salts at 0.98.
+  const CliResult page = Run({"report", sdf, "--similarity", "0.98", "--out", "p.html"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  const std::string html = ReadBytes(Path("p.html"));
+  EXPECT_NE(html.find("similarity &gt;= 0.98"), std::string::npos);
+  EXPECT_NE(html.find("smallest similarity 0.98"), std::string::npos);
+  EXPECT_NE(html.find("similarity 0.98, distance 1.00 to 1"), std::string::npos);
+  EXPECT_EQ(html.find("largest distance"), std::string::npos);
   const CliResult alone = Run({"clean", sdf, "--similarity", "0.98", "--delete", "x"});
   EXPECT_EQ(alone.status, 2);
   EXPECT_NE(alone.err.find("--threshold and --similarity go with --keep-first"),
