@@ -18,9 +18,15 @@ class ShownMessageSink : public MessageSink {
 
   void Show(Kind kind, const std::string& caption, const std::string& text) override;
 
+  // Records the normalizer could not read are shown up to this many; the
+  // level's summary line counts them all, so a file of thousands does not
+  // bury the rest.
+  static constexpr int kShownNormalizationWarnings = 20;
+
  private:
   const CommandFiles& files_;
   CliProgress& progress_;
+  int normalizationWarnings_ = 0;
 };
 
 }  // namespace korvane::cli
