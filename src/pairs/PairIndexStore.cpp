@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/ChunkedWork.h"
 #include "core/ThreadCount.h"
 #include "core/Rounding.h"
 
@@ -324,48 +325,27 @@ void PairIndexStore::FindLinks(ProgressSink& progress) {
   };
 
   const int workers = WorkerCount(total);
-  const std::int64_t chunks = (total + kChunk - 1) / kChunk;
-  std::atomic<std::int64_t> nextChunk{0};
-  std::atomic<std::int64_t> doneChunks{0};
-  std::atomic<bool> stop{false};
   std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> found(
       static_cast<std::size_t>(workers));
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(workers));
-
-  auto run = [&](int w, bool reports) {
-    try {
-      CountPrefixIndex::Scratch scratch;
-      if (index)
-        scratch = index->MakeScratch();
-      for (;;) {
-        if (stop.load(std::memory_order_relaxed))
-          return;
-        const std::int64_t c = nextChunk.fetch_add(1);
-        if (c >= chunks)
-          return;
-        const std::int64_t end = std::min(total, (c + 1) * kChunk);
-        for (std::int64_t p = c * kChunk; p < end; ++p)
-          work(p, found[w], scratch);
-        const std::int64_t done = doneChunks.fetch_add(1) + 1;
-        if (reports)
-          progress.Step(50 + ProgressPercent(done, chunks) / 2);
-      }
-    } catch (...) {
-      failures[w] = std::current_exception();
-      stop = true;
-    }
+  struct Thread {
+    std::vector<std::pair<std::int32_t, std::int32_t>>* found;
+    CountPrefixIndex::Scratch scratch;
   };
-
-  std::vector<std::thread> threads;
-  for (int w = 1; w < workers; ++w)
-    threads.emplace_back(run, w, false);
-  run(0, true);
-  for (std::thread& th : threads)
-    th.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure)
-      std::rethrow_exception(failure);
-  }
+  RunChunked(
+      total, kChunk, workers,
+      [&](int w) {
+        Thread t{&found[static_cast<std::size_t>(w)], {}};
+        if (index)
+          t.scratch = index->MakeScratch();
+        return t;
+      },
+      [&](Thread& t, std::int64_t begin, std::int64_t end) {
+        for (std::int64_t p = begin; p < end; ++p)
+          work(p, *t.found, t.scratch);
+      },
+      [&](std::int64_t done, std::int64_t chunks) {
+        progress.Step(50 + ProgressPercent(done, chunks) / 2);
+      });
 
   std::vector<std::pair<std::int32_t, std::int32_t>> all;
   std::size_t pairs = 0;

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <thread>
 
+#include "core/ChunkedWork.h"
 #include "core/Rounding.h"
 #include "descriptors/CountSimilarity.h"
 
@@ -149,7 +149,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> SimilarRowSearch::Find(
       std::int64_t rest = sumAt[p];
       for (std::size_t x = 0; x < prefixCount[p]; ++x) {
         rest -= cells[x].weight;
-        list[fill[cells[x].id]++] = {p, cells[x].weight, static_cast<std::int32_t>(std::min<std::int64_t>(rest, INT32_MAX))};
+        list[fill[cells[x].id]++] = {
+            p, cells[x].weight, static_cast<std::int32_t>(std::min<std::int64_t>(rest, INT32_MAX))};
       }
       if ((p & 4095) == 0)
         progress.Step(15 + ProgressPercent(p, n) / 10);
@@ -157,32 +158,37 @@ std::vector<std::pair<std::int32_t, std::int32_t>> SimilarRowSearch::Find(
   }
 
   // Probes, in chunks of positions shared out among the threads.
-  workers = std::max(1, std::min(workers, static_cast<int>((n + kChunk - 1) / kChunk)));
-  const std::int64_t chunks = (n + kChunk - 1) / kChunk;
-  std::atomic<std::int64_t> nextChunk{0};
-  std::atomic<std::int64_t> doneChunks{0};
-  std::atomic<bool> stop{false};
+  workers = std::max(1, workers);
   std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> found(
       static_cast<std::size_t>(workers));
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(workers));
-
-  auto run = [&](int w, bool reports) {
-    try {
-      std::vector<std::int32_t> seen(static_cast<std::size_t>(n), -1);
-      // Per position met in this probe: the overlap counted so far, or -1
-      // once the bound shows it cannot reach what the pair needs.
-      std::vector<std::int64_t> overlap(static_cast<std::size_t>(n), 0);
-      std::vector<std::int32_t> met;
-      std::vector<std::int32_t> dense(static_cast<std::size_t>(maxColumn) + 1, 0);
-      std::vector<Item> cells;
-      for (;;) {
-        if (stop.load(std::memory_order_relaxed))
-          return;
-        const std::int64_t chunk = nextChunk.fetch_add(1);
-        if (chunk >= chunks)
-          return;
-        const std::int64_t end = std::min<std::int64_t>(n, (chunk + 1) * kChunk);
-        for (auto p = static_cast<std::int32_t>(chunk * kChunk); p < end; ++p) {
+  struct Thread {
+    int w;
+    std::vector<std::int32_t> seen;
+    // Per position met in this probe: the overlap counted so far, or -1
+    // once the bound shows it cannot reach what the pair needs.
+    std::vector<std::int64_t> overlap;
+    std::vector<std::int32_t> met;
+    std::vector<std::int32_t> dense;
+    std::vector<Item> cells;
+  };
+  RunChunked(
+      n, kChunk, workers,
+      [&](int w) {
+        return Thread{w,
+                      std::vector<std::int32_t>(static_cast<std::size_t>(n), -1),
+                      std::vector<std::int64_t>(static_cast<std::size_t>(n), 0),
+                      {},
+                      std::vector<std::int32_t>(static_cast<std::size_t>(maxColumn) + 1, 0),
+                      {}};
+      },
+      [&](Thread& t, std::int64_t begin, std::int64_t end) {
+        const int w = t.w;
+        std::vector<std::int32_t>& seen = t.seen;
+        std::vector<std::int64_t>& overlap = t.overlap;
+        std::vector<std::int32_t>& met = t.met;
+        std::vector<std::int32_t>& dense = t.dense;
+        std::vector<Item>& cells = t.cells;
+        for (auto p = static_cast<std::int32_t>(begin); p < end; ++p) {
           const std::int32_t row = rowAt[p];
           const std::int64_t a = sumAt[p];
           // Earlier rows with sums below s a cannot be similar enough.
@@ -201,10 +207,10 @@ std::vector<std::pair<std::int32_t, std::int32_t>> SimilarRowSearch::Find(
           std::int64_t restA = a;
           for (std::size_t x = 0; x < k; ++x) {
             restA -= cells[x].weight;
-            const Entry* begin = list.data() + listStart[cells[x].id];
+            const Entry* from = list.data() + listStart[cells[x].id];
             const Entry* stopAt = list.data() + listStart[cells[x].id + 1];
             const Entry* it = std::lower_bound(
-                begin, stopAt, first,
+                from, stopAt, first,
                 [](const Entry& e, std::int32_t position) { return e.position < position; });
             for (; it != stopAt && it->position < p; ++it) {
               const std::int32_t q = it->position;
@@ -244,25 +250,10 @@ std::vector<std::pair<std::int32_t, std::int32_t>> SimilarRowSearch::Find(
               dense[c.Column] = 0;
           }
         }
-        const std::int64_t done = doneChunks.fetch_add(1) + 1;
-        if (reports)
-          progress.Step(25 + ProgressPercent(done, chunks) * 3 / 4);
-      }
-    } catch (...) {
-      failures[w] = std::current_exception();
-      stop = true;
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int w = 1; w < workers; ++w)
-    threads.emplace_back(run, w, false);
-  run(0, true);
-  for (std::thread& th : threads)
-    th.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure)
-      std::rethrow_exception(failure);
-  }
+      },
+      [&](std::int64_t done, std::int64_t chunks) {
+        progress.Step(25 + ProgressPercent(done, chunks) * 3 / 4);
+      });
   std::size_t total = 0;
   for (const auto& f : found)
     total += f.size();

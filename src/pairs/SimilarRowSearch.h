@@ -16,15 +16,13 @@ namespace korvane {
 //
 // Two rows of occurrence sums b <= a with similarity >= s share at least
 // I >= s (a + b) / (1 + s) occurrences, and b >= s a. Put every column in one
-// global order, rarest first (columns cut into items, see the .cpp). Cut a row into a prefix and the rest so that
-// the rest holds fewer than t of its occurrences: when the prefixes of two
-// rows have no column in common, every column they share lies in the rest of
-// the row whose prefix ends first, so they share fewer than t occurrences.
-// The longer row is cut with t = ceil(s a), the shorter with
-// t = ceil(2 s b / (1 + s)); both are at most I. Rows are taken in ascending
-// order of their sums; each one looks up the earlier rows whose (shorter)
-// prefixes hold a column of its own (longer) prefix and whose sums are at
-// least s times its own.
+// global order, rarest first (columns cut into items, see the .cpp). Cut a row into a prefix and
+// the rest so that the rest holds fewer than t of its occurrences: when the prefixes of two rows
+// have no column in common, every column they share lies in the rest of the row whose prefix ends
+// first, so they share fewer than t occurrences. The longer row is cut with t = ceil(s a), the
+// shorter with t = ceil(2 s b / (1 + s)); both are at most I. Rows are taken in ascending order of
+// their sums; each one looks up the earlier rows whose (shorter) prefixes hold a column of its own
+// (longer) prefix and whose sums are at least s times its own.
 //
 // The bounds are worked out with s lowered by a relative 1e-12, far more than
 // the rounding of the quotient, so no pair that passes the exact test is

@@ -107,7 +107,8 @@ std::unique_ptr<SimilarityPairStore> SimilarityPairStore::FromTable(const Descri
                                                                     const DuplicateRule& rule,
                                                                     ProgressSink& progress) {
   if (compounds > table.Compounds() || descriptors > table.Descriptors())
-    throw std::invalid_argument("the descriptor data has fewer compounds or descriptors than asked for");
+    throw std::invalid_argument(
+        "the descriptor data has fewer compounds or descriptors than asked for");
   PackedCellRows fixed;
   std::vector<SparseCell> cells;
   for (std::int32_t i = 1; i <= compounds; ++i) {

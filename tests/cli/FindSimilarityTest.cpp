@@ -8,16 +8,22 @@ namespace {
 
 using FindSimilarity = ScratchFolder;
 
+// A table row's tab-separated fields.
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(row);
+  while (std::getline(in, field, '\t'))
+    fields.push_back(field);
+  return fields;
+}
+
 // Rows of the pair table without the header, as "cpd1 cpd2 similarity".
 std::vector<std::string> PairsWithSimilarity(const std::string& table) {
   std::vector<std::string> rows;
   const std::vector<std::string> lines = Lines(table);
   for (std::size_t k = 1; k < lines.size(); ++k) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(lines[k]);
-    while (std::getline(in, field, '\t'))
-      fields.push_back(field);
+    const std::vector<std::string> fields = Fields(lines[k]);
     rows.push_back(fields[0] + " " + fields[1] + " " + fields[5]);
   }
   return rows;
@@ -51,8 +57,8 @@ TEST_F(FindSimilarity, SimilarityOneIsTheExactDuplicatesAndLowerWidens) {
             nearPairs.end());
   EXPECT_GT(nearPairs.size(), onePairs.size());
   // One step above that similarity, the pair is gone.
-  const CliResult above = Run({"find", sdf, "--similarity", "0.9821428571428572", "--table",
-                               "above.tsv"});
+  const CliResult above =
+      Run({"find", sdf, "--similarity", "0.9821428571428572", "--table", "above.tsv"});
   ASSERT_EQ(above.status, 0) << above.err;
   const std::vector<std::string> abovePairs = PairsWithSimilarity(ReadBytes(Path("above.tsv")));
   EXPECT_EQ(std::find(abovePairs.begin(), abovePairs.end(), "1 2 0.982142857142857"),
@@ -97,18 +103,14 @@ TEST_F(FindSimilarity, CleanRemovesWhatFindSaysWithTheSameSimilarity) {
   const std::vector<std::string> rows = Lines(ReadBytes(Path("g.tsv")));
   ASSERT_EQ(rows.front(), "group\tcpd\ttitle\tkept\tdistance\tsimilarity");
   for (std::size_t k = 1; k < rows.size(); ++k) {
-    std::vector<std::string> f;
-    std::string field;
-    std::istringstream in(rows[k]);
-    while (std::getline(in, field, '\t'))
-      f.push_back(field);
+    const std::vector<std::string> f = Fields(rows[k]);
     ASSERT_EQ(f.size(), 6u) << rows[k];
     EXPECT_GE(std::stod(f[5]), 0.98) << rows[k];
     if (f[3] == "0")
       removed.push_back("Compound " + f[1]);
   }
-  const CliResult clean = Run({"clean", sdf, "--keep-first", "--by-descriptors", "--similarity",
-                               "0.98", "--out", "c.sdf"});
+  const CliResult clean = Run(
+      {"clean", sdf, "--keep-first", "--by-descriptors", "--similarity", "0.98", "--out", "c.sdf"});
   ASSERT_EQ(clean.status, 0) << clean.err;
   std::vector<std::string> deleted = Lines(clean.out);
   ASSERT_FALSE(deleted.empty());
@@ -125,8 +127,7 @@ TEST_F(FindSimilarity, CleanRemovesWhatFindSaysWithTheSameSimilarity) {
   EXPECT_EQ(html.find("largest distance"), std::string::npos);
   const CliResult alone = Run({"clean", sdf, "--similarity", "0.98", "--delete", "x"});
   EXPECT_EQ(alone.status, 2);
-  EXPECT_NE(alone.err.find("--threshold and --similarity go with --keep-first"),
-            std::string::npos);
+  EXPECT_NE(alone.err.find("--threshold and --similarity go with --keep-first"), std::string::npos);
 }
 
 }  // namespace

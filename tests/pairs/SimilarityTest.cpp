@@ -149,8 +149,8 @@ std::shared_ptr<TSMFv2_object> SmfOf(const std::vector<std::string>& lines, std:
 
 // What the store answers, compound by compound, against the loop over the
 // rows as the definition reads them.
-void ExpectLoopsPairs(const PairStore& store, const std::vector<std::vector<int>>& dense,
-                      double s, const std::string& what) {
+void ExpectLoopsPairs(const PairStore& store, const std::vector<std::vector<int>>& dense, double s,
+                      const std::string& what) {
   const auto n = static_cast<std::int32_t>(dense.size());
   for (std::int32_t i = 1; i <= n; ++i) {
     std::vector<std::int32_t> expected;
@@ -174,10 +174,10 @@ void ExpectLoopsPairs(const PairStore& store, const std::vector<std::vector<int>
 // each other), and rows with explicit zeros count as their vectors do.
 TEST(SimilarityPairStore, GivesTheLoopsPairsForOddRows) {
   const std::vector<std::string> lines{
-      "1 2 2 1 3 1 ",  // a
-      "1 2 2 1 3 1 ",  // a again
-      "",              // nothing
-      "",              // nothing again
+      "1 2 2 1 3 1 ",      // a
+      "1 2 2 1 3 1 ",      // a again
+      "",                  // nothing
+      "",                  // nothing again
       "1 2 2 1 3 1 4 0 ",  // a with an explicit zero
       "1 2 2 1 ",          // a less one
       "4 0 ",              // nothing, written as a zero
@@ -210,8 +210,8 @@ TEST(SimilarityPairStore, RefusesNegativeCountsAndValuesThatAreNotCounts) {
     table->Set(1, k, k);
     table->Set(2, k, k);
   }
-  auto store = MakeTablePairStore(table, 2, 3, SimilarityRule(1.0), PairStoreChoice::Automatic,
-                                  progress);
+  auto store =
+      MakeTablePairStore(table, 2, 3, SimilarityRule(1.0), PairStoreChoice::Automatic, progress);
   EXPECT_EQ(store->DuplicatesOf(1), (std::vector<std::int32_t>{2}));
   for (const double bad : {-1.0, 0.5, std::nan("")}) {
     table->Set(2, 3, bad);
