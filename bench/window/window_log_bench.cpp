@@ -30,11 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AutoSearch.h"
 #include "app/DialogService.h"
 #include "app/TForm16.h"
 #include "core/MessageSink.h"
 #include "core/ProgressSink.h"
-#include "analysis/AutoSearch.h"
 #include "pairs/PairStoreFactory.h"
 #include "sdf/SdfFile.h"
 
@@ -50,6 +50,11 @@ class QuietDialogs : public DialogService {
   void Message(MessageSink::Kind, const std::string&, const std::string& text) override {
     std::fprintf(stderr, "box: %s\n", text.c_str());
     ++boxes;
+  }
+  bool Offer(MessageSink::Kind kind, const std::string& caption, const std::string& text,
+             const std::string&) override {
+    Message(kind, caption, text);
+    return false;
   }
   std::optional<std::string> OpenFileName(const std::string&, const std::string&,
                                           const std::string&, bool) override {

@@ -18,6 +18,12 @@ class DialogService {
   virtual void Message(MessageSink::Kind kind, const std::string& caption,
                        const std::string& text) = 0;
 
+  // A modal box with OK and one more button, `action`, for a way to go on
+  // that the user has to choose (skipping what cannot be read). True when
+  // the user pressed `action`; OK or closing the box is false.
+  virtual bool Offer(MessageSink::Kind kind, const std::string& caption, const std::string& text,
+                     const std::string& action) = 0;
+
   // A file-open dialog. `filter` is "Description|pattern[|Description|pattern...]",
   // `defaultExtension` is ".SDF" or empty. Returns the chosen path, or nothing
   // when the user cancelled.

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace korvane {
@@ -33,6 +34,35 @@ void QtDialogService::Message(MessageSink::Kind kind, const std::string& caption
       break;
     }
   }
+}
+
+bool QtDialogService::Offer(MessageSink::Kind kind, const std::string& caption,
+                            const std::string& text, const std::string& action) {
+  const QString title =
+      caption.empty() ? QString(kDefaultCaption) : QString::fromStdString(caption);
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (kind) {
+    case MessageSink::Kind::Information:
+      icon = QMessageBox::Information;
+      break;
+    case MessageSink::Kind::Warning:
+      icon = QMessageBox::Warning;
+      break;
+    case MessageSink::Kind::Error:
+      icon = QMessageBox::Critical;
+      break;
+    case MessageSink::Kind::Plain:
+      break;
+  }
+  QMessageBox box(icon, title, QString::fromStdString(text), QMessageBox::Ok, parent_);
+  // The text quotes the file (a record's title): never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  // OK stays the default: Enter on a box that reports an error must not
+  // start more work.
+  QPushButton* go = box.addButton(QString::fromStdString(action), QMessageBox::AcceptRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == go;
 }
 
 QString QtDialogService::ToQtFilter(const std::string& filter) {

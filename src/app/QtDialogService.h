@@ -15,6 +15,8 @@ class QtDialogService : public DialogService {
 
   void Message(MessageSink::Kind kind, const std::string& caption,
                const std::string& text) override;
+  bool Offer(MessageSink::Kind kind, const std::string& caption, const std::string& text,
+             const std::string& action) override;
   std::optional<std::string> OpenFileName(const std::string& title, const std::string& filter,
                                           const std::string& defaultExtension,
                                           bool fileMustExist) override;

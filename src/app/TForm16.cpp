@@ -30,7 +30,6 @@
 #include "analysis/AutoSearch.h"
 #include "analysis/DeletedList.h"
 #include "analysis/PairList.h"
-#include "pairs/TableEuclidean.h"
 #include "app/BusyInputFilter.h"
 #include "app/ChevronPicture.h"
 #include "app/LogView.h"
@@ -43,12 +42,30 @@
 #include "core/SameFile.h"
 #include "depiction/TMol2DView.h"
 #include "fragments/NormalizationStep.h"
+#include "pairs/TableEuclidean.h"
 #include "sdf/CleanedSdf.h"
 #include "sdf/SdfFile.h"
 
 namespace korvane {
 
 namespace {
+
+// The reading error as raised (its first line, the box's as ever), then
+// where it is and what was wrong, and the way on.
+std::string UnreadableRecordText(const EInputError& error, const std::string& shownFile) {
+  std::string text = error.what();
+  text += "\n\nCompound " + std::to_string(error.Compound());
+  if (!error.Title().empty())
+    text += " (" + error.Title() + ")";
+  if (error.Line() > 0)
+    text += ", line " + std::to_string(error.Line());
+  if (!shownFile.empty())
+    text += " of " + shownFile;
+  if (!error.Detail().empty())
+    text += ": " + error.Detail();
+  text += "\n\nSkip the records that cannot be read and go on? They take part in no pair.";
+  return text;
+}
 
 // The one setting kept between runs: how 3D files open.
 constexpr const char* kLayoutFor3dKey = "drawing/2dLayoutFor3dRecords";
@@ -312,8 +329,9 @@ void TForm16::BuildTopPanel() {
     LevelBox->addItem(QString::fromUtf8(std::string(MatchingLevelName(level)).c_str()),
                       static_cast<int>(level));
   }
-  LevelBox->setToolTip("How two records must agree to be duplicates: as written, as one "
-                       "structure, or as one parent (salts, charges and tautomers set aside)");
+  LevelBox->setToolTip(
+      "How two records must agree to be duplicates: as written, as one "
+      "structure, or as one parent (salts, charges and tautomers set aside)");
   LevelBox->setGeometry(375, 50, 88, 21);
   SetMatchingLevel(MatchingLevel::Structure);
   // Off at start: the drawings are the MOL blocks as written. Right after
@@ -1098,8 +1116,7 @@ void TForm16::IAeverButton16Click() {
     throw;
   }
   ProgressBar1->setValue(0);
-  const auto written =
-      std::count(present.begin() + (present.empty() ? 0 : 1), present.end(), true);
+  const auto written = std::count(present.begin() + (present.empty() ? 0 : 1), present.end(), true);
   LogLine("Cleaned SD file written to " + outPath + " (" + std::to_string(written) + " of " +
           std::to_string(count) + " compounds)");
 }
@@ -1189,7 +1206,20 @@ void TForm16::IAeverButton6Click() {
       " QProgressBar::chunk { background-color: rgb(255, 255, 0); }");
   SetClientHeight(kFullHeight);
   Button2->setVisible(true);
-  RunAnalysisRun(descriptorFile, smfKind);
+  // A record that cannot be read stops the run; the box that says so lets
+  // the user go on without it, as --skip-bad does on the command line.
+  try {
+    RunAnalysisRun(descriptorFile, smfKind, false);
+  } catch (const EInputError& error) {
+    if (descriptorFile || error.Compound() <= 0)
+      throw;
+    if (!dialogs_->Offer(
+            MessageSink::Kind::Error, "",
+            UnreadableRecordText(error, error.File() == SdfReadPath_ ? SdfPath : error.File()),
+            "Skip unreadable records"))
+      return;
+    RunAnalysisRun(descriptorFile, smfKind, true);
+  }
   FinishAnalysis();
 }
 
@@ -1246,8 +1276,9 @@ MatchingLevel TForm16::ChosenMatchingLevel() const {
   return static_cast<MatchingLevel>(LevelBox->currentData().toInt());
 }
 
-void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
+void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind, bool skipBad) {
   AnalysisRequest request = AnalysisRequestFor(descriptorFile, smfKind);
+  request.skipBadRecords = skipBad;
   request.level = descriptorFile ? MatchingLevel::AsWritten : ChosenMatchingLevel();
   const bool normalize = request.level != MatchingLevel::AsWritten;
 
@@ -1258,7 +1289,7 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
       // A record whose MOL block is never closed would be cut at its "$$$$"
       // and described as a structure it does not hold: refuse it by line.
       if (request.source == AnalysisSource::Fragments)
-        CheckSdfShape(request.sdfPath, ScanSdf(request.sdfPath), false);
+        CheckSdfShape(request.sdfPath, ScanSdf(request.sdfPath), false, skipBad);
       result = RunAnalysis(request, progress, messages);
     });
   } catch (...) {
@@ -1266,6 +1297,7 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
     throw;
   }
   LogLines(messages.Take());
+  LogSkippedRecords(result);
   // The pair on show says its distance; the descriptors stay alive with it.
   std::shared_ptr<const TSMFv2_object> smf =
       result.smf ? std::shared_ptr<const TSMFv2_object>(result.smf) : request.smf;
@@ -1282,6 +1314,21 @@ void TForm16::RunAnalysisRun(bool descriptorFile, bool smfKind) {
     PairDistance_ = nullptr;
   }
   TakeAnalysisResult(std::move(result), descriptorFile, normalize);
+}
+
+void TForm16::LogSkippedRecords(const AnalysisResult& result) {
+  if (result.skipped.empty())
+    return;
+  for (const FragmentDescriptorRun::SkippedRecord& s : result.skipped) {
+    std::string line = "Skipped compound " + std::to_string(s.Compound);
+    if (!s.Title.empty())
+      line += " (" + s.Title + ")";
+    if (s.Line > 0)
+      line += ", line " + std::to_string(s.Line);
+    LogLine(line + ": " + s.Reason);
+  }
+  LogLine(std::to_string(result.skipped.size()) + " of " + std::to_string(result.compounds) +
+          " records skipped: they could not be read and take part in no pair.");
 }
 
 void TForm16::TakeAnalysisResult(AnalysisResult result, bool descriptorFile, bool normalized) {

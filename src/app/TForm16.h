@@ -227,7 +227,8 @@ class TForm16 : public QMainWindow {
   // The analysis run.
   // Why "Analyze" cannot start with what is loaded, if it cannot.
   std::optional<std::string> AnalysisRefusal(bool descriptorFile, bool smfKind) const;
-  void RunAnalysisRun(bool descriptorFile, bool smfKind);
+  void RunAnalysisRun(bool descriptorFile, bool smfKind, bool skipBad);
+  void LogSkippedRecords(const AnalysisResult& result);
   AnalysisRequest AnalysisRequestFor(bool descriptorFile, bool smfKind) const;
   // Nothing of the window's state changes before a run has succeeded.
   void TakeAnalysisResult(AnalysisResult result, bool descriptorFile, bool normalized);

@@ -33,6 +33,19 @@ class FakeDialogs : public DialogService {
       onMessage(boxes.back());
   }
 
+  bool Offer(MessageSink::Kind kind, const std::string& caption, const std::string& text,
+             const std::string& action) override {
+    boxes.push_back({kind, caption, text});
+    offered.push_back(action);
+    if (onMessage)
+      onMessage(boxes.back());
+    if (offerAnswers.empty())
+      return false;
+    const bool taken = offerAnswers.front();
+    offerAnswers.pop_front();
+    return taken;
+  }
+
   std::optional<std::string> OpenFileName(const std::string& title, const std::string& filter,
                                           const std::string& defaultExtension,
                                           bool fileMustExist) override {
@@ -59,6 +72,10 @@ class FakeDialogs : public DialogService {
   std::vector<Box> boxes;
   std::vector<FileDialog> dialogs;
   std::deque<std::optional<std::string>> answers;
+  // The extra button of each Offer box, and whether the next ones are
+  // pressed (OK when none is left).
+  std::vector<std::string> offered;
+  std::deque<bool> offerAnswers;
 };
 
 }  // namespace korvane::testing

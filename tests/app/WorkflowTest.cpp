@@ -221,6 +221,56 @@ TEST(Workflow, RecordWithoutMolEndIsRefusedWithItsLine) {
   EXPECT_FALSE(WindowDriver::Exists(w.Path("open.SMF")));
 }
 
+TEST(Workflow, ErrorBoxOffersToSkipUnreadableRecordsAndGoOn) {
+  // A record the fragment reader refuses and one whose MOL block never ends:
+  // each stops the run with a box that says which record and offers to go
+  // on without it; going on pairs the two readable copies around it.
+  const struct {
+    const char* name;
+    const char* bad;
+    const char* firstLine;
+    const char* where;
+  } cases[] = {
+      {"reader", "bad\r\n  test\r\n\r\nabc def\r\nM  END\r\n$$$$\r\n", "",
+       "\n\nCompound 2 (bad), line 18 of "},
+      {"no M  END", "bad\r\n  test\r\n\r\n  0  0  0  0  0  0  0  0  0  0999 V2000\r\n$$$$\r\n",
+       "the record of compound 2 has no \"M  END\" line", "\n\nCompound 2, line 15 of "},
+  };
+  for (const auto& c : cases) {
+    for (const bool skip : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (skip ? ", skipped" : ", declined"));
+      WindowDriver w;
+      w.OpenSd(w.WriteFile("bad.sdf", Records(1) + c.bad + Records(1)));
+      w.dialogs.offerAnswers.push_back(skip);
+      w.Analyze();
+      ASSERT_EQ(w.dialogs.offered, std::vector<std::string>{"Skip unreadable records"});
+      const std::string& text = w.dialogs.boxes.back().text;
+      EXPECT_EQ(w.dialogs.boxes.back().kind, MessageSink::Kind::Error);
+      EXPECT_EQ(text.find(c.firstLine), 0u) << text;
+      EXPECT_NE(text.find(c.where), std::string::npos) << text;
+      EXPECT_NE(text.find(" of " + w.Path("bad.sdf")), std::string::npos) << text;
+      const std::vector<std::string> log = w.Log();
+      const auto logged = [&](const std::string& words) {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+          return line.find(words) != std::string::npos;
+        });
+      };
+      if (!skip) {
+        // Declined: the run ends as the error always ended it.
+        EXPECT_FALSE(w.Enabled("Panel1"));
+        EXPECT_FALSE(w.Shown("IAeverButton7"));
+        EXPECT_FALSE(logged("Skipped compound"));
+        continue;
+      }
+      EXPECT_TRUE(w.Enabled("Panel1"));
+      EXPECT_TRUE(logged("Skipped compound 2")) << ::testing::PrintToString(log);
+      EXPECT_TRUE(logged("1 of 3 records skipped")) << ::testing::PrintToString(log);
+      EXPECT_EQ(w.Compound(), "1");
+      EXPECT_EQ(w.Text("Label11"), "3");
+    }
+  }
+}
+
 TEST(Workflow, LevelBoxPicksHowRecordsAreReadAndTheLogSaysWhich) {
   // The window starts at the structure level; the driver picks "as written".
   TForm16 fresh;
@@ -238,8 +288,10 @@ TEST(Workflow, LevelBoxPicksHowRecordsAreReadAndTheLogSaysWhich) {
     EXPECT_EQ(line.find("level"), std::string::npos) << line;
 
   for (const auto& [level, summary] :
-       {std::pair{MatchingLevel::Structure, "Structure level: 4 records normalized, 0 kept as written."},
-        std::pair{MatchingLevel::Parent, "Parent level: 4 records normalized, 0 kept as written."}}) {
+       {std::pair{MatchingLevel::Structure,
+                  "Structure level: 4 records normalized, 0 kept as written."},
+        std::pair{MatchingLevel::Parent,
+                  "Parent level: 4 records normalized, 0 kept as written."}}) {
     w.window->SetMatchingLevel(level);
     w.Get<QLineEdit>("Edit1")->clear();  // back to the fragment run
     w.Analyze();
