@@ -67,7 +67,8 @@ WORK_PREFIX = "korvane-dask-work-"
 
 USAGE = """\
 usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
-           [--threshold <t>] [--table <file>] [--groups <file>] [--out <file>]
+           [--threshold <t> | --similarity <s>] [--table <file>] [--groups <file>]
+           [--out <file>]
            [--as-written | --normalize | --parent] [--skip-bad]
            [--exe <korvane-dupes>] [--work <folder>]
            [--range-mb <n>] [--block <n>] [--chunk <n>] [--workers <n>] [--quiet]
@@ -78,6 +79,7 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
   --scheduler  a running Dask scheduler (tcp://host:8786); without it a local
                cluster starts with one worker process per core
   --threshold  pairs at distance <= t instead of exact duplicates
+  --similarity pairs whose count similarity is >= s (0 < s <= 1), as find's
   --table, --groups  find's pair and group tables
   --out        the pair lines (default: - for standard output)
   --as-written, --normalize (the default: the structure level), --parent
@@ -90,7 +92,8 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
                folder)
   --range-mb   size of the byte ranges (default 64)
   --block      compounds per output block (default 1000000)
-  --chunk      records per chunk of a norm band (default 20000)
+  --chunk      records per chunk of a band of norms, or of sums of counts
+               with --similarity (default 20000)
   --workers    worker processes of the local cluster (default: one per core)
   --quiet      no progress lines
 """
@@ -129,6 +132,7 @@ def parse(argv: Sequence[str]) -> dict[str, Any]:
     p.add_argument("inputs", nargs="*")
     p.add_argument("--scheduler")
     p.add_argument("--threshold")
+    p.add_argument("--similarity")
     p.add_argument("--table")
     p.add_argument("--groups")
     p.add_argument("--out", default="-")
@@ -163,6 +167,7 @@ def find(
     scheduler: Optional[str] = None,
     client: Optional[Client] = None,
     threshold: Union[str, float, None] = None,
+    similarity: Union[str, float, None] = None,
     table: Union[str, os.PathLike, None] = None,
     groups: Union[str, os.PathLike, None] = None,
     out: Union[str, os.PathLike] = "-",
@@ -198,7 +203,8 @@ def find(
     output cannot be written (read-only, full). Whatever ends the run early,
     KeyboardInterrupt too, its tasks are cancelled, its work folder is
     removed and no output is written."""
-    o = _options(inputs, scheduler=scheduler, client=client, threshold=threshold, table=table,
+    o = _options(inputs, scheduler=scheduler, client=client, threshold=threshold,
+                 similarity=similarity, table=table,
                  groups=groups, out=out, level=level, skip_bad=skip_bad, exe=exe,
                  work=work, range_mb=range_mb, block=block, chunk=chunk, workers=workers,
                  quiet=quiet)
@@ -277,6 +283,18 @@ def _options(inputs: Iterable[Union[str, os.PathLike]], **given: Any) -> types.S
         if not isinstance(o.threshold, str):
             # `near` gets the shortest text that reads back as the same double.
             o.threshold = repr(o.threshold_value)
+    if o.similarity is not None:
+        if o.threshold is not None:
+            raise UsageError("give one of --threshold and --similarity, not both")
+        try:
+            o.similarity_value = float(o.similarity)
+        except (TypeError, ValueError):
+            raise UsageError(f"--similarity: '{o.similarity}' is not a number")
+        if not 0.0 < o.similarity_value <= 1.0:
+            raise UsageError(f"--similarity: '{o.similarity}' is not a similarity above 0 and "
+                             "at most 1")
+        if not isinstance(o.similarity, str):
+            o.similarity = repr(o.similarity_value)
     exe = os.fspath(o.exe) if o.exe is not None else (
         os.environ.get("KORVANE_DUPES") or "korvane-dupes")
     found = shutil.which(exe) if os.sep not in exe else exe
@@ -397,7 +415,8 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     level_flag = {None: [], "as-written": ["--as-written"], "structure": ["--normalize"],
                   "parent": ["--parent"]}[o.level]
     options = level_flag + (["--skip-bad"] if o.skip_bad else [])
-    if o.threshold is not None:
+    measured = o.threshold is not None or o.similarity is not None
+    if measured:
         options.append("--vectors")  # only the bands need them
 
     # 1. Keys of every range, numbered over the inputs in order.
@@ -430,8 +449,8 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     # first compound.
     pair_stage = os.path.join(shuffles, "pairs")
     block = o.block
-    labels = o.threshold is not None
-    if o.threshold is None:
+    labels = measured
+    if not measured:
         stage = os.path.join(shuffles, "keys")
         rows = each(client, functools.partial(tasks.partition_exact, stage=stage,
                                               partitions=partitions),
@@ -466,11 +485,13 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     # whole and the inputs are still those the run read.
     present = sorted(b for b, _ in done)
     outputs = [(o.out, "lines", None)]
+    # With a similarity the tables give it beside the distance.
+    measures = "distance\tsimilarity" if o.similarity is not None else "distance"
     if o.table:
-        outputs.append((o.table, "table", "cpd1\tcpd2\ttitle1\ttitle2\tdistance\tgroup\n"))
+        outputs.append((o.table, "table", f"cpd1\tcpd2\ttitle1\ttitle2\t{measures}\tgroup\n"))
     if o.groups:
         outputs.append((o.groups, "groups", "group\tcpd\ttitle\tkept\n" if not labels
-                        else "group\tcpd\ttitle\tkept\tdistance\n"))
+                        else f"group\tcpd\ttitle\tkept\t{measures}\n"))
     write_outputs(outputs, work, o.files, o.stamps)
     pair_count, group_count = count_pairs(work)
     if not o.quiet:
@@ -513,17 +534,24 @@ def warn_case_variants(client: Client, key_files: Sequence[tuple[str, int]], sta
 def threshold_pairs(o: types.SimpleNamespace, client: Client,
                     key_files: Sequence[tuple[str, int]], partitions: int, shuffles: str,
                     pair_stage: str, phase: Phase) -> None:
-    """Writes every pair within the threshold into pair_stage, and the
-    labels of their groups into the work folder."""
+    """Writes every pair within the threshold (or of the similarity) into
+    pair_stage, and the labels of their groups into the work folder."""
     work = o.work_folder
-    t = o.threshold_value
-    if not t >= 0.0:
-        # find's rule: no distance is <= a negative threshold.
-        tasks.remove(path for path, _ in key_files)
-        return
+    similar = o.similarity is not None
+    if similar:
+        bands = tasks.SumBands(o.similarity_value)
+        measure = ["--similarity", o.similarity]
+    else:
+        t = o.threshold_value
+        if not t >= 0.0:
+            # find's rule: no distance is <= a negative threshold.
+            tasks.remove(path for path, _ in key_files)
+            return
+        bands = tasks.NormBands(t)
+        measure = ["--threshold", o.threshold]
     stage = os.path.join(shuffles, "bands")
     each(client, functools.partial(tasks.partition_bands, stage=stage, partitions=partitions,
-                                   width=tasks.band_width(t)),
+                                   bands=bands),
          [p for p, _ in key_files], [f for _, f in key_files], range(len(key_files)))
     tasks.remove(path for path, _ in key_files)
     written = each(client, functools.partial(tasks.write_chunks, stage, work=work,
@@ -532,7 +560,7 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
     shutil.rmtree(stage)
     chunks = [w for part in written for w in part]
     phase.done(f"bands: {sum(w[3] for w in chunks)} records in "
-               f"{len({w[0] for w in chunks})} bands of norm, {len(chunks)} chunks")
+               f"{len({w[0] for w in chunks})} bands of {bands.of}, {len(chunks)} chunks")
     by_band = {}
     for b, c, path, n in (w for part in written for w in part):
         by_band.setdefault(b, []).append(path)
@@ -544,12 +572,12 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
             jobs.append((a, None))
             jobs.extend((a, other) for other in paths[i + 1:])
             jobs.extend((a, other) for other in following)
-    threshold = o.threshold
     near = each(client, lambda i, job: tasks.near_pairs(
-        o.exe, threshold, job[0], job[1], os.path.join(work, f"near-{i:09d}.tsv")),
+        o.exe, measure, job[0], job[1], os.path.join(work, f"near-{i:09d}.tsv")),
         range(len(jobs)), jobs)
     tasks.remove(path for paths in by_band.values() for path in paths)
-    groups_of = write_labels(work, o.block, pairs_of_files(near))
+    groups_of = write_labels(work, o.block, pairs_of_files(near),
+                             "0\t1" if similar else "0")
     phase.done(f"near: {len(jobs)} comparisons of chunks, {groups_of} compounds in a pair")
     # The near files in batches of about a range's size each, so a block
     # merges a bounded number of files.
@@ -567,28 +595,37 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
     phase.done(f"pairs: {sum(pairs) // 2} to blocks of {o.block} compounds")
 
 
-def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int, str]]:
-    """(a, b, distance as find writes it) of the near files' pairs."""
+def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int, float, str]]:
+    """(a, b, how far apart, measures as find's tables write them) of the
+    near files' pairs. How far apart is the distance, or with a similarity
+    1 - similarity, the double find compares (the quotient of the two exact
+    counts rounds alike here and there)."""
     for path in paths:
-        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
-            for line in rows:
-                a, b, distance = line.rstrip("\n").split("\t", 2)
-                yield int(a.split(" ", 1)[0]), int(b.split(" ", 1)[0]), distance
+        for a, b, shown, shared_either in tasks.read_near_rows(path):
+            if shared_either:
+                shared, either = shared_either
+                apart = 1.0 - shared / either
+            else:
+                apart = float(shown)
+            yield a, b, apart, shown
 
 
-def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, str]]) -> int:
+def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, float, str]],
+                 own: str) -> int:
     """Leader clusters of the pairs, as clean --keep-first --threshold makes
     them and find's groups show them: the compounds in order, each joining
     the nearest compound already kept (the smaller number on a tie) when it
     is within the threshold of one, and kept otherwise. Writes each block's
     {compound: (leader, distance to it)} for the compounds in a cluster of
-    two or more; returns the number of compounds in a pair."""
+    two or more; returns the number of compounds in a pair. With a
+    similarity the nearest is the most similar; `own` is what a leader's row
+    shows of itself."""
     earlier: dict[int, list[tuple[float, int, str]]] = {}
     met = set()
-    for a, b, distance in pairs:
+    for a, b, apart, shown in pairs:
         met.update((a, b))
         if a != b:
-            earlier.setdefault(max(a, b), []).append((float(distance), min(a, b), distance))
+            earlier.setdefault(max(a, b), []).append((apart, min(a, b), shown))
     leader: dict[int, int] = {}
     to_leader: dict[int, str] = {}
     for n in sorted(met):
@@ -596,7 +633,7 @@ def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, str]]) -
         if kept:
             _, leader[n], to_leader[n] = min(kept)
         else:
-            leader[n], to_leader[n] = n, "0"
+            leader[n], to_leader[n] = n, own
     leads = {leader[n] for n in met if leader[n] != n}
     blocks = {}
     for n in sorted(met):

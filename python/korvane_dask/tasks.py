@@ -16,6 +16,7 @@ again."""
 
 from __future__ import annotations
 
+import bisect
 import contextlib
 import heapq
 import math
@@ -332,13 +333,59 @@ def band_of(norm: float, width: float) -> int:
     return int(math.floor(norm / width))
 
 
+class NormBands:
+    """Bands of norm for a distance threshold (band_width)."""
+
+    of = "norm"
+
+    def __init__(self, threshold: float) -> None:
+        self.width = band_width(threshold)
+
+    def band(self, norm: float, vector: str) -> Optional[int]:
+        return band_of(norm, self.width)
+
+
+class SumBands:
+    """Bands of the sum of the counts for a similarity s. Two records of
+    sums a <= b with similarity >= s have b <= a / s (what they share is at
+    most a, what either has at least b). Band k holds the sums from
+    bounds[k] up to bounds[k + 1] - 1, each bound at least 1/s times the one
+    before, so such a pair falls in one band or two neighbouring ones. The
+    bounds are worked out with s lowered by a relative 1e-12, which only
+    widens the bands. A record without counts is similar to nothing: no
+    band."""
+
+    of = "sums of counts"
+
+    def __init__(self, s: float) -> None:
+        self.step = 1.0 / (s * (1.0 - 1e-12))
+        self.bounds = [1]
+
+    def band(self, norm: float, vector: str) -> Optional[int]:
+        total = sum_of_counts(vector)
+        if total <= 0:
+            return None
+        while self.bounds[-1] <= total:
+            last = self.bounds[-1]
+            self.bounds.append(max(last + 1, math.ceil(last * self.step)))
+        return bisect.bisect_right(self.bounds, total) - 1
+
+
+def sum_of_counts(vector: str) -> int:
+    """The sum of the counts of a vector as keys --vectors writes it
+    ("<hash>:<count>,...")."""
+    return sum(int(cell[17:]) for cell in vector.split(",")) if vector else 0
+
+
 def partition_bands(keys_file: str, first: int, task: int, stage: str, partitions: int,
-                    width: float) -> dict[int, int]:
+                    bands: Union[NormBands, SumBands]) -> dict[int, int]:
     """Map: the rows of one range, with their vectors, to the partition of
     their band (every band whole in one partition)."""
     out = PartitionWriter(stage, task)
     for n, title, _, norm, vector in read_keys(keys_file, first):
-        band = band_of(norm, width)
+        band = bands.band(norm, vector)
+        if band is None:
+            continue
         # The id carries the title, so the pairs need no second lookup.
         out.add(band % partitions, f"{band}\t{n} {title}\t{norm!r}\t{vector}\n")
     return out.close()
@@ -387,25 +434,45 @@ def write_chunks(stage: str, partition: int, work: str, chunk: int,
     return written
 
 
-def near_pairs(exe: str, threshold: str, a: str, b: Optional[str], out: str) -> str:
+def near_pairs(exe: str, measure: list[str], a: str, b: Optional[str], out: str) -> str:
     """`near` between two chunk files (or within one when b is None) into
-    `out`; returns out."""
-    args = ["near", a] + ([b] if b else []) + ["--threshold", threshold, "--out", out]
+    `out`, with `measure` (["--threshold", t] or ["--similarity", s]);
+    returns out."""
+    args = ["near", a] + ([b] if b else []) + measure + ["--out", out]
     run_tool(exe, args, os.path.dirname(out))
     return out
 
 
-def read_near(path: str) -> Iterator[tuple[int, str, int, str, str]]:
-    """The pairs of one near file, both ways round, as (k, title_k, m,
-    title_m, distance)."""
+def read_near_rows(path: str) -> Iterator[tuple[int, int, str, Optional[tuple[int, int]]]]:
+    """The pairs of one near file as (k, m, measures as find's tables write
+    them, (shared, either) with a similarity, else None)."""
+    for k, _, m, _, shown, shared_either in read_near_lines(path):
+        yield k, m, shown, shared_either
+
+
+def read_near_lines(path: str) -> Iterator[tuple[int, str, int, str, str,
+                                                 Optional[tuple[int, int]]]]:
+    """Each line of a near file: "id1 id2 distance", or with a similarity
+    "id1 id2 distance similarity shared either"; an id is "<n> <title>"."""
     with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
         for line in rows:
-            a, b, distance = line.rstrip("\n").split("\t")
-            k, tk = a.split(" ", 1)
-            m, tm = b.split(" ", 1)
-            k, m = int(k), int(m)
-            yield k, tk, m, tm, distance
-            yield m, tm, k, tk, distance
+            fields = line.rstrip("\n").split("\t")
+            k, tk = fields[0].split(" ", 1)
+            m, tm = fields[1].split(" ", 1)
+            if len(fields) == 6:
+                shown = fields[2] + "\t" + fields[3]
+                shared_either = (int(fields[4]), int(fields[5]))
+            else:
+                shown, shared_either = fields[2], None
+            yield int(k), tk, int(m), tm, shown, shared_either
+
+
+def read_near(path: str) -> Iterator[tuple[int, str, int, str, str]]:
+    """The pairs of one near file, both ways round, as (k, title_k, m,
+    title_m, measures)."""
+    for k, tk, m, tm, shown, _ in read_near_lines(path):
+        yield k, tk, m, tm, shown
+        yield m, tm, k, tk, shown
 
 
 def partition_near(paths: Sequence[str], task: int, pair_stage: str, block_size: int,
@@ -460,7 +527,9 @@ def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
                  errors="surrogateescape", newline="\n") as table:
         previous = None
         for k, m, rest in heapq.merge(*(read_pair_rows(p) for p in sources)):
-            distance, group, tk, tm = rest.rstrip("\n").split("\t")
+            # The measures: the distance, and with a similarity that too.
+            *measures, group, tk, tm = rest.rstrip("\n").split("\t")
+            distance = "\t".join(measures)
             lines.write(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
             if group_of is None:
                 if m > k:
@@ -529,7 +598,7 @@ def read_labels(work: str) -> dict[int, tuple[int, str]]:
     for path in all_labels(work):
         with open(path, encoding="ascii") as rows:
             for line in rows:
-                k, g, distance = line.rstrip("\n").split("\t")
+                k, g, distance = line.rstrip("\n").split("\t", 2)
                 labels[int(k)] = (int(g), distance)
     return labels
 

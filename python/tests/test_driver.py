@@ -83,6 +83,10 @@ class Options(unittest.TestCase):
             ("a range of no byte", [sdf], {"range_mb": 0}),
             ("a threshold that is no number", [sdf], {"threshold": "one"}),
             ("a negative threshold, which find refuses too", [sdf], {"threshold": "-1"}),
+            ("a similarity of 0", [sdf], {"similarity": "0"}),
+            ("a similarity above 1", [sdf], {"similarity": 1.5}),
+            ("a similarity that is no number", [sdf], {"similarity": "most"}),
+            ("a threshold and a similarity", [sdf], {"threshold": 1, "similarity": 0.9}),
             ("no korvane-dupes on the PATH", [sdf], {"exe": "no-such-korvane-dupes"}),
             ("a client and a scheduler", [sdf], {"client": object(), "scheduler": "tcp://x:1"}),
         ]
@@ -268,6 +272,12 @@ class SameAsFind(unittest.TestCase):
     def test_threshold_pairs_and_groups(self):
         for t in ("0", "1", "2.5"):
             self.assertSame(["--threshold", t])
+
+    def test_similarity_pairs_and_groups(self):
+        # 1: the exact duplicates; the others with near pairs whose leaders
+        # are chosen by similarity, across chunks and neighbouring bands.
+        for s in ("1", "0.9", "0.75"):
+            self.assertSame(["--similarity", s])
 
     def test_normalize_on_a_local_cluster_of_its_own(self):
         self.assertSame(["--normalize"], scheduler=False)
