@@ -8,15 +8,15 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
+#include "cli/MeasureOption.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
+#include "core/ProgressSink.h"
 #include "core/SameFile.h"
 #include "core/TextFileWriter.h"
-#include "descriptors/CountVectorRows.h"
-#include "cli/MeasureOption.h"
-#include "core/ProgressSink.h"
 #include "core/ThreadCount.h"
+#include "descriptors/CountVectorRows.h"
 #include "pairs/NearPairs.h"
 #include "pairs/SimilarVectorPairs.h"
 
@@ -76,15 +76,15 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
   PairLines lines(out);
   if (similarity) {
     NullProgress quiet;
-    FindSimilarVectorPairs(first, second ? &*second : nullptr, *similarity, ThreadCount(), quiet,
-                           [&](const CountVectorRow& a, const CountVectorRow& b,
-                               const VectorPairMeasure& m) {
-                             std::string& text = lines.Text();
-                             text += a.id + '\t' + b.id + '\t' + FloatToStr(m.distance) + '\t' +
-                                     FloatToStr(m.similarity) + '\t' + std::to_string(m.shared) +
-                                     '\t' + std::to_string(m.either);
-                             lines.Done();
-                           });
+    FindSimilarVectorPairs(
+        first, second ? &*second : nullptr, *similarity, ThreadCount(), quiet,
+        [&](const CountVectorRow& a, const CountVectorRow& b, const VectorPairMeasure& m) {
+          std::string& text = lines.Text();
+          text += a.id + '\t' + b.id + '\t' + FloatToStr(m.distance) + '\t' +
+                  FloatToStr(m.similarity) + '\t' + std::to_string(m.shared) + '\t' +
+                  std::to_string(m.either);
+          lines.Done();
+        });
   } else {
     FindNearPairs(first, second ? &*second : nullptr, *threshold,
                   [&](const CountVectorRow& a, const CountVectorRow& b, double distance) {

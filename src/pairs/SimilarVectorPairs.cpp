@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
-#include <unordered_map>
 
 #include "descriptors/CountSimilarity.h"
 #include "descriptors/PackedCellRows.h"
+#include "pairs/EqualVectorGroups.h"
 #include "pairs/SimilarRowSearch.h"
 
 namespace korvane {
@@ -31,24 +31,6 @@ std::int64_t SharedCount(const CountVectorRow& a, const CountVectorRow& b) {
   }
   return shared;
 }
-
-struct CellsHash {
-  std::size_t operator()(const std::vector<std::pair<std::uint64_t, std::int32_t>>* cells) const {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ cells->size();
-    for (const auto& [column, count] : *cells) {
-      h ^= column + 0x9E3779B97F4A7C15ull + static_cast<std::uint32_t>(count);
-      h = (h ^ (h >> 29)) * 0xc4ceb9fe1a85ec53ull;
-    }
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-};
-
-struct CellsEqual {
-  bool operator()(const std::vector<std::pair<std::uint64_t, std::int32_t>>* a,
-                  const std::vector<std::pair<std::uint64_t, std::int32_t>>* b) const {
-    return *a == *b;
-  }
-};
 
 }  // namespace
 
@@ -81,27 +63,16 @@ void FindSimilarVectorPairs(
   hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
 
   // Equal rows are one row of the search; its pairs stand for every copy.
-  std::unordered_map<const std::vector<std::pair<std::uint64_t, std::int32_t>>*, std::int32_t,
-                     CellsHash, CellsEqual>
-      distinct;
-  std::vector<std::vector<std::int32_t>> members;
+  const EqualVectorGroups groups(all, [](const CountVectorRow& r) { return r.sum > 0; });
   PackedCellRows rows;
   std::vector<SparseCell> cells;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const CountVectorRow& r = *all[i];
-    if (r.sum <= 0)
-      continue;
-    const auto [at, added] = distinct.emplace(&r.cells, static_cast<std::int32_t>(members.size()));
-    if (added) {
-      members.emplace_back();
-      cells.clear();
-      for (const auto& [hash, count] : r.cells) {
-        const auto column = std::lower_bound(hashes.begin(), hashes.end(), hash) - hashes.begin();
-        cells.push_back({static_cast<std::int32_t>(column + 1), count});
-      }
-      rows.Append(std::span<const SparseCell>(cells));
+  for (std::size_t g = 0; g < groups.Count(); ++g) {
+    cells.clear();
+    for (const auto& [hash, count] : all[static_cast<std::size_t>(groups.First(g))]->cells) {
+      const auto column = std::lower_bound(hashes.begin(), hashes.end(), hash) - hashes.begin();
+      cells.push_back({static_cast<std::int32_t>(column + 1), count});
     }
-    members[static_cast<std::size_t>(at->second)].push_back(static_cast<std::int32_t>(i));
+    rows.Append(std::span<const SparseCell>(cells));
   }
   std::vector<PackedRow> packed;
   packed.reserve(static_cast<std::size_t>(rows.Count()));
@@ -126,15 +97,16 @@ void FindSimilarVectorPairs(
     m.distance = std::sqrt(static_cast<double>(SquaredDistance(a, b)));
     pair(a, b, m);
   };
-  for (const std::vector<std::int32_t>& copies : members) {
+  for (std::size_t g = 0; g < groups.Count(); ++g) {
+    const std::vector<std::int32_t>& copies = groups.Members(g);
     for (std::size_t i = 0; i < copies.size(); ++i) {
       for (std::size_t j = i + 1; j < copies.size(); ++j)
         emit(copies[i], copies[j]);
     }
   }
   for (const auto& [g, h] : SimilarRowSearch::Find(packed, s, workers, progress)) {
-    for (const std::int32_t x : members[static_cast<std::size_t>(g)]) {
-      for (const std::int32_t y : members[static_cast<std::size_t>(h)])
+    for (const std::int32_t x : groups.Members(static_cast<std::size_t>(g))) {
+      for (const std::int32_t y : groups.Members(static_cast<std::size_t>(h)))
         emit(x, y);
     }
   }

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/NumberText.h"
 #include "support/CliHarness.h"
 
 namespace korvane::clitest {
@@ -46,12 +47,15 @@ Pairs PairsOfEqualKeys(const std::string& rows) {
 }
 
 // The pairs of find's table (cpd1 < cpd2), with their distance text.
+// (cpd1, cpd2) -> distance, or "distance similarity" from a table with a
+// similarity column.
 std::map<std::pair<int, int>, std::string> TablePairs(const std::string& table) {
   std::map<std::pair<int, int>, std::string> pairs;
   const std::vector<std::string> lines = Lines(table);
+  const bool similarity = !lines.empty() && Fields(lines[0])[5] == "similarity";
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    pairs[{std::stoi(f[0]), std::stoi(f[1])}] = f[4];
+    pairs[{std::stoi(f[0]), std::stoi(f[1])}] = similarity ? f[4] + ' ' + f[5] : f[4];
   }
   return pairs;
 }
@@ -181,9 +185,10 @@ TEST_F(KeysCommand, OutputsOntoTheInputAreRefusedAndNearReadsStandardInput) {
   EXPECT_EQ(fromStdin.out, fromFile.out);
 }
 
-// near on the vectors of keys gives find's threshold pairs with the very
-// distance texts of find's table, within one set and between two.
-TEST_F(KeysCommand, NearGivesTheThresholdPairsOfFindWithTheirDistances) {
+// near on the vectors of keys gives find's threshold and similarity pairs
+// with the very texts of find's table, within one set and between two, and
+// the similarity is the quotient of the two counts it gives.
+TEST_F(KeysCommand, NearGivesThePairsOfFindWithTheirDistancesAndSimilarities) {
   for (const std::string fixture : {"frag_duplicates.sdf", "relation_pairs.sdf"}) {
     const std::string sdf = Fixture(fixture);
     const CliResult rows = Run({"keys", sdf, "--vectors"});
@@ -199,25 +204,39 @@ TEST_F(KeysCommand, NearGivesTheThresholdPairsOfFindWithTheirDistances) {
     std::ofstream(Path("all.tsv")) << all;
     std::ofstream(Path("odd.tsv")) << odd;
     std::ofstream(Path("even.tsv")) << even;
-    for (const char* t : {"0", "1", "1.5", "2.5", "4"}) {
-      const CliResult found = Run({"find", sdf, "--quiet", "--threshold", t, "--table", "t.tsv"});
+    const std::vector<std::pair<std::string, std::string>> measures{
+        {"--threshold", "0"},    {"--threshold", "1"},    {"--threshold", "1.5"},
+        {"--threshold", "2.5"},  {"--threshold", "4"},    {"--similarity", "1"},
+        {"--similarity", "0.9"}, {"--similarity", "0.7"}, {"--similarity", "0.35"}};
+    for (const auto& [option, t] : measures) {
+      const bool similarity = option == "--similarity";
+      const CliResult found = Run({"find", sdf, "--quiet", option, t, "--table", "t.tsv"});
       ASSERT_EQ(found.status, 0) << found.err;
       const auto expected = TablePairs(ReadBytes(Path("t.tsv")));
       std::map<std::pair<int, int>, std::string> got;
       for (const auto& args : std::vector<std::vector<std::string>>{
                {"near", "all.tsv"}, {"near", "odd.tsv", "even.tsv"}}) {
         std::vector<std::string> near = args;
-        near.insert(near.end(), {"--threshold", t});
+        near.insert(near.end(), {option, t});
         const CliResult pairs = Run(near);
         ASSERT_EQ(pairs.status, 0) << pairs.err;
         for (const std::string& line : Lines(pairs.out)) {
           const std::vector<std::string> f = Fields(line);
           const int a = std::stoi(f[0]), b = std::stoi(f[1]);
-          if (args.size() == 2 || a % 2 != b % 2)
+          if (args.size() == 3 && a % 2 == b % 2)
+            ADD_FAILURE() << "a pair within one of two files: " << line;
+          if (!similarity) {
             got[{std::min(a, b), std::max(a, b)}] = f[2];
+            continue;
+          }
+          ASSERT_EQ(f.size(), 6u) << line;
+          EXPECT_EQ(f[3], FloatToStr(static_cast<double>(std::stoll(f[4])) /
+                                     static_cast<double>(std::stoll(f[5]))))
+              << line;
+          got[{std::min(a, b), std::max(a, b)}] = f[2] + ' ' + f[3];
         }
       }
-      EXPECT_EQ(got, expected) << fixture << " t=" << t;
+      EXPECT_EQ(got, expected) << fixture << ' ' << option << ' ' << t;
     }
   }
 }
