@@ -10,8 +10,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/ChunkedWork.h"
 #include "core/EInputError.h"
 #include "core/Rounding.h"
+#include "core/ThreadCount.h"
 #include "core/TextFileWriter.h"
 #include "sdf/ColumnNames.h"
 #include "sdf/DelimitedRows.h"
@@ -20,8 +22,10 @@ namespace korvane {
 
 namespace {
 
-// Block text held for repeated SMILES; past this the cache starts afresh.
-constexpr std::size_t kCacheBytes = std::size_t{64} << 20;
+// Block text held for repeated SMILES; past this no more is added.
+constexpr std::size_t kCacheBytes = std::size_t{128} << 20;
+// Rows read before their new SMILES are made into blocks, in parallel.
+constexpr std::size_t kBatchRows = 4096;
 
 std::string Trimmed(const std::string& s) {
   std::size_t a = 0;
@@ -110,99 +114,139 @@ TableRows SmilesTable::WriteSdf(const std::string& readPath, const std::string& 
   rows.Format = format;
   DelimitedRows in(readPath, format);
   TextFileWriter out(sdPath);
-  DelimitedRows::Row row;
   int smilesColumn = 0;
   int titleColumn = 1;
   std::vector<std::string> header;
   const bool table = format.kind == InputFormat::Kind::Table;
   bool first = true;
+  bool ended = false;
+  const int threads = ThreadCount();
   std::unordered_map<std::string, std::string> cache;
   std::size_t cacheBytes = 0;
+  std::vector<DelimitedRows::Row> batch(kBatchRows);
   std::string record;
   std::int64_t sdLines = 0;
-  while (in.Next(row)) {
-    if (first) {
-      first = false;
-      if (table) {
-        header = row.Cells;
-        for (std::string& name : header)
-          name = OneLine(name);
-        smilesColumn = ColumnNames::FindSmiles(header, options.SmilesColumn);
-        if (smilesColumn < 0) {
-          throw EInputError(shownPath, row.Line,
-                            options.SmilesColumn.empty()
-                                ? "the header row names no SMILES column (columns: " +
-                                      ColumnList(header) +
-                                      "); name it with --smiles-column"
-                                : "the header row has no column \"" + options.SmilesColumn +
-                                      "\" (columns: " + ColumnList(header) + ")");
-        }
-        titleColumn = ColumnNames::FindTitle(header, options.TitleColumn, smilesColumn);
-        if (titleColumn < 0 && !options.TitleColumn.empty()) {
-          throw EInputError(shownPath, row.Line,
-                            "the header row has no column \"" + options.TitleColumn +
-                                "\" (columns: " + ColumnList(header) + ")");
-        }
-        continue;
+  while (!ended) {
+    // A batch of rows; their new SMILES are made into blocks on every core,
+    // then the records are written in file order.
+    std::size_t count = 0;
+    while (count < batch.size()) {
+      DelimitedRows::Row& row = batch[count];
+      if (!in.Next(row)) {
+        ended = true;
+        break;
       }
-      // A SMILES file may start with a header line ("SMILES Name").
-      if (!InputFormat::LooksLikeSmiles(row.Cells[0]) &&
-          ColumnNames::Plain(row.Cells[0]).find("smiles") != std::string::npos)
-        continue;
+      if (first) {
+        first = false;
+        if (table) {
+          header = row.Cells;
+          for (std::string& name : header)
+            name = OneLine(name);
+          smilesColumn = ColumnNames::FindSmiles(header, options.SmilesColumn);
+          if (smilesColumn < 0) {
+            throw EInputError(shownPath, row.Line,
+                              options.SmilesColumn.empty()
+                                  ? "the header row names no SMILES column (columns: " +
+                                        ColumnList(header) + "); name it with --smiles-column"
+                                  : "the header row has no column \"" + options.SmilesColumn +
+                                        "\" (columns: " + ColumnList(header) + ")");
+          }
+          titleColumn = ColumnNames::FindTitle(header, options.TitleColumn, smilesColumn);
+          if (titleColumn < 0 && !options.TitleColumn.empty()) {
+            throw EInputError(shownPath, row.Line,
+                              "the header row has no column \"" + options.TitleColumn +
+                                  "\" (columns: " + ColumnList(header) + ")");
+          }
+          continue;
+        }
+        // A SMILES file may start with a header line ("SMILES Name").
+        if (!InputFormat::LooksLikeSmiles(row.Cells[0]) &&
+            ColumnNames::Plain(row.Cells[0]).find("smiles") != std::string::npos)
+          continue;
+      }
+      ++count;
     }
-    const std::int32_t number = rows.Count() + 1;
-    const auto cell = [&](int column) -> std::string {
+    const auto cell = [&](const DelimitedRows::Row& row, int column) -> std::string {
       return column >= 0 && static_cast<std::size_t>(column) < row.Cells.size()
                  ? row.Cells[static_cast<std::size_t>(column)]
                  : std::string();
     };
-    const std::string smiles = Trimmed(cell(smilesColumn));
-    const std::string title = OneLine(cell(titleColumn));
-    std::string reason;
-    const std::string* block = nullptr;
-    std::string made;
-    if (auto known = cache.find(smiles); known != cache.end()) {
-      block = &known->second;
-    } else {
-      made = BlockOf(smiles, reason);
-      if (reason.empty()) {
-        if (cacheBytes + made.size() > kCacheBytes) {
-          cache.clear();
-          cacheBytes = 0;
-        }
-        cacheBytes += smiles.size() + made.size();
-        block = &cache.emplace(smiles, std::move(made)).first->second;
+    std::vector<std::string> smiles(count);
+    std::unordered_map<std::string, std::size_t> newIndex;
+    std::vector<const std::string*> todo;
+    for (std::size_t i = 0; i < count; ++i) {
+      smiles[i] = Trimmed(cell(batch[i], smilesColumn));
+      if (!cache.count(smiles[i]) && newIndex.emplace(smiles[i], todo.size()).second)
+        todo.push_back(&smiles[i]);
+    }
+    std::vector<std::string> made(todo.size());
+    std::vector<std::string> reasons(todo.size());
+    RunChunked(
+        static_cast<std::int64_t>(todo.size()), 16, threads, [](int) { return 0; },
+        [&](int, std::int64_t begin, std::int64_t end) {
+          for (std::int64_t t = begin; t < end; ++t) {
+            const auto k = static_cast<std::size_t>(t);
+            made[k] = BlockOf(*todo[k], reasons[k]);
+          }
+        },
+        [&](std::int64_t, std::int64_t) {
+          if (progress)
+            progress->CheckCancel();
+        });
+
+    for (std::size_t i = 0; i < count; ++i) {
+      const DelimitedRows::Row& row = batch[i];
+      const std::int32_t number = rows.Count() + 1;
+      const std::string title = OneLine(cell(row, titleColumn));
+      const std::string* block = nullptr;
+      std::string reason;
+      if (auto known = cache.find(smiles[i]); known != cache.end()) {
+        block = &known->second;
+      } else {
+        const std::size_t k = newIndex.at(smiles[i]);
+        reason = reasons[k];
+        if (reason.empty())
+          block = &made[k];
       }
-    }
-    if (!reason.empty() && !options.SkipBad) {
-      EInputError error(shownPath, row.Line, "compound " + std::to_string(number) + ": " + reason,
-                        reason);
-      error.SetRecord(number, title);
-      throw error;
-    }
-    record = title;
-    if (block) {
-      record += *block;
-    } else {
-      // No "M  END": every reader takes it for the bad record it is.
-      record += "\n";
-      rows.Bad.push_back({number, row.Line, title, reason});
-    }
-    if (table) {
-      for (std::size_t c = 0; c < header.size(); ++c) {
-        if (static_cast<int>(c) == smilesColumn)
-          continue;
-        record += ">  <" + header[c] + ">\n";
-        const std::string value = OneLine(cell(static_cast<int>(c)));
-        if (!value.empty())
-          record += value + "\n";
+      if (!reason.empty() && !options.SkipBad) {
+        EInputError error(shownPath, row.Line,
+                          "compound " + std::to_string(number) + ": " + reason, reason);
+        error.SetRecord(number, title);
+        throw error;
+      }
+      record = title;
+      if (block) {
+        record += *block;
+      } else {
+        // No "M  END": every reader takes it for the bad record it is.
         record += "\n";
+        rows.Bad.push_back({number, row.Line, title, reason});
       }
+      if (table) {
+        for (std::size_t c = 0; c < header.size(); ++c) {
+          if (static_cast<int>(c) == smilesColumn)
+            continue;
+          record += ">  <" + header[c] + ">\n";
+          const std::string value = OneLine(cell(row, static_cast<int>(c)));
+          if (!value.empty())
+            record += value + "\n";
+          record += "\n";
+        }
+      }
+      record += "$$$$\n";
+      rows.Add(row.Offset, row.End, row.Line, sdLines + 1);
+      sdLines += CountLines(record);
+      out.Write(record);
     }
-    record += "$$$$\n";
-    rows.Add(row.Offset, row.End, row.Line, sdLines + 1);
-    sdLines += CountLines(record);
-    out.Write(record);
+    // The blocks made are kept for later copies while the cache has room;
+    // once full, the ones it holds stay (no churn on a file of many
+    // structures).
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+      if (!reasons[k].empty() || cacheBytes + made[k].size() > kCacheBytes)
+        continue;
+      cacheBytes += todo[k]->size() + made[k].size();
+      cache.emplace(*todo[k], std::move(made[k]));
+    }
     if (progress)
       progress->Step(ProgressPercent(static_cast<std::int64_t>(in.Offset() >> 10),
                                      static_cast<std::int64_t>(in.Size() >> 10) + 1));

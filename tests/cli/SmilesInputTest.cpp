@@ -113,10 +113,10 @@ TEST_F(SmilesInputTest, KeysNameRowsByTheirByteOffsets) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].substr(0, 6), "4\ta\t");
-  EXPECT_EQ(rows[1].substr(0, 7), "10\tb\t");
+  EXPECT_EQ(rows[0].substr(0, 4), "4\ta\t");
+  EXPECT_EQ(rows[1].substr(0, 5), "10\tb\t");
   // The same key for the same compound; a range takes the rows starting in it.
-  EXPECT_EQ(rows[0].substr(6), rows[1].substr(7));
+  EXPECT_EQ(rows[0].substr(4), rows[1].substr(5));
   EXPECT_EQ(Lines(Run({"keys", "k.smi", "--range", "5:100"}).out).size(), 1u);
 }
 
