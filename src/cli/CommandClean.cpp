@@ -293,7 +293,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
         std::fprintf(stderr,
                      "korvane-dupes clean: warning: %s, compound %d (line %lld): RDKit cannot "
                      "read the structure (%s); it is kept\n",
-                     files.Shown(sdfPath).c_str(), u.compound, static_cast<long long>(u.line),
+                     files.Shown(sdfPath).c_str(), u.compound,
+                     static_cast<long long>(files.ShownLine(sdfPath, u.line)),
                      FlatText(u.problem).c_str());
       }
     }

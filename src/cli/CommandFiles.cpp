@@ -71,6 +71,11 @@ const TableRows* CommandFiles::Rows(const std::string& readPath) const {
   return nullptr;
 }
 
+std::int64_t CommandFiles::ShownLine(const std::string& readPath, std::int64_t line) const {
+  const TableRows* rows = Rows(readPath);
+  return rows ? rows->SourceLineOf(line) : line;
+}
+
 void CommandFiles::ExplainSkipped(const std::string& readPath,
                                   std::vector<FragmentDescriptorRun::SkippedRecord>& skipped) const {
   const TableRows* rows = Rows(readPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,9 @@ class CommandFiles {
   // The rows behind an input path Input returned, when it came from a
   // SMILES file or a table; null for an SD file.
   const TableRows* Rows(const std::string& readPath) const;
+  // Line `line` of the file read from `readPath` as the user sees it: for a
+  // SMILES file or table, the line of the row it was made of.
+  std::int64_t ShownLine(const std::string& readPath, std::int64_t line) const;
   // Skipped records of a SMILES file or table named by its row: the line
   // of the row and, for a SMILES RDKit could not read, RDKit's reason.
   void ExplainSkipped(const std::string& readPath,

@@ -468,8 +468,12 @@ int Find(const FindOptions& o, CommandFiles& files) {
     }
   }
   progress.Clear();
-  if (relations)
-    WarnUnreadable(files.Shown(sdfPath), relations->UnreadableRecords());
+  if (relations) {
+    std::vector<PairRelations::Unreadable> unreadable = relations->UnreadableRecords();
+    for (PairRelations::Unreadable& u : unreadable)
+      u.line = files.ShownLine(sdfPath, u.line);
+    WarnUnreadable(files.Shown(sdfPath), unreadable);
+  }
   if (!analysis.normalizationSummary.empty() &&
       ShowsNormalization(o.analysis, analysis.keptAsWritten))
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());

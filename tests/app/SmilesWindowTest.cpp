@@ -38,10 +38,11 @@ TEST(SmilesWindow, OpensASmilesFileFindsItsDuplicatesAndDrawsThem) {
   EXPECT_EQ(w.Log(), std::vector<std::string>{"13 structures found in SDFile."});
   w.Analyze();
   ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
-  // Toluene (11) and the same written the other way round (12).
-  w.GoTo("11");
-  EXPECT_EQ(w.Compound(), "11");
-  EXPECT_EQ(w.Duplicate(), "12");
+  // Phenol (6) and its 13C isotopologue (7): no stereo, so their blocks
+  // have no coordinates until the window lays them out.
+  w.GoTo("6");
+  EXPECT_EQ(w.Compound(), "6");
+  EXPECT_EQ(w.Duplicate(), "7");
   auto* left = w.Get<TMol2DView>("Mol2DView1");
   auto* right = w.Get<TMol2DView>("Mol2DView2");
   ASSERT_TRUE(left->HasMolecule());

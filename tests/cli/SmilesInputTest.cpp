@@ -59,6 +59,17 @@ TEST_F(SmilesInputTest, AnUnreadableRowIsRefusedAtItsLineOrSkipped) {
   EXPECT_EQ(skipped.out.find("CPD=3 "), std::string::npos) << skipped.out;
 }
 
+TEST_F(SmilesInputTest, WarningsAboutRecordsNameTheRowsLines) {
+  // Two rows without a SMILES: records without atoms, which RDKit has no
+  // structure for.
+  WriteBytes("empty.csv", "id,smiles\nA,\nB,CCO\nC,\n");
+  const CliResult r = Run({"find", "empty.csv", "--relation", "--quiet"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\t3\tunknown\n");
+  EXPECT_NE(r.err.find("empty.csv, compound 1 (line 2)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("empty.csv, compound 3 (line 4)"), std::string::npos) << r.err;
+}
+
 TEST_F(SmilesInputTest, CleanWritesTheTableBackWithoutTheRemovedRows) {
   const std::string csv = Fixture("smiles_quirks.csv");
   const std::string before = ReadBytes(Path(csv));
