@@ -1,12 +1,12 @@
 #include "sdf/CleanedTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "core/EInputError.h"
-#include "core/FilePaths.h"
 #include "core/Rounding.h"
 #include "core/SameFile.h"
 #include "core/TextFileWriter.h"

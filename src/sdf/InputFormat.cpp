@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/FilePaths.h"
 #include "core/WorkFolder.h"
 #include "sdf/ColumnNames.h"
 
