@@ -43,7 +43,9 @@
 #include "depiction/TMol2DView.h"
 #include "fragments/NormalizationStep.h"
 #include "pairs/TableEuclidean.h"
+#include "rdkit/SmilesTable.h"
 #include "sdf/CleanedSdf.h"
+#include "sdf/InputFormat.h"
 #include "sdf/SdfFile.h"
 
 namespace korvane {
@@ -72,6 +74,15 @@ constexpr const char* kLayoutFor3dKey = "drawing/2dLayoutFor3dRecords";
 
 QSettings Settings() {
   return QSettings(QStringLiteral("KORVANE"), QStringLiteral("Duplicates"));
+}
+
+// The name ending of the SD text made of a SMILES file's or a table's rows.
+constexpr const char* kRowsCopySuffix = "-rows.sdf";
+
+bool IsRowsCopy(const std::string& readPath) {
+  const std::string suffix = kRowsCopySuffix;
+  return readPath.size() > suffix.size() &&
+         readPath.compare(readPath.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -645,7 +656,9 @@ SdfFile& TForm16::SdfText() {
 
 void TForm16::BitBtn2Click() {
   const std::optional<std::string> chosen = dialogs_->OpenFileName(
-      "Select *.SDF of Structures Data File", "SDF File (*.SDF)|*.SDF", ".SDF", false);
+      "Select *.SDF of Structures Data File",
+      "SDF File (*.SDF)|*.SDF|SMILES or table|*.smi;*.smiles;*.csv;*.tsv;*.gz",
+      ".SDF", false);
   if (!chosen || chosen->empty())
     return;
   FollowChosenFile(*chosen);
@@ -670,7 +683,9 @@ void TForm16::TakeSdFile(const std::string& path) {
   SdfText_ = std::move(scan.file);
   // Docking output and 3D exports are an unreadable mass of hydrogens as
   // written: such a file opens in the 2D layout unless the user said no.
-  FileIs3d_ = scan.count >= 1 && DrawingLayout::IsThreeD(SdfText_->ReadMolBlock(1));
+  // SMILES have no drawing of their own: they are laid out like 3D files.
+  FileIs3d_ = scan.count >= 1 && (IsRowsCopy(scan.readPath) ||
+                                  DrawingLayout::IsThreeD(SdfText_->ReadMolBlock(1)));
   if (FileIs3d_ && CheckBox2->isChecked() != LayoutFor3d_) {
     const QSignalBlocker quiet(CheckBox2);
     CheckBox2->setChecked(LayoutFor3d_);
@@ -705,6 +720,19 @@ TForm16::SdFileScan TForm16::ScanSdFile(const std::string& path) {
       // A compressed file is read from its decompressed copy.
       scan.readPath = InputCopies_.Spool(path, "input.sdf");
       progress.CheckCancel();
+      // A SMILES file or a table is read as the SD text made of its rows.
+      const InputFormat format = InputFormat::Of(scan.readPath, path);
+      if (!format.IsSdf()) {
+        // A fresh name: the copy of the file open now stays until this one is read.
+        std::string rows;
+        for (int n = 1; rows.empty() || std::filesystem::exists(rows); ++n)
+          rows = InputCopies_.Path() + "/input-" + std::to_string(n) + kRowsCopySuffix;
+        rows = InputCopies_.File(rows.substr(InputCopies_.Path().size() + 1));
+        SmilesTable::WriteSdf(scan.readPath, path, format, {}, rows, &progress);
+        if (scan.readPath != path)
+          std::filesystem::remove(scan.readPath);
+        scan.readPath = rows;
+      }
       scan.file = std::make_unique<SdfFile>(scan.readPath);
       scan.count = scan.file->RecordCount();
       progress.CheckCancel();

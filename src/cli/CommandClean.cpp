@@ -22,6 +22,8 @@
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 #include "sdf/CleanedSdf.h"
+#include "sdf/CleanedTable.h"
+#include "sdf/InputFormat.h"
 #include "analysis/DeletedList.h"
 #include "analysis/AnalysisDistance.h"
 #include "analysis/KeepFirst.h"
@@ -48,6 +50,9 @@ constexpr const char* kCleanUsage =
     "  of each structure the first stays; stereoisomers, isotopologues, other\n"
     "  structures with equal descriptors and records RDKit cannot read (or\n"
     "  without atoms) all stay, at every matching level.\n"
+    "  A SMILES file or table (see find --help: --smiles-column, --title-column)\n"
+    "  is written back in its own format (<name>_cleaned.csv ...), the removed\n"
+    "  rows left out and every other byte as it was; --out x.sdf writes SD.\n"
     "  --as-written, --normalize (the default), --parent  the matching level of\n"
     "                    the fragments, as find's (see find --help)\n"
     "  --merge-stereo    also remove stereoisomers of a smaller duplicate\n"
@@ -202,7 +207,14 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
   const std::string sdfPath = files.Input(o.sdf, "input.sdf");
   const std::string descriptorPath =
       o.analysis.GeneratesFragments() ? "" : files.Input(o.analysis.descriptors, "descriptors");
-  const std::string out = o.out.empty() ? CleanedSdfPath(WithoutGzipExt(o.sdf)) : o.out;
+  // A SMILES file or table is cleaned into its own format, unless --out
+  // names an SD file.
+  const TableRows* rows = files.Rows(sdfPath);
+  if (rows && InputFormat::NamesSdFile(o.out))
+    rows = nullptr;
+  const std::string out = !o.out.empty() ? o.out
+                          : rows         ? CleanedTablePath(o.sdf, rows->Format)
+                                         : CleanedSdfPath(WithoutGzipExt(o.sdf));
   files.Output(out);
 
   const SdfShape shape = ScanSdf(sdfPath);
@@ -230,6 +242,7 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
       progress.SetPhase("comparing", 0, 90);
     AnalysisResult analysis = RunAnalysis(request, progress, messages);
     progress.Clear();
+    files.ExplainSkipped(sdfPath, analysis.skipped);
     ReportSkipped(files, sdfPath, analysis.skipped, records);
     if (!analysis.normalizationSummary.empty() &&
         ShowsNormalization(o.analysis, analysis.keptAsWritten)) {
@@ -280,14 +293,19 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
         std::fprintf(stderr,
                      "korvane-dupes clean: warning: %s, compound %d (line %lld): RDKit cannot "
                      "read the structure (%s); it is kept\n",
-                     files.Shown(sdfPath).c_str(), u.compound, static_cast<long long>(u.line),
+                     files.Shown(sdfPath).c_str(), u.compound,
+                     static_cast<long long>(files.ShownLine(sdfPath, u.line)),
                      FlatText(u.problem).c_str());
       }
     }
   }
   progress.SetPhase("writing the cleaned file", o.keepFirst ? 90 : 0, 100);
-  WriteCleanedSdf(sdfPath, out, present, count, progress, o.analysis.skipBad,
-                  [&files] { files.CheckInputs(); });
+  if (rows) {
+    WriteCleanedTable(*rows, out, present, progress, [&files] { files.CheckInputs(); });
+  } else {
+    WriteCleanedSdf(sdfPath, out, present, count, progress, o.analysis.skipBad,
+                    [&files] { files.CheckInputs(); });
+  }
   progress.Clear();
   // The cleaned file may be standard output itself.
   std::FILE* report = out == "-" ? stderr : stdout;
@@ -321,7 +339,9 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
 int RunClean(const std::vector<std::string>& args) {
   return RunReportingErrors("clean", kCleanUsage, [&](CommandFiles& files) {
     bool help = false;
-    const CleanOptions o = ParseClean(args, help);
+    std::vector<std::string> rest = args;
+    files.TakeTableOptions(rest);
+    const CleanOptions o = ParseClean(rest, help);
     if (help) {
       std::fputs(kCleanUsage, stdout);
       return 0;

@@ -108,7 +108,8 @@ int Depict(const std::vector<std::string>& args, CommandFiles& files) {
     SdfFile sdf(sdfPath);
     std::vector<std::string> lines = sdf.ReadMolBlock(*n);
     std::vector<std::uint8_t> hydrogens;
-    if (layout2d) {
+    // A SMILES has no drawing of its own: it is always laid out.
+    if (layout2d || files.Rows(sdfPath)) {
       RdkitLayout layout;
       std::vector<std::string> laidOut;
       std::string problem;

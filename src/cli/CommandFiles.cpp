@@ -1,9 +1,12 @@
 #include "cli/CommandFiles.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/EInputError.h"
 #include "core/SameFile.h"
+#include "cli/CliArgs.h"
+#include "sdf/InputFormat.h"
 
 namespace korvane::cli {
 
@@ -14,9 +17,79 @@ std::string CommandFiles::Input(const std::string& given, const std::string& nam
     pins_.push_back(std::make_unique<PinnedFile>(given));
     path = pins_.back()->ReadPath();
   }
+  const std::string shown = given == "-" ? "<stdin>" : given;
   if (path != given)
-    copies_.emplace_back(path, given == "-" ? "<stdin>" : given);
-  return path;
+    copies_.emplace_back(path, shown);
+  // A descriptor file is a table of numbers, never a list of compounds.
+  if (name == "descriptors")
+    return path;
+  const InputFormat format = InputFormat::Of(path, given);
+  if (format.IsSdf())
+    return path;
+  const std::string sd = work_.File(name + "-" + std::to_string(tables_.size() + 1) + ".sdf");
+  tables_.emplace_back(sd, SmilesTable::WriteSdf(path, shown, format, tableOptions_, sd));
+  copies_.emplace_back(sd, shown);
+  return sd;
+}
+
+void CommandFiles::TakeTableOptions(std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (a == "--skip-bad")
+      tableOptions_.SkipBad = true;
+    const bool smiles = a.rfind("--smiles-column", 0) == 0;
+    const bool title = a.rfind("--title-column", 0) == 0;
+    const std::string option = smiles ? "--smiles-column" : "--title-column";
+    if ((!smiles && !title) || (a != option && a[option.size()] != '=')) {
+      rest.push_back(a);
+      continue;
+    }
+    std::string& value = smiles ? tableOptions_.SmilesColumn : tableOptions_.TitleColumn;
+    if (a != option) {
+      value = a.substr(option.size() + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      throw CliUsageError(a + " needs a value");
+    }
+    if (value.empty())
+      throw CliUsageError(option + " needs a column name");
+  }
+  args = std::move(rest);
+}
+
+const TableRows* CommandFiles::Rows(const std::string& readPath) const {
+  for (const auto& [sd, rows] : tables_) {
+    if (sd == readPath)
+      return &rows;
+  }
+  return nullptr;
+}
+
+std::int64_t CommandFiles::ShownLine(const std::string& readPath, std::int64_t line) const {
+  const TableRows* rows = Rows(readPath);
+  return rows ? rows->SourceLineOf(line) : line;
+}
+
+void CommandFiles::ExplainSkipped(const std::string& readPath,
+                                  std::vector<FragmentDescriptorRun::SkippedRecord>& skipped) const {
+  const TableRows* rows = Rows(readPath);
+  if (!rows)
+    return;
+  for (FragmentDescriptorRun::SkippedRecord& s : skipped) {
+    s.Line = rows->SourceLineOf(s.Line);
+    for (const TableRows::BadRow& bad : rows->Bad) {
+      if (bad.Compound == s.Compound) {
+        s.Line = bad.Line;
+        s.Reason = bad.Reason;
+      }
+    }
+  }
 }
 
 void CommandFiles::Output(const std::string& path) {
@@ -52,6 +125,20 @@ std::string CommandFiles::Shown(std::string text) const {
   std::vector<std::pair<std::string, std::string>> copies = copies_;
   std::sort(copies.begin(), copies.end(),
             [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  // "<SD text>:<line>" names the row that line was made of.
+  for (const auto& [sd, rows] : tables_) {
+    for (std::size_t at = text.find(sd + ":"); at != std::string::npos;
+         at = text.find(sd + ":", at + 1)) {
+      std::size_t digits = at + sd.size() + 1;
+      std::size_t end = digits;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+        ++end;
+      if (end == digits)
+        continue;
+      const std::int64_t line = rows.SourceLineOf(std::stoll(text.substr(digits, end - digits)));
+      text.replace(digits, end - digits, std::to_string(line));
+    }
+  }
   for (const auto& [copy, shown] : copies) {
     for (std::size_t at = text.find(copy); at != std::string::npos;
          at = text.find(copy, at + shown.size())) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,6 +8,9 @@
 
 #include "core/PinnedFile.h"
 #include "core/WorkFolder.h"
+#include "fragments/FragmentDescriptorRun.h"
+#include "rdkit/SmilesTable.h"
+#include "sdf/TableRows.h"
 
 namespace korvane::cli {
 
@@ -15,7 +19,10 @@ namespace korvane::cli {
 // more than once; a file is held open, so every pass reads the same file and
 // a change under the run is noticed), its outputs (refused when one of them
 // is an input or another output), and its working files (in the work
-// folder unless the user named them).
+// folder unless the user named them). A SMILES file or a table with a
+// SMILES column is read as the SD text made of its rows (SmilesTable), so
+// every command reads it as it reads an SD file; messages about that text
+// name the user's file and its line.
 //
 //   CommandFiles files;
 //   const std::string sdf = files.Input(args[0], "input.sdf");
@@ -24,8 +31,24 @@ namespace korvane::cli {
 //   ... catch: fputs(files.Shown(e.Located()))
 class CommandFiles {
  public:
-  // The path to read `given` from ("-": standard input).
+  // The path to read `given` from ("-": standard input); a SMILES file or
+  // table comes back as the SD text of its rows, except for the input named
+  // "descriptors" (a descriptor file, read as it is).
   std::string Input(const std::string& given, const std::string& name);
+  // Takes "--smiles-column NAME" and "--title-column NAME" out of `args`
+  // for the inputs given after, and notes whether "--skip-bad" is among
+  // them (a SMILES that RDKit cannot read is then a record to skip).
+  void TakeTableOptions(std::vector<std::string>& args);
+  // The rows behind an input path Input returned, when it came from a
+  // SMILES file or a table; null for an SD file.
+  const TableRows* Rows(const std::string& readPath) const;
+  // Line `line` of the file read from `readPath` as the user sees it: for a
+  // SMILES file or table, the line of the row it was made of.
+  std::int64_t ShownLine(const std::string& readPath, std::int64_t line) const;
+  // Skipped records of a SMILES file or table named by its row: the line
+  // of the row and, for a SMILES RDKit could not read, RDKit's reason.
+  void ExplainSkipped(const std::string& readPath,
+                      std::vector<FragmentDescriptorRun::SkippedRecord>& skipped) const;
   // Refuses (EInputError, before anything is written) an output that is one
   // of the inputs given so far, or one of the outputs given so far (two
   // outputs of one run on one file: the last would silently win). Empty
@@ -50,6 +73,9 @@ class CommandFiles {
   std::vector<std::pair<std::string, std::string>> copies_;  // copy, shown name
   std::vector<std::string> outputs_;
   std::vector<std::unique_ptr<PinnedFile>> pins_;
+  SmilesTable::Options tableOptions_;
+  // The SD text made of a SMILES file or table, and its rows.
+  std::vector<std::pair<std::string, TableRows>> tables_;
 };
 
 }  // namespace korvane::cli

@@ -74,6 +74,14 @@ constexpr const char* kFindUsage =
     "                  standardizer)\n"
     "  --as-written    the fragment rules on each record exactly as written (atom\n"
     "                  order, drawn hydrogens and Kekule form count)\n"
+    "                  (of a SMILES file or table: the MOL block RDKit writes of\n"
+    "                  each row's SMILES)\n"
+    "  <sdf> may be a SMILES file (.smi) or a table (.csv, .tsv) with a header\n"
+    "  row, each row a record, its other columns its data items:\n"
+    "  --smiles-column the column holding the SMILES (default: the first named\n"
+    "                  smiles, canonical_smiles, ...)\n"
+    "  --title-column  the column of the titles (default: the first named like\n"
+    "                  an id or a name)\n"
     "  Each pair's relation is computed with RDKit from the two MOL blocks as\n"
     "  written (stereo from 3D coordinates, wedges or parities; isotopes and\n"
     "  charges kept), decided in this order: unknown (RDKit cannot read a record,\n"
@@ -409,6 +417,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
   if (countWhileReading)
     records = analysis.compounds;
   progress.Clear();
+  files.ExplainSkipped(sdfPath, analysis.skipped);
   ReportSkipped(files, sdfPath, analysis.skipped, records);
 
   AutoSearch search(*analysis.store, sdf.get(), o.property, messages);
@@ -459,8 +468,12 @@ int Find(const FindOptions& o, CommandFiles& files) {
     }
   }
   progress.Clear();
-  if (relations)
-    WarnUnreadable(files.Shown(sdfPath), relations->UnreadableRecords());
+  if (relations) {
+    std::vector<PairRelations::Unreadable> unreadable = relations->UnreadableRecords();
+    for (PairRelations::Unreadable& u : unreadable)
+      u.line = files.ShownLine(sdfPath, u.line);
+    WarnUnreadable(files.Shown(sdfPath), unreadable);
+  }
   if (!analysis.normalizationSummary.empty() &&
       ShowsNormalization(o.analysis, analysis.keptAsWritten))
     std::fprintf(stderr, "%s\n", analysis.normalizationSummary.c_str());
@@ -622,6 +635,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
 int FindOrReport(const std::vector<std::string>& args, const FindOptions* page, const char* usage,
                  CommandFiles& files) {
   std::vector<std::string> rest = args;
+  files.TakeTableOptions(rest);
   FindOptions o;
   o.analysis.TakeFlags(rest);
   const bool quiet = TakeFlag(rest, "--quiet");

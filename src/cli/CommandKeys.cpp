@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliArgs.h"
+#include "cli/CommandFiles.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
 #include "cli/LevelOption.h"
@@ -19,6 +20,7 @@
 #include "fragments/FragmentCountKey.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
+#include "sdf/InputFormat.h"
 #include "sdf/SdfRecordReader.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
@@ -130,7 +132,7 @@ void AppendRow(std::string& out, const SdfRecord& record, const FragmentCountKey
   out += '\n';
 }
 
-int Keys(const KeysOptions& o) {
+int Keys(const KeysOptions& o, CommandFiles& files) {
   StderrMessageSink messages;
   std::optional<RdkitNormalizer> normalizer;
   std::optional<NormalizationStep> normalization;
@@ -145,10 +147,20 @@ int Keys(const KeysOptions& o) {
   }
   RefuseOverwritingInput(o.out, {o.sdf});
   RefuseOverwritingInput(o.texts, {o.sdf});
+  // A SMILES file or table is read whole as the SD text of its rows; a range
+  // takes the rows that start in it, and the offsets are the rows'.
+  std::string sdPath = o.sdf;
+  const TableRows* rows = nullptr;
+  if (!InputFormat::Of(o.sdf, o.sdf).IsSdf()) {
+    sdPath = files.Input(o.sdf, "input");
+    rows = files.Rows(sdPath);
+  }
   if (o.level != MatchingLevel::AsWritten) {
     normalization.emplace(normalizer.emplace(o.level), o.sdf, MatchingLevelCaption(o.level));
   }
-  SdfRecordReader reader(o.sdf, o.begin, o.end);
+  SdfRecordReader reader = rows ? SdfRecordReader(sdPath, o.skipBad ? SdfRecordReader::Mode::Skip
+                                                                : SdfRecordReader::Mode::Strict)
+                                  : SdfRecordReader(o.sdf, o.begin, o.end);
   reader.SetKeep(SdfRecordReader::Keep::MolBlock);
   TextFileWriter out(o.out);
   TFragment fragment(messages);
@@ -159,7 +171,13 @@ int Keys(const KeysOptions& o) {
   std::string text;
   std::set<std::string, std::less<>> texts;
   std::int64_t index = 0;
+  std::int32_t number = 0;
   while (reader.Next(record)) {
+    if (rows) {
+      record.Offset = rows->Offset(++number);
+      if (record.Offset < o.begin || record.Offset >= o.end)
+        continue;
+    }
     ++index;
     std::span<const std::string> mol = record.Mol();
     // The warning names the record by its place in the range: its number in
@@ -174,6 +192,11 @@ int Keys(const KeysOptions& o) {
     try {
       ListRunFragments(fragment, mol, sequences, centred, unused);
     } catch (const TFragmentException& e) {
+      std::string reason = e.Reason().empty() ? e.what() : e.Reason();
+      for (const TableRows::BadRow& bad : rows ? rows->Bad : std::vector<TableRows::BadRow>()) {
+        if (bad.Compound == number)
+          reason = bad.Reason;
+      }
       const std::string where = o.sdf + ": the record at byte " + std::to_string(record.Offset);
       if (!o.skipBad) {
         throw EInputError(o.sdf, 0,
@@ -181,7 +204,7 @@ int Keys(const KeysOptions& o) {
                           e.Reason());
       }
       std::fprintf(stderr, "korvane-dupes keys: %s cannot be read (%s); it is skipped\n",
-                   where.c_str(), FlatText(e.Reason().empty() ? e.what() : e.Reason()).c_str());
+                   where.c_str(), FlatText(reason).c_str());
       read = false;
     }
     if (read) {
@@ -216,13 +239,15 @@ int Keys(const KeysOptions& o) {
 }  // namespace
 
 int RunKeys(const std::vector<std::string>& args) {
-  return RunReportingErrors("keys", kKeysUsage, [&](CommandFiles&) {
-    const KeysOptions o = ParseKeys(args);
+  return RunReportingErrors("keys", kKeysUsage, [&](CommandFiles& files) {
+    std::vector<std::string> rest = args;
+    files.TakeTableOptions(rest);
+    const KeysOptions o = ParseKeys(rest);
     if (o.sdf.empty()) {
       std::fputs(kKeysUsage, stdout);
       return 0;
     }
-    return Keys(o);
+    return Keys(o, files);
   });
 }
 

@@ -22,7 +22,8 @@ TEST(OpenSdFile, CountsRecordsOffersNamesAndMovesTheWorkingDirectory) {
 
   ASSERT_EQ(w.dialogs.dialogs.size(), 1u);
   EXPECT_EQ(w.dialogs.dialogs[0].title, "Select *.SDF of Structures Data File");
-  EXPECT_EQ(w.dialogs.dialogs[0].filter, "SDF File (*.SDF)|*.SDF");
+  EXPECT_EQ(w.dialogs.dialogs[0].filter,
+            "SDF File (*.SDF)|*.SDF|SMILES or table|*.smi;*.smiles;*.csv;*.tsv;*.gz");
   EXPECT_EQ(w.dialogs.dialogs[0].defaultExtension, ".SDF");
   EXPECT_EQ(w.SdPath(), sdf);
   EXPECT_EQ(w.Log(), std::vector<std::string>{"3 structures found in SDFile."});
