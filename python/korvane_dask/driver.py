@@ -76,6 +76,8 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
   Prints the same pair lines, and writes the same tables, as korvane-dupes
   find on the concatenation of the inputs (compound numbers run over the
   inputs in the order given; a folder gives its SD files sorted by name).
+  An input may also be a SMILES file or a CSV/TSV table, uncompressed, each
+  row a record as find reads it; a range takes the rows that start in it.
   --scheduler  a running Dask scheduler (tcp://host:8786); without it a local
                cluster starts with one worker process per core
   --threshold  pairs at distance <= t instead of exact duplicates

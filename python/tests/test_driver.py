@@ -279,6 +279,40 @@ class SameAsFind(unittest.TestCase):
         for s in ("1", "0.9", "0.75"):
             self.assertSame(["--similarity", s])
 
+    def test_smiles_and_table_inputs_give_find_s_bytes_for_their_rows(self):
+        # A SMILES file and a CSV table, each cut in two with ranges inside
+        # rows: the rows are records as find reads them, in input order.
+        with open(os.path.join(DATA, "smiles_set.csv"), encoding="utf-8") as f:
+            header, *rows = f.readlines()
+        with open(os.path.join(DATA, "smiles_set.smi"), encoding="utf-8") as f:
+            lines = f.readlines()
+        sets = {
+            "smi": [lines[:6], lines[6:]],
+            "csv": [[header] + rows[:5], [header] + rows[5:]],
+        }
+        for kind, halves in sets.items():
+            paths = []
+            for i, half in enumerate(halves):
+                paths.append(os.path.join(self.work, f"half-{i}.{kind}"))
+                with open(paths[-1], "w", encoding="utf-8") as out:
+                    out.writelines(half)
+            whole = os.path.join(DATA, f"smiles_set.{kind}")
+            for options in ([], ["--parent"], ["--similarity", "0.5"]):
+                out = os.path.join(self.work, "find")
+                subprocess.run([EXE, "find", whole, "--quiet", "--table", out + ".table",
+                                "--groups", out + ".groups"] + options, check=True,
+                               stdout=open(out + ".lines", "wb"))
+                expected = self.written(out)
+                got = os.path.join(self.work, "dask")
+                self.assertEqual(driver.main(
+                    ["find"] + paths + ["--exe", EXE, "--out", got + ".lines", "--table",
+                                        got + ".table", "--groups", got + ".groups", "--work",
+                                        self.work, "--quiet", "--range-mb", "0.0001", "--chunk",
+                                        "3", "--scheduler", self.cluster.scheduler_address]
+                    + options), 0)
+                self.assertEqual(self.written(got), expected, f"{kind} {options}")
+                self.assertGreater(expected[1].count(b"\n"), 1, f"{kind} {options}")
+
     def test_normalize_on_a_local_cluster_of_its_own(self):
         self.assertSame(["--normalize"], scheduler=False)
 
