@@ -1,0 +1,89 @@
+// The fragment vocabulary two sets of records are compared in.
+#include "analysis/FragmentColumns.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "fragments/FragmentCountKey.h"
+
+namespace korvane {
+
+namespace {
+
+void AppendLength(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::string FragmentColumns::Compared(std::string_view name) const {
+  return caseSensitive_ ? std::string(name) : FragmentCountKey::Folded(name);
+}
+
+std::int32_t FragmentColumns::ColumnOf(const std::string& name) {
+  auto [it, added] = byName_.try_emplace(Compared(name), Count() + 1);
+  if (added)
+    names_.push_back(name);
+  return it->second;
+}
+
+std::int32_t FragmentColumns::Find(std::string_view name) const {
+  const auto it = byName_.find(Compared(name));
+  return it == byName_.end() ? 0 : it->second;
+}
+
+PackedCellRows FragmentColumns::Adopt(const TSMFv2_object& matrix) {
+  const std::int32_t names = static_cast<std::int32_t>(matrix.DescriptorNames.size()) - 1;
+  std::vector<std::int32_t> to(static_cast<std::size_t>(std::max(names, 0)) + 1, 0);
+  for (std::int32_t k = 1; k <= names; ++k)
+    to[static_cast<std::size_t>(k)] = ColumnOf(matrix.DescriptorNames[static_cast<std::size_t>(k)]);
+  PackedCellRows rows;
+  std::vector<SparseCell> cells;
+  for (std::int32_t r = 1; r <= matrix.CompoundCount(); ++r) {
+    cells.clear();
+    for (const SparseCell c : matrix.RowCells(r)) {
+      if (c.Column < 1 || c.Column > names || c.Count == 0)
+        continue;
+      cells.push_back({to[static_cast<std::size_t>(c.Column)], c.Count});
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const SparseCell& a, const SparseCell& b) { return a.Column < b.Column; });
+    // Two names of one file that this vocabulary takes as one text (letter
+    // case, as written) share a column: their counts add up.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (out > 0 && cells[out - 1].Column == cells[i].Column)
+        cells[out - 1].Count += cells[i].Count;
+      else
+        cells[out++] = cells[i];
+    }
+    cells.resize(out);
+    rows.Append(cells);
+  }
+  return rows;
+}
+
+std::string FragmentColumns::KeyOf(PackedRow row) const {
+  // The canonical bytes of `keys`, so an index's keys are the ones it prints.
+  std::vector<std::pair<std::string, std::int32_t>> counts;
+  for (const SparseCell c : row)
+    counts.emplace_back(Compared(Name(c.Column)), c.Count);
+  std::sort(counts.begin(), counts.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string canonical;
+  for (const auto& [text, count] : counts) {
+    AppendLength(canonical, static_cast<std::uint32_t>(text.size()));
+    canonical += text;
+    AppendLength(canonical, static_cast<std::uint32_t>(count));
+  }
+  std::uint64_t low = 0, high = 0;
+  FragmentCountKey::Hash128(canonical, low, high);
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(high),
+                static_cast<unsigned long long>(low));
+  return text;
+}
+
+}  // namespace korvane
