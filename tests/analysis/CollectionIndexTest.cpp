@@ -67,14 +67,14 @@ class CollectionIndexTest : public TempFolderTest {
 
 TEST_F(CollectionIndexTest, ReadsBackWhatItWroteAndAddingEqualsIndexingAllAtOnce) {
   const std::string first = Copy("parent_forms.sdf");
-  const std::string second = Copy("same_compound_forms.sdf");
+  const std::string second = Copy("clean_six.sdf");
   const std::string third = Copy("find_four.sdf");
-  CollectionRows all(MatchingLevel::AsWritten);
+  CollectionRows all(MatchingLevel::Structure);
   Add(all, first);
   Add(all, second);
   Add(all, third);
 
-  CollectionRows two(MatchingLevel::AsWritten);
+  CollectionRows two(MatchingLevel::Structure);
   Add(two, first);
   Add(two, second);
   const std::string path = (dir_ / "c.kdx").string();
@@ -84,7 +84,7 @@ TEST_F(CollectionIndexTest, ReadsBackWhatItWroteAndAddingEqualsIndexingAllAtOnce
   {
     const CollectionIndex index(path);
     EXPECT_EQ(index.Program(), "program 1");
-    EXPECT_EQ(index.Level(), MatchingLevel::AsWritten);
+    EXPECT_EQ(index.Level(), MatchingLevel::Structure);
     ExpectSame(index.Load(progress_), two);
     // Every record is found by its key, with the records of equal counts.
     for (std::int32_t m = 1; m <= two.Count(); ++m) {
@@ -133,7 +133,7 @@ TEST_F(CollectionIndexTest, RefusesAnotherProgramOrLevelAndChangedSources) {
       index.CheckFits(c.program, c.level);
       ADD_FAILURE() << c.message;
     } catch (const EInputError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(e.Located().find(c.message), std::string::npos) << e.Located();
     }
   }
 
@@ -143,7 +143,7 @@ TEST_F(CollectionIndexTest, RefusesAnotherProgramOrLevelAndChangedSources) {
     index.CheckSources();
     ADD_FAILURE() << "a changed source was taken";
   } catch (const EInputError& e) {
-    const std::string message = e.what();
+    const std::string message = e.Located();
     EXPECT_NE(message.find(source), std::string::npos) << message;
     EXPECT_NE(message.find("has changed since it was indexed (its size)"), std::string::npos)
         << message;
