@@ -192,6 +192,7 @@ void Insert(sqlite3* db, const std::string& path, const CollectionRows& rows,
       source.Step();
       source.Reset();
     }
+    const std::vector<std::int32_t> order = rows.columns.ByteOrder();
     Statement record(db, path,
                      "INSERT INTO records(id, source, offset, title, key, counts) "
                      "VALUES (?, ?, ?, ?, ?, ?)");
@@ -205,7 +206,7 @@ void Insert(sqlite3* db, const std::string& path, const CollectionRows& rows,
       if (rec.skipped)
         record.BindNull(5);
       else
-        record.Bind(5, rows.columns.KeyOf(row));
+        record.Bind(5, rows.columns.KeyOf(row, order));
       record.BindBlob(6, EncodeRow(row));
       record.Step();
       record.Reset();

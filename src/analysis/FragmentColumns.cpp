@@ -65,18 +65,40 @@ PackedCellRows FragmentColumns::Adopt(const TSMFv2_object& matrix) {
   return rows;
 }
 
-std::string FragmentColumns::KeyOf(PackedRow row) const {
+std::string FragmentColumns::KeyOf(PackedRow row) const { return KeyOf(row, ByteOrder()); }
+
+std::vector<std::int32_t> FragmentColumns::ByteOrder() const {
+  std::vector<std::string> compared;
+  compared.reserve(names_.size());
+  for (const std::string& name : names_)
+    compared.push_back(Compared(name));
+  std::vector<std::int32_t> columns(names_.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    columns[i] = static_cast<std::int32_t>(i);
+  std::sort(columns.begin(), columns.end(), [&](std::int32_t a, std::int32_t b) {
+    return compared[static_cast<std::size_t>(a)] < compared[static_cast<std::size_t>(b)];
+  });
+  std::vector<std::int32_t> rank(names_.size());
+  for (std::size_t r = 0; r < columns.size(); ++r)
+    rank[static_cast<std::size_t>(columns[r])] = static_cast<std::int32_t>(r);
+  return rank;
+}
+
+std::string FragmentColumns::KeyOf(PackedRow row, const std::vector<std::int32_t>& order) const {
   // The canonical bytes of `keys`, so an index's keys are the ones it prints.
-  std::vector<std::pair<std::string, std::int32_t>> counts;
+  std::vector<std::pair<std::int32_t, SparseCell>> cells;
   for (const SparseCell c : row)
-    counts.emplace_back(Compared(Name(c.Column)), c.Count);
-  std::sort(counts.begin(), counts.end(),
+    cells.emplace_back(order[static_cast<std::size_t>(c.Column - 1)], c);
+  std::sort(cells.begin(), cells.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string canonical;
-  for (const auto& [text, count] : counts) {
-    AppendLength(canonical, static_cast<std::uint32_t>(text.size()));
-    canonical += text;
-    AppendLength(canonical, static_cast<std::uint32_t>(count));
+  for (const auto& [rank, c] : cells) {
+    const std::string& name = Name(c.Column);
+    const std::string text = caseSensitive_ ? std::string() : Compared(name);
+    const std::string& bytes = caseSensitive_ ? name : text;
+    AppendLength(canonical, static_cast<std::uint32_t>(bytes.size()));
+    canonical += bytes;
+    AppendLength(canonical, static_cast<std::uint32_t>(c.Count));
   }
   std::uint64_t low = 0, high = 0;
   FragmentCountKey::Hash128(canonical, low, high);

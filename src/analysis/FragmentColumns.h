@@ -39,8 +39,13 @@ class FragmentColumns {
   // The record key of a row in these columns: 32 hex digits of a hash of its
   // texts (as compared here) with their counts, in byte order of the texts,
   // so two rows have one key exactly when their counts are equal, whatever
-  // the columns' order.
+  // the columns' order. (For one row: it orders the whole vocabulary.)
   std::string KeyOf(PackedRow row) const;
+  // The same for many rows: `order` is ByteOrder() of these columns, made
+  // once, so that a row's texts are put in order by their ranks.
+  std::string KeyOf(PackedRow row, const std::vector<std::int32_t>& order) const;
+  // Each column's rank (index k - 1) in the byte order of its compared text.
+  std::vector<std::int32_t> ByteOrder() const;
 
  private:
   std::string Compared(std::string_view name) const;

@@ -173,10 +173,11 @@ void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progres
     c.matches = AgainstSearch::Find(c.fresh.rows, UsableRows(c.fresh), c.collection.rows,
                                     UsableRows(c.collection), rule, ThreadCount(0), progress);
   } else {
+    const std::vector<std::int32_t> order = c.fresh.columns.ByteOrder();
     for (std::int32_t n = 1; n <= c.fresh.Count(); ++n) {
       if (c.fresh.records[static_cast<std::size_t>(n - 1)].skipped)
         continue;
-      const std::string key = c.fresh.columns.KeyOf(c.fresh.rows.Row(n - 1));
+      const std::string key = c.fresh.columns.KeyOf(c.fresh.rows.Row(n - 1), order);
       for (const std::int32_t m : c.index->RecordsWithKey(key))
         c.matches.push_back({n, m, 0.0, 1.0});
       if ((n & 0xFF) == 0)
