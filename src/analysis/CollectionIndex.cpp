@@ -5,14 +5,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <utility>
 
+#include "core/ChunkedWork.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/TemporaryPaths.h"
+#include "core/ThreadCount.h"
 
 namespace korvane {
 
@@ -196,22 +199,41 @@ void Insert(sqlite3* db, const std::string& path, const CollectionRows& rows,
     Statement record(db, path,
                      "INSERT INTO records(id, source, offset, title, key, counts) "
                      "VALUES (?, ?, ?, ?, ?, ?)");
-    for (std::int32_t r = 0; r < rows.Count(); ++r) {
-      const CollectionRows::Record& rec = rows.records[static_cast<std::size_t>(r)];
-      const PackedRow row = rows.rows.Row(r);
-      record.Bind(1, firstRecord + r);
-      record.Bind(2, rec.source + 1);
-      record.Bind(3, static_cast<std::int64_t>(rec.offset));
-      record.Bind(4, rec.title);
-      if (rec.skipped)
-        record.BindNull(5);
-      else
-        record.Bind(5, rows.columns.KeyOf(row, order));
-      record.BindBlob(6, EncodeRow(row));
-      record.Step();
-      record.Reset();
-      if ((r & 0x3FFF) == 0)
-        progress.Step(static_cast<int>(static_cast<std::int64_t>(r) * 100 / rows.Count()));
+    // Keys and stored rows are made on every core a batch at a time; the
+    // database then takes the batch on this thread.
+    constexpr std::int32_t kBatch = 1 << 15;
+    std::vector<std::string> keys, blobs;
+    for (std::int32_t from = 0; from < rows.Count(); from += kBatch) {
+      const std::int32_t to = std::min(rows.Count(), from + kBatch);
+      keys.assign(static_cast<std::size_t>(to - from), std::string());
+      blobs.assign(static_cast<std::size_t>(to - from), std::string());
+      RunChunked(
+          to - from, 1024, ThreadCount(0), [](int) { return 0; },
+          [&](int, std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) {
+              const std::int32_t r = from + static_cast<std::int32_t>(i);
+              const PackedRow row = rows.rows.Row(r);
+              if (!rows.records[static_cast<std::size_t>(r)].skipped)
+                keys[static_cast<std::size_t>(i)] = rows.columns.KeyOf(row, order);
+              blobs[static_cast<std::size_t>(i)] = EncodeRow(row);
+            }
+          },
+          [](std::int64_t, std::int64_t) {});
+      for (std::int32_t r = from; r < to; ++r) {
+        const CollectionRows::Record& rec = rows.records[static_cast<std::size_t>(r)];
+        record.Bind(1, firstRecord + r);
+        record.Bind(2, rec.source + 1);
+        record.Bind(3, static_cast<std::int64_t>(rec.offset));
+        record.Bind(4, rec.title);
+        if (rec.skipped)
+          record.BindNull(5);
+        else
+          record.Bind(5, keys[static_cast<std::size_t>(r - from)]);
+        record.BindBlob(6, blobs[static_cast<std::size_t>(r - from)]);
+        record.Step();
+        record.Reset();
+      }
+      progress.Step(static_cast<int>(static_cast<std::int64_t>(to) * 100 / rows.Count()));
     }
   }
   Exec(db, path, "COMMIT");
@@ -244,7 +266,7 @@ void CollectionIndex::Write(const std::string& out, const CollectionRows& rows,
   try {
     sqlite3* db = OpenDb(temporary, true);
     try {
-      Exec(db, temporary, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+      Exec(db, temporary, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;");
       Exec(db, temporary, kSchema);
       {
         Statement meta(db, temporary, "INSERT INTO meta(name, value) VALUES (?, ?)");
@@ -298,7 +320,7 @@ void CollectionIndex::Append(const std::string& path, const CollectionRows& rows
     }
     sqlite3* db = OpenDb(temporary, true);
     try {
-      Exec(db, temporary, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+      Exec(db, temporary, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;");
       Insert(db, temporary, rows, columns + 1, sources, std::int64_t{records} + 1, progress);
     } catch (...) {
       sqlite3_close(db);
