@@ -233,7 +233,7 @@ AgainstRelations::MolBlock CollectionBlocks(const Check& c, MolBlocks& blocks) {
 }
 
 std::string SummaryHead(const AgainstOptions& o, const Check& c) {
-  return o.fresh + " against " + c.shownCollection + " (" + std::to_string(c.fresh.Count()) +
+  return (o.fresh == "-" ? std::string("<stdin>") : o.fresh) + " against " + c.shownCollection + " (" + std::to_string(c.fresh.Count()) +
          " new records, " +
          std::to_string(c.collectionLoaded ? c.collection.Count() : c.index->RecordCount()) +
          " in the collection)";
