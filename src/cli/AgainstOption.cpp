@@ -441,7 +441,7 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   if (!o.quiet) {
     const std::string summary =
         SummaryHead(o, c) + ": " + Plural(removed, "new record", "new records") +
-        " the collection already has removed, " + Plural(count - removed, "record", "records") +
+        " removed (the collection has them), " + Plural(count - removed, "record", "records") +
         " written to " + o.out + " (" +
         LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
         ")";

@@ -744,6 +744,10 @@ int RunReport(const std::vector<std::string>& args) {
         std::fputs(kReportUsage, stdout);
         return 0;
       }
+      if (a == "--against" || a.rfind("--against=", 0) == 0) {
+        throw CliUsageError(
+            "report does not check against a collection; find --against --table gives the pairs");
+      }
       rest.push_back(a);
     }
     if (page.report.empty())
