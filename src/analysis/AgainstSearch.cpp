@@ -29,8 +29,41 @@ bool Usable(const std::vector<bool>& usable, std::size_t i) {
   return i >= usable.size() || usable[i];
 }
 
-// The exact test of one pair, as find makes it.
-bool Decide(const DuplicateRule& rule, PackedRow a, PackedRow b, AgainstSearch::Match& match) {
+// Whether the squared differences of two rows add up to at most `limit`,
+// in whole numbers, stopping as soon as they pass it: most candidates are
+// far, and are told so after a few columns.
+bool SquaresWithin(PackedRow a, PackedRow b, std::int64_t limit) {
+  auto pa = a.begin();
+  auto pb = b.begin();
+  const auto ea = a.end();
+  const auto eb = b.end();
+  std::int64_t sum = 0;
+  while (pa != ea || pb != eb) {
+    std::int64_t d = 0;
+    if (pb == eb || (pa != ea && (*pa).Column < (*pb).Column)) {
+      d = (*pa).Count;
+      ++pa;
+    } else if (pa == ea || (*pb).Column < (*pa).Column) {
+      d = (*pb).Count;
+      ++pb;
+    } else {
+      d = static_cast<std::int64_t>((*pa).Count) - (*pb).Count;
+      ++pa;
+      ++pb;
+    }
+    sum += d * d;
+    if (sum > limit)
+      return false;
+  }
+  return true;
+}
+
+// The exact test of one pair, as find makes it. `squares`: a bound above
+// which the squared distance certainly fails the rule (-1: none).
+bool Decide(const DuplicateRule& rule, PackedRow a, PackedRow b, std::int64_t squares,
+            AgainstSearch::Match& match) {
+  if (squares >= 0 && !SquaresWithin(a, b, squares))
+    return false;
   if (rule.similarityMode) {
     const double similarity = CountSimilarity(a, b);
     if (!(similarity >= rule.similarity))
@@ -102,6 +135,8 @@ std::vector<AgainstSearch::Match> AgainstSearch::Find(const PackedCellRows& newR
   // Each new row's probe: its rarest columns up to the occurrences it may
   // miss plus one, and the bounds on a partner's sum.
   const std::int64_t k = DifferenceBound(rule);
+  // Past k the squared distance is above t * t + 1: no need to finish it.
+  const std::int64_t squares = rule.similarityMode ? -1 : k;
   const double s = rule.similarity * (1.0 - kSimilarityMargin);
   struct Probe {
     std::vector<std::int32_t> columns;
@@ -211,7 +246,7 @@ std::vector<AgainstSearch::Match> AgainstSearch::Find(const PackedCellRows& newR
             if (sum < p.lowSum || sum > p.highSum)
               return;
             Match match{static_cast<std::int32_t>(q + 1), m + 1, 0.0, 0.0};
-            if (Decide(rule, a, collection.Row(m), match))
+            if (Decide(rule, a, collection.Row(m), squares, match))
               out.push_back(match);
           };
           for (const std::int32_t c : p.columns) {
@@ -248,7 +283,7 @@ std::vector<AgainstSearch::Match> AgainstSearch::FindByAllPairs(
       if (!Usable(collectionUsable, static_cast<std::size_t>(m)))
         continue;
       Match match{static_cast<std::int32_t>(q + 1), static_cast<std::int32_t>(m + 1), 0.0, 0.0};
-      if (Decide(rule, newRows.Row(q), collection.Row(m), match))
+      if (Decide(rule, newRows.Row(q), collection.Row(m), -1, match))
         matches.push_back(match);
     }
   }
