@@ -342,7 +342,7 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
     table.Write(EscapedControlsInLines(text));
     table.Commit();
   }
-  if (o.table != "-") {
+  if (o.table.empty()) {
     const std::string bytes = EscapedControlsInLines(text);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
       throw std::runtime_error("cannot write to standard output");

@@ -143,6 +143,7 @@ TEST_F(Against, AnIndexAddedToAnswersAsOneBuiltAtOnce) {
   const CliResult index = Run({"find", "new.sdf", "--against", "c.kdx", "--threshold", "3",
                                "--relation", "--table", "index.tsv"});
   ASSERT_EQ(index.status, 0) << index.err;
+  EXPECT_TRUE(index.out.empty()) << "the table takes the rows from standard output";
   const std::string table = ReadBytes(Path("index.tsv"));
   EXPECT_EQ(table, ReadBytes(Path("files.tsv")));
   EXPECT_EQ(Lines(table).front(),
