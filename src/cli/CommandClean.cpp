@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/AgainstOption.h"
 #include "cli/AnalysisOptions.h"
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
@@ -85,7 +86,18 @@ constexpr const char* kCleanUsage =
     "                  fragments here (default: working files, removed at the end)\n"
     "  --quiet         no summary on stderr at the end\n"
     "  --skip-bad      with --keep-first: go on past a record that cannot be read;\n"
-    "                  it is named on stderr and kept (it takes part in no pair)\n";
+    "                  it is named on stderr and kept (it takes part in no pair)\n"
+    "Removing what a collection already has:\n"
+    "  korvane-dupes clean <new.sdf> --against <collection> [--out <file>]\n"
+    "                      [--threshold <t> | --similarity <s>] [--by-descriptors]\n"
+    "                      [--merge-...] [level] [--skip-bad] [--exit-status]\n"
+    "  Writes <new.sdf> without each record that find --against pairs with a\n"
+    "  record of the collection and that is the same structure as it (once the\n"
+    "  differences --merge-... names are set aside; any such record with\n"
+    "  --by-descriptors), and prints one line per removed record:\n"
+    "    new:<n> collection:<m> new_title collection_title\n"
+    "  (m: the first such collection record). --against and --exit-status (3\n"
+    "  when a record was removed) as in find --help.\n";
 
 struct CleanOptions {
   std::string sdf;
@@ -338,6 +350,8 @@ int Clean(const CleanOptions& o, CommandFiles& files) {
 
 int RunClean(const std::vector<std::string>& args) {
   return RunReportingErrors("clean", kCleanUsage, [&](CommandFiles& files) {
+    if (AgainstGiven(args))
+      return CleanAgainst(args, files);
     bool help = false;
     std::vector<std::string> rest = args;
     files.TakeTableOptions(rest);

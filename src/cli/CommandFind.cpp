@@ -12,6 +12,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
+#include "cli/AgainstOption.h"
 #include "cli/AnalysisOptions.h"
 #include "cli/Commands.h"
 #include "cli/DescriptorKindOption.h"
@@ -127,7 +128,26 @@ constexpr const char* kFindUsage =
     "  --smf, --frags  keep the SMF file and the fragment-list file of generated\n"
     "                  fragments here (default: working files, removed at the end)\n"
     "  --skip-bad      go on past a record that cannot be read: it is named on\n"
-    "                  stderr and takes part in no pair\n";
+    "                  stderr and takes part in no pair\n"
+    "Checking new records against a collection:\n"
+    "  korvane-dupes find <new.sdf> --against <collection> [--against <more.sdf>]\n"
+    "                     [--threshold <t> | --similarity <s>] [--relation]\n"
+    "                     [--as-written | --normalize | --parent] [--skip-bad]\n"
+    "                     [--table <file>] [--exit-status] [--quiet]\n"
+    "  Only pairs with one record of each side, each once, one line per pair,\n"
+    "  tab-separated, LF line ends, ordered by new record then collection record:\n"
+    "    new:<n> collection:<m> new_title collection_title distance [similarity]\n"
+    "    [relation detail]\n"
+    "  n numbers the records of <new.sdf>, m those of the collection (over its SD\n"
+    "  files in the order given, as in their concatenation, or as the index\n"
+    "  numbers them); titles are escaped as in --table. --table writes the same\n"
+    "  rows with a header line to a file instead of standard output (- for it).\n"
+    "  --against      SD files (one or more), or one collection index made by\n"
+    "                 korvane-dupes index (told by its content); the index must\n"
+    "                 be of this version, at the level asked, and its SD files\n"
+    "                 unchanged since\n"
+    "  --exit-status  exit 3 when any pair is found, 0 when none (errors: 1,\n"
+    "                 usage: 2)\n";
 
 struct FindOptions {
   std::string sdf;
@@ -695,6 +715,8 @@ constexpr const char* kReportUsage =
 
 int RunFind(const std::vector<std::string>& args) {
   return RunReportingErrors("find", kFindUsage, [&](CommandFiles& files) {
+    if (AgainstGiven(args))
+      return FindAgainst(args, files);
     return FindOrReport(args, nullptr, kFindUsage, files);
   });
 }
@@ -735,6 +757,10 @@ int RunReport(const std::vector<std::string>& args) {
       if (a == "--help" || a == "-h") {
         std::fputs(kReportUsage, stdout);
         return 0;
+      }
+      if (a == "--against" || a.rfind("--against=", 0) == 0) {
+        throw CliUsageError(
+            "report does not check against a collection; find --against --table gives the pairs");
       }
       rest.push_back(a);
     }

@@ -78,6 +78,17 @@ Usage:
   korvane-dupes near <vectors> [<vectors>] --threshold <t> [--out <file>]
       The pairs at distance <= t within one set of keys --vectors rows, or
       between two: id1 id2 distance.
+  korvane-dupes index <collection.sdf>... --out <collection.kdx> [--parent ...]
+  korvane-dupes index --add <more.sdf>... --out <collection.kdx>
+      Store a collection's fragment counts in an SQLite file, for checks of
+      new records against it without reading the collection again.
+  korvane-dupes find <new.sdf> --against <collection.kdx | sdf...>
+                     [--threshold <t> | --similarity <s>] [--relation]
+                     [--exit-status]
+      Only the pairs of a new record with a collection record, one a line:
+      new:<n> collection:<m> titles distance [similarity] [relation detail].
+      clean <new.sdf> --against ... writes the new file without the records
+      the collection already has. --exit-status: 3 when any pair is found.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     return RunKeys(args);
   if (command == "near")
     return RunNear(args);
+  if (command == "index")
+    return RunIndex(args);
   std::fprintf(stderr, "korvane-dupes: unknown command '%s'; see korvane-dupes --help\n",
                EscapedControls(command).c_str());
   return 2;

@@ -1,0 +1,453 @@
+// --against: new records checked against a collection, for find and clean.
+#include "cli/AgainstOption.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/AgainstRelations.h"
+#include "analysis/AgainstSearch.h"
+#include "analysis/CollectionIndex.h"
+#include "analysis/CollectionRows.h"
+#include "analysis/PairTable.h"
+#include "cli/AnalysisOptions.h"
+#include "cli/CliArgs.h"
+#include "cli/CliProgress.h"
+#include "cli/CommandFiles.h"
+#include "cli/LevelOption.h"
+#include "cli/MeasureOption.h"
+#include "cli/ShownMessageSink.h"
+#include "core/EInputError.h"
+#include "core/NumberText.h"
+#include "core/TextFileWriter.h"
+#include "core/ThreadCount.h"
+#include "rdkit/RdkitVersion.h"
+#include "sdf/CleanedSdf.h"
+#include "sdf/SdfRecordReader.h"
+
+namespace korvane::cli {
+
+namespace {
+
+struct AgainstOptions {
+  std::string fresh;  // the new SD file
+  std::vector<std::string> against;
+  AnalysisOptions analysis;
+  std::optional<double> threshold;
+  std::optional<double> similarity;
+  bool relation = false;
+  bool quiet = false;
+  bool exitStatus = false;
+  std::string table;
+  // clean
+  std::string out;
+  bool byDescriptors = false;
+  MergeChoice merge;
+};
+
+// Every "--against <x>" (or "--against=x") before a "--", taken out.
+std::vector<std::string> TakeAgainst(std::vector<std::string>& args) {
+  std::vector<std::string> against;
+  std::vector<std::string> rest;
+  bool ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--")
+      ended = true;
+    if (!ended && a == "--against") {
+      if (i + 1 >= args.size())
+        throw CliUsageError("--against needs a value");
+      against.push_back(args[++i]);
+    } else if (!ended && a.rfind("--against=", 0) == 0) {
+      against.push_back(a.substr(10));
+    } else {
+      rest.push_back(a);
+    }
+  }
+  args = std::move(rest);
+  return against;
+}
+
+// The options find --against and clean --against share, taken out of `rest`.
+void TakeShared(std::vector<std::string>& rest, AgainstOptions& o) {
+  o.against = TakeAgainst(rest);
+  o.analysis.TakeFlags(rest);
+  o.quiet = TakeFlag(rest, "--quiet");
+  o.exitStatus = TakeFlag(rest, "--exit-status");
+}
+
+void ReadShared(const CliArgs& a, AgainstOptions& o) {
+  a.ExpectPositional(1, "<new.sdf>");
+  o.fresh = a.Positional()[0];
+  o.threshold = a.DistanceValue("--threshold");
+  o.similarity = ParseSimilarity(a);
+  if (o.threshold && o.similarity)
+    throw CliUsageError("give one of --threshold and --similarity, not both");
+}
+
+// The two sides of a check, read, and the pairs between them.
+struct Check {
+  explicit Check(MatchingLevel level) : collection(level), fresh(level) {}
+  std::unique_ptr<CollectionIndex> index;
+  // Every record, or (an index, exact duplicates) only the vocabulary.
+  CollectionRows collection;
+  bool collectionLoaded = false;
+  // Where each source of the collection is read.
+  std::vector<std::string> sourcePaths;
+  std::string shownCollection;
+  CollectionRows fresh;
+  std::string freshPath;
+  std::vector<AgainstSearch::Match> matches;
+};
+
+std::vector<bool> UsableRows(const CollectionRows& rows) {
+  std::vector<bool> usable(rows.records.size(), true);
+  for (std::size_t i = 0; i < rows.records.size(); ++i)
+    usable[i] = !rows.records[i].skipped;
+  return usable;
+}
+
+void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progress,
+              MessageSink& messages, Check& c) {
+  if (o.against.empty())
+    throw CliUsageError("--against <collection> is needed");
+  c.freshPath = files.Input(o.fresh, "new.sdf");
+  std::vector<std::string> paths;
+  bool anyIndex = false;
+  for (std::size_t i = 0; i < o.against.size(); ++i) {
+    paths.push_back(files.Input(o.against[i], "collection-" + std::to_string(i + 1) + ".sdf"));
+    anyIndex = anyIndex || CollectionIndex::LooksLikeIndex(paths.back());
+  }
+  if (anyIndex && paths.size() > 1)
+    throw CliUsageError("--against takes one collection index, or one or more SD files");
+  c.shownCollection = o.against.front();
+  if (o.against.size() > 1)
+    c.shownCollection += " and " + std::to_string(o.against.size() - 1) + " more";
+  const MatchingLevel level = o.analysis.Level();
+  const bool exact = !o.threshold && !o.similarity;
+
+  if (anyIndex) {
+    c.index = std::make_unique<CollectionIndex>(paths.front());
+    c.index->CheckFits(IndexProgram(), level);
+    c.index->CheckSources();
+    if (exact) {
+      // Exact duplicates are found by their keys: the rows are not read.
+      c.collection = c.index->Header();
+    } else {
+      progress.SetPhase("collection", 0, 50);
+      progress.SetStatus("Reading the collection index ...");
+      c.collection = c.index->Load(progress);
+      c.collectionLoaded = true;
+    }
+    for (const CollectionRows::Source& s : c.collection.sources)
+      c.sourcePaths.push_back(s.path);
+  } else {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      progress.SetPhase("collection", static_cast<int>(60 * i / paths.size()),
+                        static_cast<int>(60 * (i + 1) / paths.size()));
+      c.collection.AddSdf(paths[i], o.against[i], o.analysis.skipBad, 0, progress, messages);
+    }
+    c.sourcePaths = paths;
+    c.collectionLoaded = true;
+  }
+
+  // The new records in the collection's columns; fragments it never had
+  // take new ones, and only add distance.
+  c.fresh.columns = c.collection.columns;
+  progress.SetPhase("new records", 60, 75);
+  c.fresh.AddSdf(c.freshPath, o.fresh, o.analysis.skipBad, 0, progress, messages);
+
+  progress.SetPhase("comparing", 75, 95);
+  if (c.collectionLoaded) {
+    DuplicateRule rule{o.threshold.has_value(), o.threshold.value_or(0.0)};
+    if (o.similarity) {
+      rule.similarityMode = true;
+      rule.similarity = *o.similarity;
+    }
+    c.matches = AgainstSearch::Find(c.fresh.rows, UsableRows(c.fresh), c.collection.rows,
+                                    UsableRows(c.collection), rule, ThreadCount(0), progress);
+  } else {
+    const std::vector<std::int32_t> order = c.fresh.columns.ByteOrder();
+    for (std::int32_t n = 1; n <= c.fresh.Count(); ++n) {
+      if (c.fresh.records[static_cast<std::size_t>(n - 1)].skipped)
+        continue;
+      const std::string key = c.fresh.columns.KeyOf(c.fresh.rows.Row(n - 1), order);
+      for (const std::int32_t m : c.index->RecordsWithKey(key))
+        c.matches.push_back({n, m, 0.0, 1.0});
+      if ((n & 0xFF) == 0)
+        progress.Step(static_cast<int>(std::int64_t{n} * 100 / c.fresh.Count()));
+    }
+  }
+  progress.Clear();
+  files.CheckInputs();
+}
+
+std::string CollectionTitle(const Check& c, std::int32_t m) {
+  if (c.collectionLoaded)
+    return c.collection.records[static_cast<std::size_t>(m - 1)].title;
+  return c.index->RecordAt(m).title;
+}
+
+// A MOL block by its offset, each file read by one reader.
+class MolBlocks {
+ public:
+  std::vector<std::string> At(const std::string& path, std::uint64_t offset) {
+    auto it = readers_.find(path);
+    if (it == readers_.end()) {
+      auto reader = std::make_unique<SdfRecordReader>(path, SdfRecordReader::Mode::Skip);
+      reader->SetKeep(SdfRecordReader::Keep::MolBlock);
+      it = readers_.emplace(path, std::move(reader)).first;
+    }
+    it->second->Seek(offset, 0, 1);
+    if (!it->second->Next(record_))
+      return {};
+    const auto mol = record_.Mol();
+    return {mol.begin(), mol.end()};
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<SdfRecordReader>> readers_;
+  SdfRecord record_;
+};
+
+// Where the relations read each side's MOL blocks.
+AgainstRelations::MolBlock NewBlocks(const Check& c, MolBlocks& blocks) {
+  return [&c, &blocks](std::int32_t n) {
+    return blocks.At(c.freshPath, c.fresh.records[static_cast<std::size_t>(n - 1)].offset);
+  };
+}
+
+AgainstRelations::MolBlock CollectionBlocks(const Check& c, MolBlocks& blocks) {
+  return [&c, &blocks](std::int32_t m) {
+    const CollectionRows::Record r = c.collectionLoaded
+                                         ? c.collection.records[static_cast<std::size_t>(m - 1)]
+                                         : c.index->RecordAt(m);
+    return blocks.At(c.sourcePaths[static_cast<std::size_t>(r.source)], r.offset);
+  };
+}
+
+std::string SummaryHead(const AgainstOptions& o, const Check& c) {
+  return (o.fresh == "-" ? std::string("<stdin>") : o.fresh) + " against " + c.shownCollection + " (" + std::to_string(c.fresh.Count()) +
+         " new records, " +
+         std::to_string(c.collectionLoaded ? c.collection.Count() : c.index->RecordCount()) +
+         " in the collection)";
+}
+
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+constexpr const char* kUnreadable =
+    "warning: %s: RDKit cannot read %s (%s); its pairs are reported with relation unknown\n";
+
+}  // namespace
+
+std::string IndexProgram() {
+  return std::string("korvane-dupes ") + KORVANE_VERSION + ", RDKit " + RdkitVersion();
+}
+
+bool AgainstGiven(const std::vector<std::string>& args) {
+  bool against = false;
+  for (const std::string& a : args) {
+    if (a == "--")
+      break;
+    if (a == "--help" || a == "-h")
+      return false;
+    if (a == "--against" || a.rfind("--against=", 0) == 0)
+      against = true;
+  }
+  return against;
+}
+
+int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::string> rest = args;
+  AgainstOptions o;
+  TakeShared(rest, o);
+  o.relation = TakeFlag(rest, "--relation");
+  if (TakeFlag(rest, "--no-relation") && o.relation)
+    throw CliUsageError("--relation and --no-relation exclude each other");
+  const CliArgs a(rest, {"--threshold", "--similarity", "--table"});
+  ReadShared(a, o);
+  o.table = a.Value("--table").value_or("");
+  files.Output(o.table);
+
+  CliProgress progress("find");
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
+  ShownMessageSink messages(files, progress);
+  Check c(o.analysis.Level());
+  RunCheck(o, files, progress, messages, c);
+
+  // new:<n> collection:<m> titles distance [similarity] [relation detail]
+  std::string text;
+  MolBlocks blocks;
+  std::optional<AgainstRelations> relations;
+  if (o.relation)
+    relations.emplace(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
+  std::int64_t byRelation[kRelationKinds] = {};
+  std::vector<bool> warned[2];
+  std::int32_t newMatched = 0;
+  std::int32_t lastNew = 0;
+  if (o.relation)
+    progress.SetPhase("relations", 95, 100);
+  for (std::size_t i = 0; i < c.matches.size(); ++i) {
+    const AgainstSearch::Match& m = c.matches[i];
+    if (m.newRecord != lastNew) {
+      ++newMatched;
+      lastNew = m.newRecord;
+    }
+    text += "new:" + std::to_string(m.newRecord) + "\tcollection:" +
+            std::to_string(m.collectionRecord) + '\t' +
+            TableField(c.fresh.records[static_cast<std::size_t>(m.newRecord - 1)].title) + '\t' +
+            TableField(CollectionTitle(c, m.collectionRecord)) + '\t' + FloatToStr(m.distance);
+    if (o.similarity)
+      text += '\t' + FloatToStr(m.similarity);
+    if (relations) {
+      const PairRelation relation = relations->Of(m.newRecord, m.collectionRecord);
+      ++byRelation[static_cast<int>(relation.kind)];
+      text += '\t' + std::string(RelationWord(relation.kind)) + '\t' +
+              AgainstRelations::Detail(relation, m.newRecord, m.collectionRecord);
+      if (relation.kind == RelationKind::Unknown) {
+        const std::string problemNew = relations->ProblemOfNew(m.newRecord);
+        const std::string problemColl = relations->ProblemOfCollection(m.collectionRecord);
+        progress.Clear();
+        if (!problemNew.empty())
+          std::fprintf(stderr, kUnreadable, files.Shown(o.fresh).c_str(),
+                       ("new:" + std::to_string(m.newRecord)).c_str(), FlatText(problemNew).c_str());
+        if (!problemColl.empty())
+          std::fprintf(stderr, kUnreadable, c.shownCollection.c_str(),
+                       ("collection:" + std::to_string(m.collectionRecord)).c_str(),
+                       FlatText(problemColl).c_str());
+      }
+      progress.Step(static_cast<int>(i * 100 / c.matches.size()));
+    }
+    text += '\n';
+  }
+  progress.Clear();
+  files.CheckInputs();
+  if (!o.table.empty()) {
+    TextFileWriter table(o.table);
+    std::string header = "new\tcollection\tnew_title\tcollection_title\tdistance";
+    if (o.similarity)
+      header += "\tsimilarity";
+    if (o.relation)
+      header += "\trelation\tdetail";
+    table.Write(header + '\n');
+    table.Write(EscapedControlsInLines(text));
+    table.Commit();
+  }
+  if (o.table.empty()) {
+    const std::string bytes = EscapedControlsInLines(text);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+      throw std::runtime_error("cannot write to standard output");
+  }
+  if (std::fflush(stdout) != 0)
+    throw std::runtime_error("cannot write to standard output");
+
+  if (!o.quiet) {
+    std::string summary = SummaryHead(o, c) + ": ";
+    if (c.matches.empty()) {
+      summary += "no new record matches";
+    } else {
+      summary += Plural(newMatched, "new record matches", "new records match") + " (" +
+                 Plural(static_cast<std::int64_t>(c.matches.size()), "pair", "pairs");
+      for (int k = 0; k < kRelationKinds; ++k) {
+        if (byRelation[k] > 0)
+          summary += ", " + std::to_string(byRelation[k]) + " " +
+                     RelationWord(static_cast<RelationKind>(k));
+      }
+      summary += ")";
+    }
+    summary += " (" +
+               LevelAndTime(o.analysis,
+                            WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
+               ")";
+    std::fprintf(stderr, "%s\n", files.Shown(summary).c_str());
+  }
+  return !c.matches.empty() && o.exitStatus ? kMatchesFound : 0;
+}
+
+int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::string> rest = args;
+  AgainstOptions o;
+  TakeShared(rest, o);
+  TakeFlag(rest, "--keep-first");  // what --against does anyway
+  o.byDescriptors = TakeFlag(rest, "--by-descriptors");
+  o.merge.stereo = TakeFlag(rest, "--merge-stereo");
+  o.merge.isotopes = TakeFlag(rest, "--merge-isotopes");
+  o.merge.salts = TakeFlag(rest, "--merge-salts");
+  o.merge.charges = TakeFlag(rest, "--merge-charges");
+  o.merge.tautomers = TakeFlag(rest, "--merge-tautomers");
+  const CliArgs a(rest, {"--threshold", "--similarity", "--out"});
+  ReadShared(a, o);
+  if (a.Value("--out")) {
+    o.out = *a.Value("--out");
+  } else {
+    if (o.fresh == "-")
+      throw CliUsageError("--out <file> is needed when the new records come from standard input");
+    o.out = CleanedSdfPath(o.fresh);
+  }
+  files.Output(o.out);
+
+  CliProgress progress("clean");
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
+  ShownMessageSink messages(files, progress);
+  Check c(o.analysis.Level());
+  RunCheck(o, files, progress, messages, c);
+
+  // A new record goes when the collection has it: any match with
+  // --by-descriptors, else a match that is the same structure (once the
+  // differences merged are set aside).
+  MolBlocks blocks;
+  std::optional<AgainstRelations> relations;
+  if (!o.byDescriptors)
+    relations.emplace(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
+  const std::int32_t count = c.fresh.Count();
+  std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
+  std::string list;
+  std::int32_t removed = 0;
+  progress.SetPhase("relations", 95, 98);
+  for (std::size_t i = 0; i < c.matches.size(); ++i) {
+    const AgainstSearch::Match& m = c.matches[i];
+    if (!present[static_cast<std::size_t>(m.newRecord)])
+      continue;
+    if (relations && !relations->SameUnder(m.newRecord, m.collectionRecord, o.merge))
+      continue;
+    present[static_cast<std::size_t>(m.newRecord)] = false;
+    ++removed;
+    list += "new:" + std::to_string(m.newRecord) + "\tcollection:" +
+            std::to_string(m.collectionRecord) + '\t' +
+            TableField(c.fresh.records[static_cast<std::size_t>(m.newRecord - 1)].title) + '\t' +
+            TableField(CollectionTitle(c, m.collectionRecord)) + '\n';
+    progress.Step(static_cast<int>(i * 100 / c.matches.size()));
+  }
+  progress.SetPhase("writing", 98, 100);
+  WriteCleanedSdf(c.freshPath, o.out, present, count, progress, o.analysis.skipBad,
+                  [&files] { files.CheckInputs(); });
+  progress.Clear();
+  std::FILE* listOut = o.out == "-" ? stderr : stdout;
+  const std::string bytes = EscapedControlsInLines(list);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), listOut) != bytes.size())
+    throw std::runtime_error("cannot write the list of removed records");
+  if (std::fflush(listOut) != 0)
+    throw std::runtime_error("cannot write the list of removed records");
+  if (!o.quiet) {
+    const std::string summary =
+        SummaryHead(o, c) + ": " + Plural(removed, "new record", "new records") +
+        " removed (the collection has them), " + Plural(count - removed, "record", "records") +
+        " written to " + o.out + " (" +
+        LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
+        ")";
+    std::fprintf(stderr, "%s\n", files.Shown(summary).c_str());
+  }
+  return removed > 0 && o.exitStatus ? kMatchesFound : 0;
+}
+
+}  // namespace korvane::cli

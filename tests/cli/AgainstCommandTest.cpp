@@ -1,0 +1,254 @@
+// find, clean and index with --against: the pairs between new records and a
+// collection are exactly the pairs across the two in find on the files'
+// concatenation, whether the collection is given as SD files or as an index
+// (built at once or added to); a stale or mismatched index is refused; the
+// exit statuses a script gates on.
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support/CliHarness.h"
+
+namespace korvane::clitest {
+namespace {
+
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(row);
+  while (std::getline(in, field, '\t'))
+    fields.push_back(field);
+  return fields;
+}
+
+// The records of an SD file, each with its "$$$$" line.
+std::vector<std::string> Records(const std::string& text) {
+  std::vector<std::string> records;
+  std::string current;
+  for (const std::string& line : Lines(text)) {
+    current += line + "\n";
+    if (line == "$$$$" || line == "$$$$\r") {
+      records.push_back(current);
+      current.clear();
+    }
+  }
+  return records;
+}
+
+class Against : public ScratchFolder {
+ protected:
+  // new.sdf: every third record of the drug sample; coll1.sdf and coll2.sdf
+  // the others, in two halves; all.sdf the three one after another.
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    const std::vector<std::string> records =
+        Records(ReadBytes(kData + "/../../examples/review_sample.sdf"));
+    ASSERT_GT(records.size(), 100u);
+    std::string fresh, first, second;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i % 3 == 0) {
+        fresh += records[i];
+        ++newCount_;
+      } else {
+        rest.push_back(records[i]);
+      }
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i)
+      (i < rest.size() / 2 ? first : second) += rest[i];
+    Write("new.sdf", fresh);
+    Write("coll1.sdf", first);
+    Write("coll2.sdf", second);
+    Write("all.sdf", fresh + first + second);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+
+  // The pairs of find's table on all.sdf with one record of either side, as
+  // find --against prints them: new:<n> collection:<m> distance [similarity].
+  std::set<std::string> CrossPairs(const std::string& table, bool similarity) {
+    std::set<std::string> pairs;
+    const std::vector<std::string> lines = Lines(table);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const std::vector<std::string> f = Fields(lines[k]);
+      const int a = std::stoi(f[0]), b = std::stoi(f[1]);
+      if (a > newCount_ || b <= newCount_)
+        continue;
+      pairs.insert("new:" + f[0] + " collection:" + std::to_string(b - newCount_) + " " + f[4] +
+                   (similarity ? " " + f[5] : ""));
+    }
+    return pairs;
+  }
+  static std::set<std::string> AgainstPairs(const std::string& out, bool similarity) {
+    std::set<std::string> pairs;
+    for (const std::string& line : Lines(out)) {
+      const std::vector<std::string> f = Fields(line);
+      pairs.insert(f[0] + " " + f[1] + " " + f[4] + (similarity ? " " + f[5] : ""));
+    }
+    return pairs;
+  }
+  static std::vector<std::string> With(std::vector<std::string> args,
+                                       const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  int newCount_ = 0;
+};
+
+TEST_F(Against, GivesTheCrossPairsOfTheConcatenationAtEveryLevelAndMeasure) {
+  const std::vector<std::string> levels[] = {{"--as-written"}, {}, {"--parent"}};
+  const std::vector<std::string> measures[] = {{}, {"--threshold", "3"}, {"--similarity", "0.8"}};
+  for (const std::vector<std::string>& level : levels) {
+    const std::string shownLevel = level.empty() ? "structure" : level[0];
+    const CliResult indexed =
+        Run(With({"index", "coll1.sdf", "coll2.sdf", "--out", "c.kdx"}, level));
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    for (const std::vector<std::string>& measure : measures) {
+      const bool similarity = !measure.empty() && measure[0] == "--similarity";
+      const std::string what = shownLevel + (measure.empty() ? " exact" : " " + measure[0]);
+      const CliResult all =
+          Run(With(With({"find", "all.sdf", "--table", "all.tsv", "--quiet"}, level), measure));
+      ASSERT_EQ(all.status, 0) << all.err;
+      const std::set<std::string> expected = CrossPairs(ReadBytes(Path("all.tsv")), similarity);
+      EXPECT_FALSE(expected.empty()) << what;
+
+      const CliResult files = Run(With(
+          With({"find", "new.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf"}, level),
+          measure));
+      ASSERT_EQ(files.status, 0) << what << files.err;
+      EXPECT_EQ(AgainstPairs(files.out, similarity), expected) << what;
+      // Each pair once, ordered by new record then collection record.
+      EXPECT_EQ(Lines(files.out).size(), expected.size()) << what;
+
+      const CliResult index =
+          Run(With(With({"find", "new.sdf", "--against", "c.kdx"}, level), measure));
+      ASSERT_EQ(index.status, 0) << what << index.err;
+      EXPECT_EQ(index.out, files.out) << what;
+    }
+  }
+}
+
+TEST_F(Against, AnIndexAddedToAnswersAsOneBuiltAtOnce) {
+  ASSERT_EQ(Run({"index", "coll1.sdf", "--out", "c.kdx"}).status, 0);
+  const CliResult added = Run({"index", "--add", "coll2.sdf", "--out", "c.kdx"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.err.find("records from 1 SD file added"), std::string::npos) << added.err;
+  const CliResult files = Run({"find", "new.sdf", "--against", "coll1.sdf", "--against",
+                               "coll2.sdf", "--threshold", "3", "--relation", "--table",
+                               "files.tsv"});
+  ASSERT_EQ(files.status, 0) << files.err;
+  const CliResult index = Run({"find", "new.sdf", "--against", "c.kdx", "--threshold", "3",
+                               "--relation", "--table", "index.tsv"});
+  ASSERT_EQ(index.status, 0) << index.err;
+  EXPECT_TRUE(index.out.empty()) << "the table takes the rows from standard output";
+  const std::string table = ReadBytes(Path("index.tsv"));
+  EXPECT_EQ(table, ReadBytes(Path("files.tsv")));
+  EXPECT_EQ(Lines(table).front(),
+            "new\tcollection\tnew_title\tcollection_title\tdistance\trelation\tdetail");
+  EXPECT_NE(table.find("\tsame\t"), std::string::npos);
+  // The same file twice is refused, and the index stays as it was.
+  const std::string before = ReadBytes(Path("c.kdx"));
+  const CliResult twice = Run({"index", "--add", "coll2.sdf", "--out", "c.kdx"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("is in the collection index already"), std::string::npos) << twice.err;
+  EXPECT_EQ(ReadBytes(Path("c.kdx")), before);
+}
+
+TEST_F(Against, RefusesAStaleOrMismatchedIndex) {
+  ASSERT_EQ(Run({"index", "coll1.sdf", "coll2.sdf", "--out", "c.kdx"}).status, 0);
+  const CliResult level = Run({"find", "new.sdf", "--against", "c.kdx", "--parent"});
+  EXPECT_EQ(level.status, 1);
+  EXPECT_NE(level.err.find("c.kdx: the collection index holds the structure level, the check "
+                           "asks for the parent level"),
+            std::string::npos)
+      << level.err;
+
+  // A source rewritten with other records of the same size: its content.
+  std::string text = ReadBytes(Path("coll2.sdf"));
+  const std::size_t title = text.find('\n') - 1;
+  text[title] = text[title] == 'x' ? 'y' : 'x';
+  Write("coll2.sdf", text);
+  const CliResult stale = Run({"find", "new.sdf", "--against", "c.kdx"});
+  EXPECT_EQ(stale.status, 1);
+  EXPECT_NE(stale.err.find("coll2.sdf: this source of the collection index"), std::string::npos)
+      << stale.err;
+  EXPECT_NE(stale.err.find("has changed since it was indexed (its content)"), std::string::npos)
+      << stale.err;
+  EXPECT_TRUE(stale.out.empty());
+
+  // Not an index at all, but SQLite's header: named, not taken for an SD file.
+  Write("other.kdx", std::string("SQLite format 3") + '\0' + std::string(200, '\0'));
+  const CliResult other = Run({"find", "new.sdf", "--against", "other.kdx"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("other.kdx"), std::string::npos) << other.err;
+}
+
+TEST_F(Against, ExitStatusSaysWhetherAnythingMatched) {
+  // Three small molecules that none of the drugs is.
+  Fixture("three_records.sdf");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"find", "new.sdf", "--against", "all.sdf", "--exit-status"}, 3},
+      {{"find", "new.sdf", "--against", "all.sdf"}, 0},
+      {{"find", "three_records.sdf", "--against", "coll1.sdf", "--exit-status"}, 0},
+      {{"find", "new.sdf", "--against", "missing.sdf", "--exit-status"}, 1},
+      {{"find", "new.sdf", "--against", "all.sdf", "--exit-status", "--list", "x"}, 2},
+      {{"find", "new.sdf", "--against", "all.sdf", "--threshold", "1", "--similarity", "0.5"}, 2},
+      {{"clean", "new.sdf", "--against", "all.sdf", "--out", "c.sdf", "--exit-status"}, 3},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << Words(c.args) << "\n" << r.err;
+  }
+}
+
+TEST_F(Against, CleanRemovesWhatTheCollectionHas) {
+  const CliResult relations =
+      Run({"find", "new.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf", "--relation"});
+  ASSERT_EQ(relations.status, 0) << relations.err;
+  std::set<std::string> matched, same;
+  for (const std::string& line : Lines(relations.out)) {
+    const std::vector<std::string> f = Fields(line);
+    matched.insert(f[0]);
+    if (f[5] == "same")
+      same.insert(f[0]);
+  }
+  ASSERT_FALSE(same.empty());
+  ASSERT_LT(same.size(), matched.size());
+
+  const struct {
+    std::vector<std::string> options;
+    const std::set<std::string>* removed;
+  } cases[] = {{{}, &same}, {{"--by-descriptors"}, &matched}};
+  for (const auto& c : cases) {
+    const CliResult clean = Run(With({"clean", "new.sdf", "--against", "coll1.sdf", "--against",
+                                      "coll2.sdf", "--out", "cleaned.sdf"},
+                                     c.options));
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    std::set<std::string> removed;
+    for (const std::string& line : Lines(clean.out))
+      removed.insert(Fields(line)[0]);
+    EXPECT_EQ(removed, *c.removed);
+    const std::vector<std::string> kept = Records(ReadBytes(Path("cleaned.sdf")));
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(newCount_) - removed.size());
+    // What is left, checked again, has no record of the same structure there.
+    const CliResult again =
+        Run(With({"find", "cleaned.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf",
+                  "--relation"},
+                 {}));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.find("\tsame"), std::string::npos) << again.out;
+    if (c.options.empty())
+      EXPECT_FALSE(again.out.empty());
+    else
+      EXPECT_TRUE(again.out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace korvane::clitest
