@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/EInputError.h"
+#include "core/FilePaths.h"
 #include "core/ThreadCount.h"
 #include "fragments/FragmentDescriptorRun.h"
 #include "rdkit/RdkitNormalizer.h"
@@ -18,7 +19,10 @@ void CollectionRows::AddSdf(const std::string& path, const std::string& sourcePa
                             int threads, ProgressSink& progress, MessageSink& messages) {
   Source source;
   source.path = sourcePath;
-  source.stamp = SourceStamp::Of(path);
+  // The stamp is the user's file's: `path` may be a copy read in its place
+  // (a gzip file unpacked, a SMILES file made into records), and a later
+  // check looks at the file under the source's name.
+  source.stamp = SourceStamp::Of(sourcePath != path && FileExists(sourcePath) ? sourcePath : path);
   std::vector<FragmentDescriptorRun::SkippedRecord> skipped;
 
   // Where each record starts and its title, from a pass over the bytes of

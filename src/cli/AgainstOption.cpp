@@ -29,7 +29,9 @@
 #include "core/ThreadCount.h"
 #include "rdkit/RdkitVersion.h"
 #include "sdf/CleanedSdf.h"
+#include "sdf/SdfFile.h"
 #include "sdf/SdfRecordReader.h"
+#include "sdf/TableRows.h"
 
 namespace korvane::cli {
 
@@ -194,32 +196,83 @@ std::string CollectionTitle(const Check& c, std::int32_t m) {
   return c.index->RecordAt(m).title;
 }
 
-// A MOL block by its offset, each file read by one reader.
+// A MOL block by its offset, each file read by one reader. An index names
+// its sources as the user gave them and keeps where each record starts in
+// that file: a gzip file is read from its unpacked copy (the offsets are the
+// copy's), a SMILES file or table from the records made of its rows (the
+// offsets are the rows').
 class MolBlocks {
  public:
-  std::vector<std::string> At(const std::string& path, std::uint64_t offset) {
-    auto it = readers_.find(path);
-    if (it == readers_.end()) {
-      auto reader = std::make_unique<SdfRecordReader>(path, SdfRecordReader::Mode::Skip);
-      reader->SetKeep(SdfRecordReader::Keep::MolBlock);
-      it = readers_.emplace(path, std::move(reader)).first;
+  explicit MolBlocks(CommandFiles& files) : files_(files) {}
+
+  // `named`: the path is the source as named, not a copy already read.
+  std::vector<std::string> At(const std::string& path, std::uint64_t offset, bool named) {
+    Source& source = SourceOf(path, named);
+    if (source.table) {
+      const std::int32_t n = RowAt(*source.table, offset);
+      if (n == 0)
+        return {};
+      if (!source.file)
+        source.file = std::make_unique<SdfFile>(source.readPath);
+      return source.file->ReadMolBlock(n);
     }
-    it->second->Seek(offset, 0, 1);
-    if (!it->second->Next(record_))
+    if (!source.reader) {
+      source.reader =
+          std::make_unique<SdfRecordReader>(source.readPath, SdfRecordReader::Mode::Skip);
+      source.reader->SetKeep(SdfRecordReader::Keep::MolBlock);
+    }
+    source.reader->Seek(offset, 0, 1);
+    if (!source.reader->Next(record_))
       return {};
     const auto mol = record_.Mol();
     return {mol.begin(), mol.end()};
   }
 
  private:
-  std::map<std::string, std::unique_ptr<SdfRecordReader>> readers_;
+  struct Source {
+    std::string readPath;
+    const TableRows* table = nullptr;
+    std::unique_ptr<SdfRecordReader> reader;
+    std::unique_ptr<SdfFile> file;
+  };
+
+  Source& SourceOf(const std::string& path, bool named) {
+    auto it = sources_.find(path);
+    if (it != sources_.end())
+      return it->second;
+    Source source;
+    source.readPath =
+        named ? files_.Input(path, "source-" + std::to_string(sources_.size() + 1) + ".sdf") : path;
+    if (named)
+      source.table = files_.Rows(source.readPath);
+    return sources_.emplace(path, std::move(source)).first->second;
+  }
+
+  // The number of the row starting at `offset`, 0 when none does.
+  static std::int32_t RowAt(const TableRows& table, std::uint64_t offset) {
+    std::int32_t low = 1, high = table.Count();
+    while (low <= high) {
+      const std::int32_t mid = low + (high - low) / 2;
+      const std::uint64_t at = table.Offset(mid);
+      if (at == offset)
+        return mid;
+      if (at < offset)
+        low = mid + 1;
+      else
+        high = mid - 1;
+    }
+    return 0;
+  }
+
+  CommandFiles& files_;
+  std::map<std::string, Source> sources_;
   SdfRecord record_;
 };
 
 // Where the relations read each side's MOL blocks.
 AgainstRelations::MolBlock NewBlocks(const Check& c, MolBlocks& blocks) {
   return [&c, &blocks](std::int32_t n) {
-    return blocks.At(c.freshPath, c.fresh.records[static_cast<std::size_t>(n - 1)].offset);
+    return blocks.At(c.freshPath, c.fresh.records[static_cast<std::size_t>(n - 1)].offset, false);
   };
 }
 
@@ -228,13 +281,14 @@ AgainstRelations::MolBlock CollectionBlocks(const Check& c, MolBlocks& blocks) {
     const CollectionRows::Record r = c.collectionLoaded
                                          ? c.collection.records[static_cast<std::size_t>(m - 1)]
                                          : c.index->RecordAt(m);
-    return blocks.At(c.sourcePaths[static_cast<std::size_t>(r.source)], r.offset);
+    return blocks.At(c.sourcePaths[static_cast<std::size_t>(r.source)], r.offset,
+                     c.index != nullptr);
   };
 }
 
 std::string SummaryHead(const AgainstOptions& o, const Check& c) {
-  return (o.fresh == "-" ? std::string("<stdin>") : o.fresh) + " against " + c.shownCollection + " (" + std::to_string(c.fresh.Count()) +
-         " new records, " +
+  return (o.fresh == "-" ? std::string("<stdin>") : o.fresh) + " against " + c.shownCollection +
+         " (" + std::to_string(c.fresh.Count()) + " new records, " +
          std::to_string(c.collectionLoaded ? c.collection.Count() : c.index->RecordCount()) +
          " in the collection)";
 }
@@ -286,7 +340,7 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
 
   // new:<n> collection:<m> titles distance [similarity] [relation detail]
   std::string text;
-  MolBlocks blocks;
+  MolBlocks blocks(files);
   std::optional<AgainstRelations> relations;
   if (o.relation)
     relations.emplace(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
@@ -302,8 +356,8 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
       ++newMatched;
       lastNew = m.newRecord;
     }
-    text += "new:" + std::to_string(m.newRecord) + "\tcollection:" +
-            std::to_string(m.collectionRecord) + '\t' +
+    text += "new:" + std::to_string(m.newRecord) +
+            "\tcollection:" + std::to_string(m.collectionRecord) + '\t' +
             TableField(c.fresh.records[static_cast<std::size_t>(m.newRecord - 1)].title) + '\t' +
             TableField(CollectionTitle(c, m.collectionRecord)) + '\t' + FloatToStr(m.distance);
     if (o.similarity)
@@ -319,7 +373,8 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
         progress.Clear();
         if (!problemNew.empty())
           std::fprintf(stderr, kUnreadable, files.Shown(o.fresh).c_str(),
-                       ("new:" + std::to_string(m.newRecord)).c_str(), FlatText(problemNew).c_str());
+                       ("new:" + std::to_string(m.newRecord)).c_str(),
+                       FlatText(problemNew).c_str());
         if (!problemColl.empty())
           std::fprintf(stderr, kUnreadable, c.shownCollection.c_str(),
                        ("collection:" + std::to_string(m.collectionRecord)).c_str(),
@@ -364,10 +419,10 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
       }
       summary += ")";
     }
-    summary += " (" +
-               LevelAndTime(o.analysis,
-                            WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
-               ")";
+    summary +=
+        " (" +
+        LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
+        ")";
     std::fprintf(stderr, "%s\n", files.Shown(summary).c_str());
   }
   return !c.matches.empty() && o.exitStatus ? kMatchesFound : 0;
@@ -405,7 +460,7 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   // A new record goes when the collection has it: any match with
   // --by-descriptors, else a match that is the same structure (once the
   // differences merged are set aside).
-  MolBlocks blocks;
+  MolBlocks blocks(files);
   std::optional<AgainstRelations> relations;
   if (!o.byDescriptors)
     relations.emplace(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
@@ -422,8 +477,8 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
       continue;
     present[static_cast<std::size_t>(m.newRecord)] = false;
     ++removed;
-    list += "new:" + std::to_string(m.newRecord) + "\tcollection:" +
-            std::to_string(m.collectionRecord) + '\t' +
+    list += "new:" + std::to_string(m.newRecord) +
+            "\tcollection:" + std::to_string(m.collectionRecord) + '\t' +
             TableField(c.fresh.records[static_cast<std::size_t>(m.newRecord - 1)].title) + '\t' +
             TableField(CollectionTitle(c, m.collectionRecord)) + '\n';
     progress.Step(static_cast<int>(i * 100 / c.matches.size()));

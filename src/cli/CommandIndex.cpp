@@ -18,6 +18,7 @@
 #include "cli/ShownMessageSink.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
+#include "sdf/TableRows.h"
 
 namespace korvane::cli {
 
@@ -93,7 +94,17 @@ int Index(const std::vector<std::string>& args, CommandFiles& files) {
     }
     progress.SetPhase("fragments", static_cast<int>(90 * i / paths.size()),
                       static_cast<int>(90 * (i + 1) / paths.size()));
+    const std::size_t firstRecord = rows.records.size();
     rows.AddSdf(paths[i], source, analysis.skipBad, 0, progress, messages);
+    // A SMILES file or table was read as records made from its rows: the
+    // index keeps where each row starts in the user's file.
+    if (const TableRows* table = files.Rows(paths[i])) {
+      for (std::size_t r = firstRecord; r < rows.records.size(); ++r) {
+        const auto n = static_cast<std::int32_t>(r - firstRecord + 1);
+        if (n <= table->Count())
+          rows.records[r].offset = table->Offset(n);
+      }
+    }
   }
   progress.SetPhase("writing", 90, 100);
   progress.SetStatus("Writing the collection index ...");
@@ -110,11 +121,11 @@ int Index(const std::vector<std::string>& args, CommandFiles& files) {
     for (const CollectionRows::Record& r : rows.records)
       skipped += r.skipped ? 1 : 0;
     const std::size_t sourceCount = rows.sources.size() - firstSource;
-    std::string summary = *out + ": " + std::to_string(rows.Count()) + " records from " +
-                          std::to_string(sourceCount) + (sourceCount == 1 ? " SD file" : " SD files") +
-                          (add ? " added (" + std::to_string(before + rows.Count()) +
-                                     " records in all)"
-                               : " indexed");
+    std::string summary =
+        *out + ": " + std::to_string(rows.Count()) + " records from " +
+        std::to_string(sourceCount) + (sourceCount == 1 ? " file" : " files") +
+        (add ? " added (" + std::to_string(before + rows.Count()) + " records in all)"
+             : " indexed");
     if (skipped > 0)
       summary += ", " + std::to_string(skipped) + " skipped as unreadable";
     summary += " (" + std::string(MatchingLevelName(rows.level)) +

@@ -4,6 +4,7 @@
 // (built at once or added to); a stale or mismatched index is refused; the
 // exit statuses a script gates on.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -115,9 +116,9 @@ TEST_F(Against, GivesTheCrossPairsOfTheConcatenationAtEveryLevelAndMeasure) {
       const std::set<std::string> expected = CrossPairs(ReadBytes(Path("all.tsv")), similarity);
       EXPECT_FALSE(expected.empty()) << what;
 
-      const CliResult files = Run(With(
-          With({"find", "new.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf"}, level),
-          measure));
+      const CliResult files = Run(
+          With(With({"find", "new.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf"}, level),
+               measure));
       ASSERT_EQ(files.status, 0) << what << files.err;
       EXPECT_EQ(AgainstPairs(files.out, similarity), expected) << what;
       // Each pair once, ordered by new record then collection record.
@@ -135,10 +136,10 @@ TEST_F(Against, AnIndexAddedToAnswersAsOneBuiltAtOnce) {
   ASSERT_EQ(Run({"index", "coll1.sdf", "--out", "c.kdx"}).status, 0);
   const CliResult added = Run({"index", "--add", "coll2.sdf", "--out", "c.kdx"});
   ASSERT_EQ(added.status, 0) << added.err;
-  EXPECT_NE(added.err.find("records from 1 SD file added"), std::string::npos) << added.err;
-  const CliResult files = Run({"find", "new.sdf", "--against", "coll1.sdf", "--against",
-                               "coll2.sdf", "--threshold", "3", "--relation", "--table",
-                               "files.tsv"});
+  EXPECT_NE(added.err.find("records from 1 file added"), std::string::npos) << added.err;
+  const CliResult files =
+      Run({"find", "new.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf", "--threshold",
+           "3", "--relation", "--table", "files.tsv"});
   ASSERT_EQ(files.status, 0) << files.err;
   const CliResult index = Run({"find", "new.sdf", "--against", "c.kdx", "--threshold", "3",
                                "--relation", "--table", "index.tsv"});
@@ -155,6 +156,36 @@ TEST_F(Against, AnIndexAddedToAnswersAsOneBuiltAtOnce) {
   EXPECT_EQ(twice.status, 1);
   EXPECT_NE(twice.err.find("is in the collection index already"), std::string::npos) << twice.err;
   EXPECT_EQ(ReadBytes(Path("c.kdx")), before);
+}
+
+// A collection read in another form than SD text, a gzip file or a SMILES
+// file, is indexed under its own name and stamp: the index answers as the
+// file does, and a later check does not take the file for a changed one.
+TEST_F(Against, IndexesGzipAndSmilesCollectionsUnderTheirOwnStamp) {
+  ASSERT_EQ(
+      std::system(
+          ("gzip -c " + Quote(Path("coll1.sdf")) + " > " + Quote(Path("coll1.sdf.gz"))).c_str()),
+      0);
+  const struct {
+    std::string fresh, collection;
+  } cases[] = {{"new.sdf", "coll1.sdf.gz"},
+               {kData + "/smiles_set.sdf", kData + "/smiles_set.smi"},
+               {kData + "/smiles_set.smi", kData + "/smiles_set.csv"}};
+  for (const auto& c : cases) {
+    const CliResult indexed = Run({"index", c.collection, "--out", "c.kdx"});
+    ASSERT_EQ(indexed.status, 0) << c.collection << indexed.err;
+    for (const std::vector<std::string>& measure :
+         {std::vector<std::string>{}, std::vector<std::string>{"--similarity", "0.7"}}) {
+      const CliResult direct =
+          Run(With({"find", c.fresh, "--against", c.collection, "--relation"}, measure));
+      ASSERT_EQ(direct.status, 0) << c.collection << direct.err;
+      EXPECT_FALSE(direct.out.empty()) << c.collection;
+      const CliResult index =
+          Run(With({"find", c.fresh, "--against", "c.kdx", "--relation"}, measure));
+      ASSERT_EQ(index.status, 0) << c.collection << index.err;
+      EXPECT_EQ(index.out, direct.out) << c.collection;
+    }
+  }
 }
 
 TEST_F(Against, RefusesAStaleOrMismatchedIndex) {
@@ -237,10 +268,9 @@ TEST_F(Against, CleanRemovesWhatTheCollectionHas) {
     const std::vector<std::string> kept = Records(ReadBytes(Path("cleaned.sdf")));
     EXPECT_EQ(kept.size(), static_cast<std::size_t>(newCount_) - removed.size());
     // What is left, checked again, has no record of the same structure there.
-    const CliResult again =
-        Run(With({"find", "cleaned.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf",
-                  "--relation"},
-                 {}));
+    const CliResult again = Run(With(
+        {"find", "cleaned.sdf", "--against", "coll1.sdf", "--against", "coll2.sdf", "--relation"},
+        {}));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.find("\tsame"), std::string::npos) << again.out;
     if (c.options.empty())
