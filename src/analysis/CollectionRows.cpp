@@ -1,10 +1,12 @@
 // One side of a check against a collection.
 #include "analysis/CollectionRows.h"
 
+#include <algorithm>
 #include <future>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
@@ -84,6 +86,26 @@ void CollectionRows::AddSdf(const std::string& path, const std::string& sourcePa
   rows.Concatenate(std::move(adopted));
   source.records = count;
   sources.push_back(std::move(source));
+}
+
+void CollectionRows::AddRows(const CollectionRows& other) {
+  std::vector<std::int32_t> column(static_cast<std::size_t>(other.columns.Count()) + 1, 0);
+  for (std::int32_t k = 1; k <= other.columns.Count(); ++k)
+    column[static_cast<std::size_t>(k)] = columns.ColumnOf(other.columns.Name(k));
+  const auto firstSource = static_cast<std::int32_t>(sources.size());
+  sources.insert(sources.end(), other.sources.begin(), other.sources.end());
+  std::vector<SparseCell> cells;
+  for (std::int32_t m = 0; m < other.Count(); ++m) {
+    Record r = other.records[static_cast<std::size_t>(m)];
+    r.source += firstSource;
+    records.push_back(std::move(r));
+    cells.clear();
+    for (const SparseCell c : other.rows.Row(m))
+      cells.push_back({column[static_cast<std::size_t>(c.Column)], c.Count});
+    std::sort(cells.begin(), cells.end(),
+              [](const SparseCell& a, const SparseCell& b) { return a.Column < b.Column; });
+    rows.Append(std::span<const SparseCell>(cells));
+  }
 }
 
 }  // namespace korvane

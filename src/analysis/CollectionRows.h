@@ -27,7 +27,7 @@ class CollectionRows {
     std::int32_t records = 0;
   };
   struct Record {
-    std::int32_t source = 0;  // index into sources
+    std::int32_t source = 0;   // index into sources
     std::uint64_t offset = 0;  // of its first byte in that file
     std::string title;
     bool skipped = false;
@@ -51,6 +51,12 @@ class CollectionRows {
   // under `sourcePath` (the name an index keeps for it).
   void AddSdf(const std::string& path, const std::string& sourcePath, bool skipBad, int threads,
               ProgressSink& progress, MessageSink& messages);
+
+  // Appends the sources and records of `other` (made at this level), its
+  // columns mapped onto these by their texts, new texts taking new columns
+  // in the order `other` has them: the same rows and numbering as reading
+  // other's files here after these.
+  void AddRows(const CollectionRows& other);
 };
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ constexpr const char* kIndexUsage =
     "usage: korvane-dupes index <collection.sdf>... --out <collection.kdx>\n"
     "                           [--as-written | --normalize | --parent] [--skip-bad]\n"
     "       korvane-dupes index --add <more.sdf>... --out <collection.kdx>\n"
+    "       korvane-dupes index --merge <part.kdx>... --out <collection.kdx>\n"
     "  Reads a collection once and stores, per record, its SD file, byte offset,\n"
     "  title, record key (a hash of its fragment counts) and fragment counts at\n"
     "  the matching level, in an SQLite file (tables meta, fragments, sources,\n"
@@ -40,11 +42,64 @@ constexpr const char* kIndexUsage =
     "  --out       the index (written under a temporary name, then renamed)\n"
     "  --add       add the SD files' records to the existing index --out, at its\n"
     "              level, without reading its records again\n"
+    "  --merge     one index of the given indexes' records, in the order given, as\n"
+    "              if their files had been indexed in that order (the parts must\n"
+    "              be of this version and level, their files unchanged)\n"
     "  --as-written, --normalize (the default), --parent  the matching level, as\n"
     "              find's (a check must ask for the same one)\n"
     "  --skip-bad  a record that cannot be read is named on stderr, kept with\n"
     "              its number and no counts, and takes part in no pair\n"
     "  --quiet     no summary on stderr\n";
+
+// Indexes made apart (one per file, on several machines) joined into one.
+int Merge(const std::vector<std::string>& parts, const std::string& out,
+          const AnalysisOptions& analysis, bool quiet,
+          std::chrono::steady_clock::time_point started, CommandFiles& files,
+          CliProgress& progress) {
+  std::vector<std::string> paths;
+  for (const std::string& given : parts) {
+    if (given == "-")
+      throw CliUsageError("--merge reads index files, not standard input");
+    paths.push_back(files.Input(given, "part.kdx"));
+  }
+  files.Output(out);
+  std::optional<CollectionRows> merged;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    progress.SetPhase("merging", static_cast<int>(90 * i / paths.size()),
+                      static_cast<int>(90 * (i + 1) / paths.size()));
+    const CollectionIndex part(paths[i]);
+    const MatchingLevel level = merged ? merged->level : analysis.levelGiven.value_or(part.Level());
+    part.CheckFits(IndexProgram(), level);
+    part.CheckSources();
+    const CollectionRows rows = part.Load(progress);
+    if (!merged)
+      merged.emplace(level);
+    for (const CollectionRows::Source& s : rows.sources) {
+      for (const CollectionRows::Source& earlier : merged->sources) {
+        if (s.path == earlier.path)
+          throw EInputError(parts[i], 0, s.path + " is in an earlier index of the merge already");
+      }
+    }
+    merged->AddRows(rows);
+  }
+  progress.SetPhase("writing", 90, 100);
+  progress.SetStatus("Writing the collection index ...");
+  files.CheckInputs();
+  CollectionIndex::Write(out, *merged, IndexProgram(), progress);
+  progress.Clear();
+  if (!quiet) {
+    std::fprintf(stderr, "%s\n",
+                 files
+                     .Shown(out + ": " + std::to_string(merged->Count()) + " records from " +
+                            std::to_string(merged->sources.size()) + " files in " +
+                            std::to_string(parts.size()) + " indexes merged (" +
+                            std::string(MatchingLevelName(merged->level)) +
+                            (merged->level == MatchingLevel::AsWritten ? "" : " level") + ", " +
+                            ElapsedText(started) + ")")
+                     .c_str());
+  }
+  return 0;
+}
 
 int Index(const std::vector<std::string>& args, CommandFiles& files) {
   const auto started = std::chrono::steady_clock::now();
@@ -52,6 +107,9 @@ int Index(const std::vector<std::string>& args, CommandFiles& files) {
   AnalysisOptions analysis;
   analysis.TakeFlags(rest);
   const bool add = TakeFlag(rest, "--add");
+  const bool merge = TakeFlag(rest, "--merge");
+  if (add && merge)
+    throw CliUsageError("give one of --add and --merge, not both");
   const bool quiet = TakeFlag(rest, "--quiet");
   const CliArgs a(rest, {"--out"});
   if (a.Positional().empty())
@@ -65,6 +123,8 @@ int Index(const std::vector<std::string>& args, CommandFiles& files) {
   CliProgress progress("index");
   progress.SetInputCheck([&files] { files.CheckInputs(); });
   ShownMessageSink messages(files, progress);
+  if (merge)
+    return Merge(a.Positional(), *out, analysis, quiet, started, files, progress);
 
   std::vector<std::string> paths;
   for (const std::string& given : a.Positional()) {

@@ -188,6 +188,41 @@ TEST_F(Against, IndexesGzipAndSmilesCollectionsUnderTheirOwnStamp) {
   }
 }
 
+// Indexes made apart, one per file, merged in order answer as one index of
+// the files; a part of another level or a file in two parts is refused.
+TEST_F(Against, MergedIndexesAnswerAsOneBuiltAtOnce) {
+  for (const std::vector<std::string>& level :
+       {std::vector<std::string>{}, std::vector<std::string>{"--parent"}}) {
+    ASSERT_EQ(Run(With({"index", "coll1.sdf", "coll2.sdf", "--out", "c.kdx"}, level)).status, 0);
+    ASSERT_EQ(Run(With({"index", "coll1.sdf", "--out", "p1.kdx"}, level)).status, 0);
+    ASSERT_EQ(Run(With({"index", "coll2.sdf", "--out", "p2.kdx"}, level)).status, 0);
+    const CliResult merged = Run({"index", "--merge", "p1.kdx", "p2.kdx", "--out", "m.kdx"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    for (const std::vector<std::string>& measure :
+         {std::vector<std::string>{"--relation"},
+          std::vector<std::string>{"--threshold", "3", "--relation"},
+          std::vector<std::string>{"--similarity", "0.8"}}) {
+      const CliResult once =
+          Run(With(With({"find", "new.sdf", "--against", "c.kdx"}, level), measure));
+      ASSERT_EQ(once.status, 0) << once.err;
+      EXPECT_FALSE(once.out.empty());
+      const CliResult parts =
+          Run(With(With({"find", "new.sdf", "--against", "m.kdx"}, level), measure));
+      ASSERT_EQ(parts.status, 0) << parts.err;
+      EXPECT_EQ(parts.out, once.out);
+    }
+  }
+  ASSERT_EQ(Run({"index", "coll2.sdf", "--parent", "--out", "q2.kdx"}).status, 0);
+  ASSERT_EQ(Run({"index", "coll1.sdf", "--out", "p1.kdx"}).status, 0);
+  const CliResult levels = Run({"index", "--merge", "p1.kdx", "q2.kdx", "--out", "x.kdx"});
+  EXPECT_EQ(levels.status, 1) << levels.err;
+  const CliResult twice = Run({"index", "--merge", "p1.kdx", "p1.kdx", "--out", "x.kdx"});
+  EXPECT_EQ(twice.status, 1) << twice.err;
+  EXPECT_NE(twice.err.find("is in an earlier index of the merge already"), std::string::npos)
+      << twice.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("x.kdx")));
+}
+
 TEST_F(Against, RefusesAStaleOrMismatchedIndex) {
   ASSERT_EQ(Run({"index", "coll1.sdf", "coll2.sdf", "--out", "c.kdx"}).status, 0);
   const CliResult level = Run({"find", "new.sdf", "--against", "c.kdx", "--parent"});
