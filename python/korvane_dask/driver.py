@@ -98,6 +98,18 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
                with --similarity (default 20000)
   --workers    worker processes of the local cluster (default: one per core)
   --quiet      no progress lines
+
+usage: korvane-dask index <sdf or folder>... --out <collection.kdx>
+           [--as-written | --normalize | --parent] [--skip-bad] [--scheduler ...]
+  Writes the collection index korvane-dupes index makes of the files: each
+  file is indexed on a worker, and the parts are joined in the order given.
+usage: korvane-dask find <new> --against <collection.kdx> [--threshold <t> |
+           --similarity <s>] [--relation] [--exit-status] [--table <file>]
+           [--out <file>] [--as-written | --normalize | --parent] [--scheduler ...]
+  Writes what korvane-dupes find <new> --against <collection.kdx> writes: one
+  row per pair of a new record and a collection record (--table: with a
+  header); with --exit-status the status is 3 when anything matched. The
+  check runs as one task on a worker.
 """
 
 
@@ -128,9 +140,9 @@ def parse(argv: Sequence[str]) -> dict[str, Any]:
     -h / --help."""
     if not argv or argv[0] in ("-h", "--help", "help"):
         raise SystemExit(print(USAGE, end="") or 0)
-    if argv[0] != "find":
+    if argv[0] not in ("find", "index"):
         raise UsageError(f"unknown command '{argv[0]}'")
-    p = argparse.ArgumentParser(prog="korvane-dask find", add_help=False)
+    p = argparse.ArgumentParser(prog=f"korvane-dask {argv[0]}", add_help=False)
     p.add_argument("inputs", nargs="*")
     p.add_argument("--scheduler")
     p.add_argument("--threshold")
@@ -149,6 +161,9 @@ def parse(argv: Sequence[str]) -> dict[str, Any]:
     p.add_argument("--chunk", type=int, default=20_000)
     p.add_argument("--workers", type=int)
     p.add_argument("--quiet", action="store_true")
+    p.add_argument("--against")
+    p.add_argument("--relation", action="store_true")
+    p.add_argument("--exit-status", action="store_true")
     p.add_argument("-h", "--help", action="store_true")
     p.error = lambda message: (_ for _ in ()).throw(UsageError(message))
     o = vars(p.parse_args(argv[1:]))
@@ -160,7 +175,37 @@ def parse(argv: Sequence[str]) -> dict[str, Any]:
     if len(named) > 1:
         raise UsageError("--as-written, --normalize and --parent exclude each other")
     o["level"] = named[0] if named else None
-    return o
+    command = argv[0]
+    if command == "find" and o["against"] is None:
+        for name in ("relation", "exit_status"):
+            if o.pop(name):
+                raise UsageError(f"--{name.replace('_', '-')} goes with --against only")
+        del o["against"]
+        return o
+    # index and find --against take only what they use.
+    used = {"index": ("inputs", "scheduler", "out", "level", "skip_bad", "exe", "work",
+                      "workers", "quiet"),
+            "find": ("inputs", "scheduler", "against", "threshold", "similarity", "table",
+                     "out", "level", "skip_bad", "exe", "work", "workers", "quiet",
+                     "relation", "exit_status")}[command]
+    defaults = {"out": "-", "range_mb": 64.0, "block": 1_000_000, "chunk": 20_000}
+    for name, value in o.items():
+        if name not in used and value not in (None, False, defaults.get(name)):
+            raise UsageError(f"--{name.replace('_', '-')} does not go with "
+                             f"{'index' if command == 'index' else 'find --against'}")
+    kept = {name: o[name] for name in used}
+    if command == "index":
+        if kept["out"] == "-":
+            raise UsageError("--out <collection.kdx> is needed")
+        kept["inputs_"] = kept.pop("inputs")
+        kept["command"] = "index"
+    else:
+        if len(kept["inputs"]) != 1:
+            raise UsageError("find --against checks one new file")
+        kept["new"] = kept.pop("inputs")[0]
+        kept["collection"] = kept.pop("against")
+        kept["command"] = "against"
+    return kept
 
 
 def find(
@@ -210,12 +255,27 @@ def find(
                  groups=groups, out=out, level=level, skip_bad=skip_bad, exe=exe,
                  work=work, range_mb=range_mb, block=block, chunk=chunk, workers=workers,
                  quiet=quiet)
-    log = (lambda message: None) if o.quiet else _log
+    run_on_cluster(o, client, [o.out, o.table, o.groups], run)
+    return 0
+
+
+def run_on_cluster(o: types.SimpleNamespace, client: Optional[Client],
+                   outputs: Sequence[Optional[str]],
+                   body: Callable[[types.SimpleNamespace, Client, Callable[[str], None]], None]
+                   ) -> None:
+    """Runs body(o, client, log) in a work folder of its own, on `client`
+    when given (left open), else on o.scheduler or a local cluster started
+    and stopped here. The inputs (o.inputs) are listed into o.files and
+    stamped into o.stamps first, and `outputs` that would overwrite one are
+    refused before any worker starts. Whatever ends the run, its tasks are
+    stopped and its work folder removed."""
+    command = getattr(o, "command", "find")
+    log = (lambda message: None) if o.quiet else (lambda message: _log(message, command))
     o.work_folder = None
     try:
         # Before any worker starts: an output onto an input would destroy it.
         o.files = list_inputs(o.inputs)
-        refuse_overwriting([o.out, o.table, o.groups], o.files)
+        refuse_overwriting(outputs, o.files)
         o.stamps = [stamp_of(path) for path in o.files]
         # A folder of its own, so files of another run never mix in.
         parent = os.path.abspath(o.work or os.getcwd())
@@ -224,12 +284,12 @@ def find(
         log(f"work folder {o.work_folder} (removed at the end)")
         if client is not None:
             check_workers(client)
-            run(o, client, log)  # the caller's client stays open
-            return 0
+            body(o, client, log)  # the caller's client stays open
+            return
         client, cluster = start_client(o, log)
         try:
             check_workers(client)
-            run(o, client, log)
+            body(o, client, log)
         except BaseException:
             # The folder first: a task still running sees it gone and stops
             # its korvane-dupes before its worker is closed under it.
@@ -239,7 +299,6 @@ def find(
             client.close()
             if cluster is not None:
                 cluster.close()
-        return 0
     except OSError as e:
         raise file_error(e) from None
     finally:
@@ -297,17 +356,23 @@ def _options(inputs: Iterable[Union[str, os.PathLike]], **given: Any) -> types.S
                              "at most 1")
         if not isinstance(o.similarity, str):
             o.similarity = repr(o.similarity_value)
-    exe = os.fspath(o.exe) if o.exe is not None else (
-        os.environ.get("KORVANE_DUPES") or "korvane-dupes")
-    found = shutil.which(exe) if os.sep not in exe else exe
-    if not found:
-        raise UsageError(f"--exe: {exe} not found (set --exe or KORVANE_DUPES)")
-    o.exe = os.path.abspath(found)
+    o.exe = resolve_exe(o.exe)
     return o
 
 
-def _log(message: str) -> None:
-    sys.stderr.write(f"korvane-dask find: {message}\n")
+def resolve_exe(exe: Union[str, os.PathLike, None]) -> str:
+    """The absolute path of korvane-dupes: `exe`, else $KORVANE_DUPES, else
+    korvane-dupes on the PATH; UsageError when there is none."""
+    name = os.fspath(exe) if exe is not None else (
+        os.environ.get("KORVANE_DUPES") or "korvane-dupes")
+    found = shutil.which(name) if os.sep not in name else name
+    if not found:
+        raise UsageError(f"--exe: {name} not found (set --exe or KORVANE_DUPES)")
+    return os.path.abspath(found)
+
+
+def _log(message: str, command: str = "find") -> None:
+    sys.stderr.write(f"korvane-dask {command}: {message}\n")
 
 
 def start_client(o: types.SimpleNamespace,
@@ -707,7 +772,12 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     0, 1 when an input, a worker or korvane-dupes fails, 2 on a usage error."""
     args = sys.argv[1:] if argv is None else list(argv)
     try:
-        return find(**parse(args))
+        given = parse(args)
+        command = given.pop("command", "find")
+        if command != "find":
+            from korvane_dask import collection
+            return getattr(collection, command)(**given)
+        return find(**given)
     except UsageError as e:
         sys.stderr.write(f"korvane-dask: {e}\n{USAGE}")
         return 2

@@ -1,6 +1,8 @@
 // What each pair of a check against a collection really is.
 #include "analysis/AgainstRelations.h"
 
+#include "analysis/PairRelations.h"
+
 namespace korvane {
 
 StructureKeys& AgainstRelations::Keys(int side, std::int32_t record) {
@@ -35,20 +37,8 @@ bool AgainstRelations::SameUnder(std::int32_t n, std::int32_t m, MergeChoice mer
   return korvane::SameUnder(Keys(0, n), Keys(1, m), merge);
 }
 
-std::string AgainstRelations::Detail(const PairRelation& relation, std::int32_t n,
-                                     std::int32_t m) {
-  std::string detail;
-  if (relation.undefinedIn != 0) {
-    detail = "stereo undefined in " + (relation.undefinedIn == 1 ? "new:" + std::to_string(n)
-                                                                  : "collection:" + std::to_string(m));
-  }
-  if (relation.isotopesDiffer)
-    detail += (detail.empty() ? "" : "; ") + std::string("isotopes differ too");
-  if (relation.saltsDiffer)
-    detail += (detail.empty() ? "" : "; ") + std::string("salts differ too");
-  if (relation.chargesDiffer)
-    detail += (detail.empty() ? "" : "; ") + std::string("charges differ too");
-  return detail;
+std::string AgainstRelations::Detail(const PairRelation& relation, std::int32_t n, std::int32_t m) {
+  return RelationDetail(relation, "new:" + std::to_string(n), "collection:" + std::to_string(m));
 }
 
 }  // namespace korvane

@@ -9,15 +9,6 @@
 
 namespace korvane {
 
-namespace {
-
-void AppendLength(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
-
 std::string FragmentColumns::Compared(std::string_view name) const {
   return caseSensitive_ ? std::string(name) : FragmentCountKey::Folded(name);
 }
@@ -65,7 +56,9 @@ PackedCellRows FragmentColumns::Adopt(const TSMFv2_object& matrix) {
   return rows;
 }
 
-std::string FragmentColumns::KeyOf(PackedRow row) const { return KeyOf(row, ByteOrder()); }
+std::string FragmentColumns::KeyOf(PackedRow row) const {
+  return KeyOf(row, ByteOrder());
+}
 
 std::vector<std::int32_t> FragmentColumns::ByteOrder() const {
   std::vector<std::string> compared;
@@ -96,16 +89,11 @@ std::string FragmentColumns::KeyOf(PackedRow row, const std::vector<std::int32_t
     const std::string& name = Name(c.Column);
     const std::string text = caseSensitive_ ? std::string() : Compared(name);
     const std::string& bytes = caseSensitive_ ? name : text;
-    AppendLength(canonical, static_cast<std::uint32_t>(bytes.size()));
-    canonical += bytes;
-    AppendLength(canonical, static_cast<std::uint32_t>(c.Count));
+    FragmentCountKey::AppendCanonical(canonical, bytes, c.Count);
   }
   std::uint64_t low = 0, high = 0;
   FragmentCountKey::Hash128(canonical, low, high);
-  char text[33];
-  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(high),
-                static_cast<unsigned long long>(low));
-  return text;
+  return FragmentCountKey::KeyTextOf(low, high);
 }
 
 }  // namespace korvane

@@ -1,8 +1,8 @@
 #include "analysis/PairRelations.h"
 
 #include <algorithm>
-#include <map>
 #include <atomic>
+#include <map>
 #include <span>
 #include <thread>
 #include <unordered_map>
@@ -184,11 +184,7 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
     const std::int32_t own = static_cast<std::int32_t>(classKeys_.size());
     classKeys_.emplace_back();
     classOf_[static_cast<std::size_t>(n)] = own;
-    batch.push_back({n,
-                     record.FirstLine,
-                     own,
-                     {record.Mol().begin(), record.Mol().end()},
-                     {}});
+    batch.push_back({n, record.FirstLine, own, {record.Mol().begin(), record.Mol().end()}, {}});
   }
   ComputeKeys(rdkit, batch, threads);
   for (PendingBlock& block : batch) {
@@ -208,8 +204,7 @@ PairRelations::PairRelations(const std::string& sdfPath, const DuplicateGroups& 
             [](const Unreadable& a, const Unreadable& b) { return a.compound < b.compound; });
 }
 
-void PairRelations::AddParents(const DuplicateGroups& groups,
-                               const RdkitStructureKeys& rdkit,
+void PairRelations::AddParents(const DuplicateGroups& groups, const RdkitStructureKeys& rdkit,
                                const std::vector<std::uint64_t>& offsets,
                                const std::vector<std::int64_t>& before, int threads,
                                SdfRecordReader& reader) {
@@ -219,14 +214,18 @@ void PairRelations::AddParents(const DuplicateGroups& groups,
   SdfRecord record;
   for (std::int32_t n = 1; n <= groups.CompoundCount(); ++n) {
     const std::int32_t sort = classOf_[static_cast<std::size_t>(n)];
-    if (sort < 0 || !needs[static_cast<std::size_t>(sort)] || queued[static_cast<std::size_t>(sort)])
+    if (sort < 0 || !needs[static_cast<std::size_t>(sort)] ||
+        queued[static_cast<std::size_t>(sort)])
       continue;
     queued[static_cast<std::size_t>(sort)] = true;
     reader.Seek(offsets[static_cast<std::size_t>(n)], before[static_cast<std::size_t>(n)], n);
     reader.SetKeep(SdfRecordReader::Keep::MolBlock);
     if (!reader.Next(record))
       continue;
-    batch.push_back({n, record.FirstLine, sort, {record.Mol().begin(), record.Mol().end()},
+    batch.push_back({n,
+                     record.FirstLine,
+                     sort,
+                     {record.Mol().begin(), record.Mol().end()},
                      std::move(classKeys_[static_cast<std::size_t>(sort)])});
   }
   ForEachBlock(batch, threads,
@@ -243,9 +242,14 @@ const StructureKeys& PairRelations::KeysOf(std::int32_t n) const {
 }
 
 std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b) {
+  return RelationDetail(relation, std::to_string(a), std::to_string(b));
+}
+
+std::string RelationDetail(const PairRelation& relation, const std::string& a,
+                           const std::string& b) {
   std::string detail;
   if (relation.undefinedIn != 0)
-    detail = "stereo undefined in " + std::to_string(relation.undefinedIn == 1 ? a : b);
+    detail = "stereo undefined in " + (relation.undefinedIn == 1 ? a : b);
   if (relation.isotopesDiffer)
     detail += (detail.empty() ? "" : "; ") + std::string("isotopes differ too");
   if (relation.saltsDiffer)

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/PairRelation.h"
 #include "core/ProgressSink.h"
 #include "pairs/DuplicateGroups.h"
 #include "pairs/PairStore.h"
-#include "analysis/PairRelation.h"
 #include "rdkit/StructureKeys.h"
 
 namespace korvane {
@@ -41,8 +41,8 @@ class PairRelations {
 
  private:
   // The parent forms of the classes whose group holds two constitutions.
-  void AddParents(const DuplicateGroups& groups,
-                  const RdkitStructureKeys& rdkit, const std::vector<std::uint64_t>& offsets,
+  void AddParents(const DuplicateGroups& groups, const RdkitStructureKeys& rdkit,
+                  const std::vector<std::uint64_t>& offsets,
                   const std::vector<std::int64_t>& before, int threads, SdfRecordReader& reader);
 
   // Compound number to class; a compound in no group has class -1.
@@ -56,5 +56,8 @@ class PairRelations {
 // "charges differ too", joined by "; ", or
 // nothing: what a relation word alone does not say, for the pair a, b.
 std::string RelationDetail(const PairRelation& relation, std::int32_t a, std::int32_t b);
+// The same with the two records named as the caller names them.
+std::string RelationDetail(const PairRelation& relation, const std::string& a,
+                           const std::string& b);
 
 }  // namespace korvane

@@ -52,9 +52,7 @@ void FragmentCountKey::Make(std::initializer_list<const FragmentList*> lists, bo
   cells_.clear();
   std::int64_t squares = 0;
   for (const auto& [text, count] : counts_) {
-    AppendLength(canonical, static_cast<std::uint32_t>(text.size()));
-    canonical += text;
-    AppendLength(canonical, static_cast<std::uint32_t>(count));
+    AppendCanonical(canonical, text, count);
     std::uint64_t column = 0, unused = 0;
     Hash128(text, column, unused);
     cells_.push_back({column, count});
@@ -67,9 +65,20 @@ void FragmentCountKey::Make(std::initializer_list<const FragmentList*> lists, bo
 }
 
 std::string FragmentCountKey::KeyText() const {
+  return KeyTextOf(low_, high_);
+}
+
+void FragmentCountKey::AppendCanonical(std::string& out, std::string_view text,
+                                       std::int32_t count) {
+  AppendLength(out, static_cast<std::uint32_t>(text.size()));
+  out += text;
+  AppendLength(out, static_cast<std::uint32_t>(count));
+}
+
+std::string FragmentCountKey::KeyTextOf(std::uint64_t low, std::uint64_t high) {
   char text[33];
-  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(high_),
-                static_cast<unsigned long long>(low_));
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(high),
+                static_cast<unsigned long long>(low));
   return text;
 }
 

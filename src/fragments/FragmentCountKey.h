@@ -62,6 +62,12 @@ class FragmentCountKey {
   static std::string Folded(std::string_view text);
   // 128 bits of the hash of `bytes`, as two 64-bit halves.
   static void Hash128(std::string_view bytes, std::uint64_t& low, std::uint64_t& high);
+  // One text with its count in the bytes a key hashes (texts in byte order):
+  // its length, the text and the count, lengths and counts as 4 bytes
+  // little-endian, so no two lists of texts give the same bytes.
+  static void AppendCanonical(std::string& out, std::string_view text, std::int32_t count);
+  // The key of canonical bytes' hash halves: 32 hex digits, high half first.
+  static std::string KeyTextOf(std::uint64_t low, std::uint64_t high);
 
  private:
   std::vector<std::pair<std::string, std::int32_t>> counts_;
