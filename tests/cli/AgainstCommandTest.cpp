@@ -14,15 +14,6 @@
 namespace korvane::clitest {
 namespace {
 
-std::vector<std::string> Fields(const std::string& row) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(row);
-  while (std::getline(in, field, '\t'))
-    fields.push_back(field);
-  return fields;
-}
-
 // The records of an SD file, each with its "$$$$" line.
 std::vector<std::string> Records(const std::string& text) {
   std::vector<std::string> records;

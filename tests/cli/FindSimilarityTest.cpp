@@ -8,16 +8,6 @@ namespace {
 
 using FindSimilarity = ScratchFolder;
 
-// A table row's tab-separated fields.
-std::vector<std::string> Fields(const std::string& row) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(row);
-  while (std::getline(in, field, '\t'))
-    fields.push_back(field);
-  return fields;
-}
-
 // Rows of the pair table without the header, as "cpd1 cpd2 similarity".
 std::vector<std::string> PairsWithSimilarity(const std::string& table) {
   std::vector<std::string> rows;

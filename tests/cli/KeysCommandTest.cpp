@@ -14,18 +14,6 @@ namespace {
 using KeysCommand = ScratchFolder;
 using Pairs = std::set<std::pair<int, int>>;
 
-// The tab-separated fields of a row, an empty last one included.
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (char c : line) {
-    if (c == '\t')
-      fields.emplace_back();
-    else
-      fields.back() += c;
-  }
-  return fields;
-}
-
 // Each pair of records (smaller number first) with equal keys.
 Pairs PairsOfEqualKeys(const std::string& rows) {
   std::map<std::string, std::vector<int>> byKey;

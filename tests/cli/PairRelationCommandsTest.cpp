@@ -66,18 +66,6 @@ TEST_F(PairRelationCommands, FindKeepsItsPairLinesAndCountsRelationsInTheSummary
       << plain.err;
 }
 
-// A tab-separated row, empty fields kept.
-std::vector<std::string> Fields(const std::string& row) {
-  std::vector<std::string> fields(1);
-  for (char c : row) {
-    if (c == '\t')
-      fields.emplace_back();
-    else
-      fields.back() += c;
-  }
-  return fields;
-}
-
 TEST_F(PairRelationCommands, TableHasARelationColumnWithRelation) {
   const CliResult r =
       Run({"find", Fixture("relation_pairs.sdf"), "--relation", "--table", "-", "--quiet",

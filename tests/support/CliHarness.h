@@ -40,6 +40,18 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A table row's tab-separated fields, an empty last one included.
+inline std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  for (char c : row) {
+    if (c == '\t')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
 inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
