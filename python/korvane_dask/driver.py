@@ -631,16 +631,19 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
     by_band = {}
     for b, c, path, n in (w for part in written for w in part):
         by_band.setdefault(b, []).append(path)
+    # Each chunk against itself, the later chunks of its band and those of
+    # the next band; one near for up to three of those at a time, so a task
+    # holds at most four chunks, and the first also pairs within the chunk.
     jobs = []
     for b, paths in by_band.items():
         paths.sort()
-        following = by_band.get(b + 1, [])
+        following = sorted(by_band.get(b + 1, []))
         for i, a in enumerate(paths):
-            jobs.append((a, None))
-            jobs.extend((a, other) for other in paths[i + 1:])
-            jobs.extend((a, other) for other in following)
+            others = paths[i + 1:] + following
+            jobs.append((a, others[:3], True))
+            jobs.extend((a, others[k:k + 3], False) for k in range(3, len(others), 3))
     near = each(client, lambda i, job: tasks.near_pairs(
-        o.exe, measure, job[0], job[1], os.path.join(work, f"near-{i:09d}.tsv")),
+        o.exe, measure, job[0], job[1], job[2], os.path.join(work, f"near-{i:09d}.tsv")),
         range(len(jobs)), jobs)
     tasks.remove(path for paths in by_band.values() for path in paths)
     groups_of = write_labels(work, o.block, pairs_of_files(near),

@@ -434,11 +434,13 @@ def write_chunks(stage: str, partition: int, work: str, chunk: int,
     return written
 
 
-def near_pairs(exe: str, measure: list[str], a: str, b: Optional[str], out: str) -> str:
-    """`near` between two chunk files (or within one when b is None) into
-    `out`, with `measure` (["--threshold", t] or ["--similarity", s]);
-    returns out."""
-    args = ["near", a] + ([b] if b else []) + measure + ["--out", out]
+def near_pairs(exe: str, measure: list[str], a: str, others: Sequence[str], within: bool,
+               out: str) -> str:
+    """`near` between the chunk file `a` and the `others`, and within `a`
+    when `within`, into `out`, with `measure` (["--threshold", t] or
+    ["--similarity", s]); returns out."""
+    args = (["near", a] + list(others) + (["--within"] if within and others else [])
+            + measure + ["--out", out])
     run_tool(exe, args, os.path.dirname(out))
     return out
 

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
+#include "cli/LevelOption.h"
 #include "cli/MeasureOption.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
@@ -25,14 +28,16 @@ namespace korvane::cli {
 namespace {
 
 constexpr const char* kNearUsage =
-    "usage: korvane-dupes near <vectors> [<vectors>] --threshold <t> | --similarity <s>\n"
-    "                          [--out <file>]\n"
+    "usage: korvane-dupes near <vectors> [<vectors>...] --threshold <t> | --similarity <s>\n"
+    "                          [--within] [--out <file>]\n"
     "  Prints the pairs of records whose count vectors are at Euclidean distance\n"
     "  <= t, one per line, tab-separated: id1 id2 distance (the distance as find's\n"
     "  tables write it). With one file, the pairs within it (id1 before id2 in\n"
-    "  the file); with two, each record of the first with each of the second.\n"
+    "  the file); with more, each record of the first with each of the others'.\n"
     "  <vectors>    rows id<TAB>norm<TAB>vector, the vector as keys --vectors\n"
     "               writes it (- reads standard input)\n"
+    "  --within     with more than one file, the pairs within the first too (one\n"
+    "               run where two would read the first file twice)\n"
     "  --threshold  the largest distance of a pair, as find --threshold\n"
     "  --similarity instead the pairs whose count similarity is >= s, as find\n"
     "               --similarity: id1 id2 distance similarity shared either, the\n"
@@ -63,21 +68,13 @@ class PairLines {
   std::string text_;
 };
 
-int Near(const std::vector<std::string>& inputs, std::optional<double> threshold,
-         std::optional<double> similarity, const std::string& outPath) {
-  if (inputs.size() > 1 && inputs[0] == "-" && inputs[1] == "-")
-    throw CliUsageError("standard input can be only one of the two <vectors>");
-  RefuseOverwritingInput(outPath, inputs);
-  const std::vector<CountVectorRow> first = ReadCountVectorRows(inputs[0]);
-  std::optional<std::vector<CountVectorRow>> second;
-  if (inputs.size() > 1)
-    second = ReadCountVectorRows(inputs[1]);
-  TextFileWriter out(outPath);
-  PairLines lines(out);
+// One search: within `first`, or between it and `second`.
+void Pass(const std::vector<CountVectorRow>& first, const std::vector<CountVectorRow>* second,
+          std::optional<double> threshold, std::optional<double> similarity, PairLines& lines) {
   if (similarity) {
     NullProgress quiet;
     FindSimilarVectorPairs(
-        first, second ? &*second : nullptr, *similarity, ThreadCount(), quiet,
+        first, second, *similarity, ThreadCount(), quiet,
         [&](const CountVectorRow& a, const CountVectorRow& b, const VectorPairMeasure& m) {
           std::string& text = lines.Text();
           text += a.id + '\t' + b.id + '\t' + FloatToStr(m.distance) + '\t' +
@@ -86,7 +83,7 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
           lines.Done();
         });
   } else {
-    FindNearPairs(first, second ? &*second : nullptr, *threshold,
+    FindNearPairs(first, second, *threshold,
                   [&](const CountVectorRow& a, const CountVectorRow& b, double distance) {
                     std::string& text = lines.Text();
                     text += a.id;
@@ -97,6 +94,33 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
                     lines.Done();
                   });
   }
+}
+
+int Near(const std::vector<std::string>& inputs, std::optional<double> threshold,
+         std::optional<double> similarity, bool within, const std::string& outPath) {
+  if (std::count(inputs.begin(), inputs.end(), "-") > 1)
+    throw CliUsageError("standard input can be only one of the <vectors>");
+  RefuseOverwritingInput(outPath, inputs);
+  const std::vector<CountVectorRow> first = ReadCountVectorRows(inputs[0]);
+  // The other files as one set: each row of the first meets each of theirs.
+  std::optional<std::vector<CountVectorRow>> second;
+  for (std::size_t i = 1; i < inputs.size(); ++i) {
+    std::vector<CountVectorRow> rows = ReadCountVectorRows(inputs[i]);
+    if (!second)
+      second.emplace();
+    second->insert(second->end(), std::make_move_iterator(rows.begin()),
+                   std::make_move_iterator(rows.end()));
+  }
+  TextFileWriter out(outPath);
+  PairLines lines(out);
+  // Within the first file, then across, or across only.
+  std::vector<const std::vector<CountVectorRow>*> passes;
+  if (!second || within)
+    passes.push_back(nullptr);
+  if (second)
+    passes.push_back(&*second);
+  for (const std::vector<CountVectorRow>* other : passes)
+    Pass(first, other, threshold, similarity, lines);
   lines.Finish();
   return 0;
 }
@@ -105,18 +129,20 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
 
 int RunNear(const std::vector<std::string>& args) {
   return RunReportingErrors("near", kNearUsage, [&](CommandFiles&) {
-    const CliArgs a(args, {"--threshold", "--similarity", "--out"});
+    std::vector<std::string> rest = args;
+    const bool within = TakeFlag(rest, "--within");
+    const CliArgs a(rest, {"--threshold", "--similarity", "--out"});
     if (a.Help()) {
       std::fputs(kNearUsage, stdout);
       return 0;
     }
-    if (a.Positional().empty() || a.Positional().size() > 2)
-      throw CliUsageError("expected one or two <vectors> files");
+    if (a.Positional().empty())
+      throw CliUsageError("expected one or more <vectors> files");
     const std::optional<double> threshold = a.DistanceValue("--threshold");
     const std::optional<double> similarity = ParseSimilarity(a);
     if (threshold.has_value() == similarity.has_value())
       throw CliUsageError("give one of --threshold <t> and --similarity <s>");
-    return Near(a.Positional(), threshold, similarity, a.Value("--out").value_or("-"));
+    return Near(a.Positional(), threshold, similarity, within, a.Value("--out").value_or("-"));
   });
 }
 
