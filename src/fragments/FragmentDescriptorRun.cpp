@@ -12,13 +12,13 @@
 #include <thread>
 #include <unordered_map>
 
-#include "core/ThreadCount.h"
 #include "core/EInputError.h"
 #include "core/FilePaths.h"
 #include "core/Rounding.h"
 #include "core/SameFile.h"
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
+#include "core/ThreadCount.h"
 #include "fragments/FragmentBlockCache.h"
 #include "fragments/FragmentList.h"
 #include "fragments/FragmentNameCollector.h"
@@ -26,10 +26,10 @@
 #include "fragments/NameIndex.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
-#include "sdf/SdfRecordReader.h"
-#include "sdf/SdfShapeScan.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
+#include "sdf/SdfRecordReader.h"
+#include "sdf/SdfShapeScan.h"
 
 namespace korvane {
 
@@ -203,6 +203,8 @@ class BlockMaker {
     } catch (const TFragmentException& e) {
       // A normalized block has its lines in another order: point at the record.
       const bool asWritten = mol.data() == record.Mol().data();
+      if (Normalization_ && asWritten)
+        Normalization_->Unkeep();
       const std::int64_t line =
           e.LineIndex() >= 0 && asWritten ? record.FirstLine + e.LineIndex() : record.FirstLine;
       EInputError error(sdf, line, e.what(), e.Reason());
@@ -736,10 +738,9 @@ void FragmentDescriptorRun::WriteParallel(ProgressSink& progress, MessageSink& m
       CollectBlock(text, r.Shared ? r.Shared->Lines : r.Lines, *Names_, Counts_->Rows,
                    Counts_->Pairs, Counts_->Row, &r.Shared, Counts_->Shared);
       r.Shared = nullptr;
-      progress.Step(CountWhileReading
-                        ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
-                                          static_cast<std::int64_t>(records.Size()))
-                        : ProgressPercent(written, Compounds_));
+      progress.Step(CountWhileReading ? ProgressPercent(static_cast<std::int64_t>(batch.EndOffset),
+                                                        static_cast<std::int64_t>(records.Size()))
+                                      : ProgressPercent(written, Compounds_));
     }
     if (list)
       list->Write(out);
@@ -829,7 +830,8 @@ std::shared_ptr<TSMFv2_object> FragmentDescriptorRun::BuildMatrix(ProgressSink& 
   for (std::size_t t = 0; t < texts.size(); ++t)
     texts[t] = Names_->Text(static_cast<std::int32_t>(t));
   Counts_->Shared = {};
-  const IoSMFReader::TextColumns textColumns = IoSMFReader::ColumnsOfTexts(texts, MatrixNames_, CaseSensitiveNames_);
+  const IoSMFReader::TextColumns textColumns =
+      IoSMFReader::ColumnsOfTexts(texts, MatrixNames_, CaseSensitiveNames_);
   // The texts and their table are done with: their room serves the matrix.
   texts = {};
   Names_.reset();

@@ -36,6 +36,10 @@ class NormalizationStep {
   std::span<const std::string> Apply(std::span<const std::string> molLines, std::int64_t record,
                                      std::vector<std::string>& buffer, MessageSink& messages);
 
+  // A record kept as written that then could not be read at all is no
+  // record kept: it is skipped or stops the run, and the summary says so.
+  void Unkeep() { --keptAsWritten_; }
+
   std::int64_t NormalizedCount() const { return normalized_.load(); }
   std::int64_t KeptAsWrittenCount() const { return keptAsWritten_.load(); }
 

@@ -54,9 +54,20 @@ TEST_F(SkipBad, FindNamesTheSkippedRecordsAndPairsTheOthers) {
   EXPECT_TRUE(Mentions(r.out, 47));
 }
 
+// A record that neither the normalizer nor the fragment reader can read is
+// skipped, not kept as written: the level's summary counts only records read.
+TEST_F(SkipBad, SkippedRecordsAreNotCountedAsKeptAsWritten) {
+  const CliResult r = Run({"find", Fixture("skip_bad_47.sdf"), "--skip-bad", "--normalize"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Structure level: 44 records normalized, 0 kept as written."),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(SkipBad, CleanKeepsTheSkippedRecordsAndSmfGivesThemEmptyRows) {
   const std::string sdf = Fixture("skip_bad_47.sdf");
-  const CliResult clean = Run({"clean", sdf, "--keep-first", "--skip-bad", "--out", "c.SDF", "--as-written"});
+  const CliResult clean =
+      Run({"clean", sdf, "--keep-first", "--skip-bad", "--out", "c.SDF", "--as-written"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   ExpectSkippedNamed(clean.err);
   for (int skipped : {11, 27, 43})
@@ -68,7 +79,8 @@ TEST_F(SkipBad, CleanKeepsTheSkippedRecordsAndSmfGivesThemEmptyRows) {
   // One thread or two, the same file; the skipped rows are empty.
   for (const char* threads : {"1", "2"}) {
     const std::string out = std::string("s") + threads + ".SMF";
-    const CliResult smf = Run({"smf", sdf, "--skip-bad", "--threads", threads, "--out", out, "--as-written"});
+    const CliResult smf =
+        Run({"smf", sdf, "--skip-bad", "--threads", threads, "--out", out, "--as-written"});
     EXPECT_EQ(smf.status, 0) << smf.err;
     ExpectSkippedNamed(smf.err);
   }
