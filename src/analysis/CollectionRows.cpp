@@ -2,6 +2,7 @@
 #include "analysis/CollectionRows.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <memory>
@@ -24,7 +25,11 @@ void CollectionRows::AddSdf(const std::string& path, const std::string& sourcePa
   // The stamp is the user's file's: `path` may be a copy read in its place
   // (a gzip file unpacked, a SMILES file made into records), and a later
   // check looks at the file under the source's name.
-  source.stamp = SourceStamp::Of(sourcePath != path && FileExists(sourcePath) ? sourcePath : path);
+  // A pipe given in the user's name is drained by now: only a regular file
+  // can be looked at again.
+  std::error_code ec;
+  const bool userFile = sourcePath != path && std::filesystem::is_regular_file(sourcePath, ec);
+  source.stamp = SourceStamp::Of(userFile ? sourcePath : path);
   std::vector<FragmentDescriptorRun::SkippedRecord> skipped;
 
   // Where each record starts and its title, from a pass over the bytes of

@@ -132,6 +132,10 @@ int Index(const std::vector<std::string>& args, CommandFiles& files) {
     // leave nothing to read them from.
     if (given == "-")
       throw CliUsageError("index reads SD files, not standard input");
+    std::error_code ec;
+    if (std::filesystem::exists(given, ec) && !std::filesystem::is_regular_file(given, ec))
+      throw EInputError(given, 0,
+                        "not a regular file: an index must be able to read its sources again");
     paths.push_back(files.Input(given, "collection.sdf"));
   }
   files.Output(*out);

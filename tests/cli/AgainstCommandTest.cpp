@@ -9,6 +9,8 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "support/CliHarness.h"
 
 namespace korvane::clitest {
@@ -241,6 +243,26 @@ TEST_F(Against, RefusesAStaleOrMismatchedIndex) {
   const CliResult other = Run({"find", "new.sdf", "--against", "other.kdx"});
   EXPECT_EQ(other.status, 1);
   EXPECT_NE(other.err.find("other.kdx"), std::string::npos) << other.err;
+}
+
+TEST_F(Against, APipeIsReadOnceAsAnSdFileButNeverIndexed) {
+  ASSERT_EQ(::mkfifo(Path("pipe.sdf").c_str(), 0600), 0);
+  // The writer gives up after a while, so a reader that never comes cannot
+  // leave it behind.
+  const std::string feed = "(timeout 20 sh -c 'cat coll1.sdf > pipe.sdf' &) ; ";
+  const CliResult index = RunShell(feed, {"index", "pipe.sdf", "--out", "p.kdx"},
+                                   "; timeout 5 cat pipe.sdf > /dev/null");
+  EXPECT_EQ(index.status, 1) << index.err;
+  EXPECT_NE(index.err.find("pipe.sdf"), std::string::npos) << index.err;
+  EXPECT_NE(index.err.find("not a regular file"), std::string::npos) << index.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("p.kdx")));
+
+  const CliResult file = Run({"find", "new.sdf", "--against", "coll1.sdf"});
+  ASSERT_EQ(file.status, 0) << file.err;
+  ASSERT_FALSE(file.out.empty());
+  const CliResult piped = RunShell(feed, {"find", "new.sdf", "--against", "pipe.sdf"}, "");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, file.out);
 }
 
 TEST_F(Against, ExitStatusSaysWhetherAnythingMatched) {
