@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <utility>
+
+#include "core/ChunkedWork.h"
 
 namespace korvane {
 
@@ -186,25 +186,20 @@ std::int64_t CountPrefixIndex::Prepare(std::int64_t k, int workers, ProgressSink
 
   const int blocks = positions < 4096 ? 1 : std::max(1, workers);
   std::vector<Block> made(static_cast<std::size_t>(blocks));
-  std::vector<std::exception_ptr> failures(made.size());
-  auto run = [&](int b) {
-    try {
-      makePrefixes(positions * b / blocks, positions * (b + 1) / blocks, made[b], b == 0);
-    } catch (...) {
-      failures[b] = std::current_exception();
-      stop = true;
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int b = 1; b < blocks; ++b)
-    threads.emplace_back(run, b);
-  run(0);
-  for (std::thread& th : threads)
-    th.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure)
-      std::rethrow_exception(failure);
-  }
+  // One chunk a block; only the calling thread looks at the progress sink.
+  RunChunked(
+      blocks, 1, blocks, [](int worker) { return worker; },
+      [&](int worker, std::int64_t b, std::int64_t) {
+        try {
+          makePrefixes(positions * b / blocks, positions * (b + 1) / blocks,
+                       made[static_cast<std::size_t>(b)], worker == 0);
+        } catch (...) {
+          // The other blocks stop at their next check, not at their end.
+          stop = true;
+          throw;
+        }
+      },
+      [](std::int64_t, std::int64_t) {});
 
   // The first K / 2 + 2 tokens of each prefix go into the lists.
   listStart_.assign(frequency_.size() + 1, 0);
