@@ -6,6 +6,7 @@
 #include "core/EInputError.h"
 #include "core/SameFile.h"
 #include "cli/CliArgs.h"
+#include "cli/LevelOption.h"
 #include "sdf/InputFormat.h"
 
 namespace korvane::cli {
@@ -33,34 +34,25 @@ std::string CommandFiles::Input(const std::string& given, const std::string& nam
 }
 
 void CommandFiles::TakeTableOptions(std::vector<std::string>& args) {
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--") {
-      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  for (const std::string& a : args) {
+    if (a == "--")
       break;
-    }
     if (a == "--skip-bad")
       tableOptions_.SkipBad = true;
-    const bool smiles = a.rfind("--smiles-column", 0) == 0;
-    const bool title = a.rfind("--title-column", 0) == 0;
-    const std::string option = smiles ? "--smiles-column" : "--title-column";
-    if ((!smiles && !title) || (a != option && a[option.size()] != '=')) {
-      rest.push_back(a);
-      continue;
-    }
-    std::string& value = smiles ? tableOptions_.SmilesColumn : tableOptions_.TitleColumn;
-    if (a != option) {
-      value = a.substr(option.size() + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      throw CliUsageError(a + " needs a value");
-    }
-    if (value.empty())
-      throw CliUsageError(option + " needs a column name");
   }
-  args = std::move(rest);
+  const struct {
+    const char* option;
+    std::string* value;
+  } columns[] = {{"--smiles-column", &tableOptions_.SmilesColumn},
+                 {"--title-column", &tableOptions_.TitleColumn}};
+  for (const auto& c : columns) {
+    const std::vector<std::string> values = TakeValues(args, c.option);
+    if (values.empty())
+      continue;
+    *c.value = values.back();
+    if (c.value->empty())
+      throw CliUsageError(std::string(c.option) + " needs a column name");
+  }
 }
 
 const TableRows* CommandFiles::Rows(const std::string& readPath) const {

@@ -46,4 +46,27 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
   return given;
 }
 
+std::vector<std::string> TakeValues(std::vector<std::string>& args, const std::string& option) {
+  std::vector<std::string> values;
+  std::vector<std::string> rest;
+  rest.reserve(args.size());
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string& a = args[i];
+    if (a == "--")
+      optionsEnded = true;
+    if (!optionsEnded && a == option) {
+      if (i + 1 >= args.size())
+        throw CliUsageError(option + " needs a value");
+      values.push_back(std::move(args[++i]));
+    } else if (!optionsEnded && a.rfind(option + "=", 0) == 0) {
+      values.push_back(a.substr(option.size() + 1));
+    } else {
+      rest.push_back(std::move(a));
+    }
+  }
+  args.swap(rest);
+  return values;
+}
+
 }  // namespace korvane::cli

@@ -20,4 +20,8 @@ std::optional<MatchingLevel> TakeLevelOption(std::vector<std::string>& args);
 // The same for any option without a value ("--skip-bad").
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
 
+// Every value of an option that may be given more than once ("--against x",
+// "--against=x"), in order. Throws CliUsageError for one without its value.
+std::vector<std::string> TakeValues(std::vector<std::string>& args, const std::string& option);
+
 }  // namespace korvane::cli
