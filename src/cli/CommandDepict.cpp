@@ -33,7 +33,9 @@ constexpr int kMaxSide = 8192;
 constexpr const char* kDepictUsage =
     "usage: korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH] [--layout 2d]\n"
     "  Draws compound n (from 1) as the window does, into a PNG file.\n"
-    "  <sdf>   the SD file; - reads standard input\n"
+    "  <sdf>   the SD file, or a SMILES file or table (--smiles-column and\n"
+    "          --title-column name its columns: see korvane-dupes --help);\n"
+    "          - reads standard input\n"
     "  --out   the picture (default <sdf name>_<n>.png in the current folder;\n"
     "          - writes it to standard output)\n"
     "  --size  width x height in pixels (default 428x362)\n"
@@ -53,7 +55,8 @@ std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
 }
 
 
-int Depict(const std::vector<std::string>& args, CommandFiles& files) {
+int Depict(std::vector<std::string> args, CommandFiles& files) {
+  files.TakeTableOptions(args);
   std::vector<std::string> positional;
   std::string out;
   int width = 428, height = 362;

@@ -127,6 +127,7 @@ int RunFragmentCommand(const FragmentCommandShape& shape, const std::vector<std:
   return RunReportingErrors(shape.name, shape.usage, [&](CommandFiles& files) {
     std::vector<std::string> rest = args;
     const std::optional<MatchingLevel> level = TakeLevelOption(rest);
+    files.TakeTableOptions(rest);
     const bool skipBad = shape.writeSmf && TakeFlag(rest, "--skip-bad");
     CliArgs parsed(rest, shape.writeSmf
                              ? std::vector<std::string_view>{"--out", "--frags", "--threads"}

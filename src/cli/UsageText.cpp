@@ -102,8 +102,9 @@ SMILES, blanks, the title; "#" lines are comments) or a table (.csv, .tsv,
 with a header row) may be given, gzipped or not, told by its content: each
 row is a record whose MOL block RDKit writes from the SMILES, its other
 columns are its data items (--property). --smiles-column <name> and
---title-column <name> (find, report, clean, keys) choose the columns. A row
-RDKit cannot read stops the run at its line, or with --skip-bad is skipped.
+--title-column <name> (every command that reads records) choose the
+columns. A row RDKit cannot read stops the run at its line, or with
+--skip-bad is skipped.
 clean writes the same format with the removed rows left out and the other
 bytes as they were; --out x.sdf writes an SD file instead. --as-written
 reads the MOL block RDKit writes.

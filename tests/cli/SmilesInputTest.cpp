@@ -118,6 +118,44 @@ TEST_F(SmilesInputTest, GzippedSmilesFromAStreamAndChosenColumns) {
       << missing.err;
 }
 
+TEST_F(SmilesInputTest, EveryCommandThatReadsRecordsTakesTheTablesColumns) {
+  // The same two compounds as a SMILES file and as a table whose columns
+  // only the options name.
+  WriteBytes("two.smi", "CCO ethanol\nc1ccccc1O phenol\n");
+  WriteBytes("two.csv", "label,structure\nethanol,CCO\nphenol,c1ccccc1O\n");
+  const std::vector<std::string> columns = {"--smiles-column", "structure", "--title-column",
+                                            "label"};
+  const struct {
+    std::vector<std::string> args;
+    std::string out;  // the file compared, "" for standard output
+  } cases[] = {
+      {{"fragments", "%", "--out", "-"}, ""},
+      {{"smf", "%", "--out", "%.SMF"}, "%.SMF"},
+      {{"depict", "%", "2", "--out", "%.png"}, "%.png"},
+  };
+  for (const auto& c : cases) {
+    std::string seen[2];
+    for (int t = 0; t < 2; ++t) {
+      const std::string file = t == 0 ? "two.smi" : "two.csv";
+      std::vector<std::string> args;
+      for (const std::string& a : c.args)
+        args.push_back(a == "%" ? file : a.rfind('%', 0) == 0 ? file + a.substr(1) : a);
+      if (t == 1)
+        args.insert(args.end(), columns.begin(), columns.end());
+      const CliResult r = Run(args);
+      ASSERT_EQ(r.status, 0) << args[0] << " " << file << "\n" << r.err;
+      seen[t] = c.out.empty() ? r.out : ReadBytes(Path(file + c.out.substr(1)));
+      EXPECT_FALSE(seen[t].empty()) << args[0] << " " << file;
+    }
+    EXPECT_EQ(seen[0], seen[1]) << c.args[0];
+  }
+  const CliResult unnamed = Run({"smf", "two.csv", "--out", "x.SMF"});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_NE(unnamed.err.find("two.csv:1: the header row names no SMILES column"),
+            std::string::npos)
+      << unnamed.err;
+}
+
 TEST_F(SmilesInputTest, KeysNameRowsByTheirByteOffsets) {
   WriteBytes("k.smi", "# c\nCCO a\nOCC b\n");
   const CliResult r = Run({"keys", "k.smi"});
