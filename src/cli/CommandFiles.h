@@ -39,6 +39,12 @@ class CommandFiles {
   // for the inputs given after, and notes whether "--skip-bad" is among
   // them (a SMILES that RDKit cannot read is then a record to skip).
   void TakeTableOptions(std::vector<std::string>& args);
+  // Only the rows of a SMILES file or table that start in [from, to) are
+  // read as records.
+  void LimitTableRows(std::uint64_t from, std::uint64_t to) {
+    tableOptions_.RowsFrom = from;
+    tableOptions_.RowsTo = to;
+  }
   // The rows behind an input path Input returned, when it came from a
   // SMILES file or a table; null for an SD file.
   const TableRows* Rows(const std::string& readPath) const;

@@ -147,11 +147,12 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
   }
   RefuseOverwritingInput(o.out, {o.sdf});
   RefuseOverwritingInput(o.texts, {o.sdf});
-  // A SMILES file or table is read whole as the SD text of its rows; a range
-  // takes the rows that start in it, and the offsets are the rows'.
+  // A SMILES file or table is read as the SD text of the rows that start in
+  // the range, and the offsets are the rows'.
   std::string sdPath = o.sdf;
   const TableRows* rows = nullptr;
   if (!InputFormat::Of(o.sdf, o.sdf).IsSdf()) {
+    files.LimitTableRows(o.begin, o.end);
     sdPath = files.Input(o.sdf, "input");
     rows = files.Rows(sdPath);
   }

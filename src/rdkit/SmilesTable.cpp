@@ -164,6 +164,8 @@ TableRows SmilesTable::WriteSdf(const std::string& readPath, const std::string& 
             ColumnNames::Plain(row.Cells[0]).find("smiles") != std::string::npos)
           continue;
       }
+      if (row.Offset < options.RowsFrom || row.Offset >= options.RowsTo)
+        continue;
       ++count;
     }
     const auto cell = [&](const DelimitedRows::Row& row, int column) -> std::string {

@@ -11,6 +11,7 @@
 // Repeat-heavy files repeat their SMILES: each distinct text is parsed once
 // while a bounded cache holds its block.
 
+#include <cstdint>
 #include <string>
 
 #include "core/ProgressSink.h"
@@ -28,6 +29,11 @@ class SmilesTable {
     // block (the readers' bad record) and is listed in TableRows::Bad;
     // otherwise it stops the conversion.
     bool SkipBad = false;
+    // Only the rows that start in [RowsFrom, RowsTo) become records (the
+    // header row is read all the same): a cluster's task converts its own
+    // byte range, not the whole file.
+    std::uint64_t RowsFrom = 0;
+    std::uint64_t RowsTo = UINT64_MAX;
   };
 
   // Writes the SD text of `readPath` (of `format`, not Sdf) to `sdPath`.

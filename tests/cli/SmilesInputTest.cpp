@@ -167,6 +167,20 @@ TEST_F(SmilesInputTest, KeysNameRowsByTheirByteOffsets) {
   // The same key for the same compound; a range takes the rows starting in it.
   EXPECT_EQ(rows[0].substr(4), rows[1].substr(5));
   EXPECT_EQ(Lines(Run({"keys", "k.smi", "--range", "5:100"}).out).size(), 1u);
+
+  // A range reads its own rows only: a row RDKit cannot read stops the
+  // range it is in, and no other.
+  WriteBytes("bad.smi", "CCO a\nC1CC b\nOCC c\n");
+  const CliResult before = Run({"keys", "bad.smi", "--range", "0:6"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(Lines(before.out).size(), 1u);
+  const CliResult after = Run({"keys", "bad.smi", "--range", "13:"});
+  ASSERT_EQ(after.status, 0) << after.err;
+  ASSERT_EQ(Lines(after.out).size(), 1u);
+  EXPECT_EQ(Lines(after.out)[0].substr(0, 5), "13\tc\t");
+  const CliResult middle = Run({"keys", "bad.smi", "--range", "6:13"});
+  EXPECT_EQ(middle.status, 1);
+  EXPECT_NE(middle.err.find("bad.smi:2"), std::string::npos) << middle.err;
 }
 
 }  // namespace
