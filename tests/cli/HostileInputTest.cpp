@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "support/CliHarness.h"
 
@@ -315,6 +316,15 @@ TEST_F(HostileInput, QueryAtomsAreAtomsOfTheirOwnKind) {
     const CliResult r = Run({"find", "in.sdf", level});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "CPD=1  PROP=  CPD=5  PROP=\nCPD=5  PROP=  CPD=1  PROP=\n");
+    // The cluster's keys read them as find does: equal for 1 and 5 alone.
+    const CliResult keys = Run({"keys", "in.sdf", level});
+    ASSERT_EQ(keys.status, 0) << keys.err;
+    std::vector<std::string> key;
+    for (const std::string& line : Lines(keys.out))
+      key.push_back(Fields(line).at(2));
+    ASSERT_EQ(key.size(), 6u);
+    EXPECT_EQ(key[0], key[4]);
+    EXPECT_EQ(std::set<std::string>(key.begin(), key.end()).size(), 5u);
   }
   const CliResult asWritten = Run({"find", "in.sdf", "--as-written"});
   EXPECT_EQ(asWritten.status, 1);
