@@ -45,6 +45,7 @@
 #include "pairs/TableEuclidean.h"
 #include "rdkit/SmilesTable.h"
 #include "sdf/CleanedSdf.h"
+#include "sdf/CleanedTable.h"
 #include "sdf/InputFormat.h"
 #include "sdf/SdfFile.h"
 
@@ -257,6 +258,7 @@ struct TForm16::SdFileScan {
   std::int32_t count = 0;
   std::int64_t textAfterEnd = 0;
   std::vector<std::string> names;
+  std::shared_ptr<const TableRows> rows;  // a SMILES file or table's rows
 };
 
 // The lines of an automatic search, the property boxes as it leaves them,
@@ -678,7 +680,12 @@ void TForm16::OpenSdFile(const std::string& path) {
 
 void TForm16::TakeSdFile(const std::string& path) {
   const std::string previousCopy = SdfReadPath_ != SdfPath ? SdfReadPath_ : "";
+  const std::string previousTableCopy =
+      TableRows_ && TableRows_->SourcePath != SdfPath ? TableRows_->SourcePath : "";
   SdFileScan scan = ScanSdFile(path);
+  TableRows_ = scan.rows;
+  if (!previousTableCopy.empty() && !(TableRows_ && TableRows_->SourcePath == previousTableCopy))
+    std::filesystem::remove(previousTableCopy);
   SdfReadPath_ = scan.readPath;
   SdfText_ = std::move(scan.file);
   // Docking output and 3D exports are an unreadable mass of hydrogens as
@@ -728,9 +735,9 @@ TForm16::SdFileScan TForm16::ScanSdFile(const std::string& path) {
         for (int n = 1; rows.empty() || std::filesystem::exists(rows); ++n)
           rows = InputCopies_.Path() + "/input-" + std::to_string(n) + kRowsCopySuffix;
         rows = InputCopies_.File(rows.substr(InputCopies_.Path().size() + 1));
-        SmilesTable::WriteSdf(scan.readPath, path, format, {}, rows, &progress);
-        if (scan.readPath != path)
-          std::filesystem::remove(scan.readPath);
+        // A decompressed copy stays: the cleaned file is copied from it.
+        scan.rows = std::make_shared<const TableRows>(
+            SmilesTable::WriteSdf(scan.readPath, path, format, {}, rows, &progress));
         scan.readPath = rows;
       }
       scan.file = std::make_unique<SdfFile>(scan.readPath);
@@ -1128,7 +1135,10 @@ void TForm16::IAeverButton14Click() {
 
 void TForm16::IAeverButton16Click() {
   const std::string sdfPath = SdfReadPath_;
-  const std::string outPath = CleanedSdfPath(WithoutGzipExt(SdfPath));
+  // A SMILES file or a table is cleaned in its own format.
+  const std::shared_ptr<const TableRows> rows = TableRows_;
+  const std::string outPath = rows ? CleanedTablePath(SdfPath, rows->Format)
+                                   : CleanedSdfPath(WithoutGzipExt(SdfPath));
   const std::vector<bool> present = Browsing.Present();
   const std::int32_t count = NbCompounds;
   try {
@@ -1136,7 +1146,10 @@ void TForm16::IAeverButton16Click() {
     // cannot take it back, so it is not reported as stopped.
     RunLongWork(
         [&](ProgressSink& progress) {
-          WriteCleanedSdf(sdfPath, outPath, present, count, progress);
+          if (rows)
+            WriteCleanedTable(*rows, outPath, present, progress);
+          else
+            WriteCleanedSdf(sdfPath, outPath, present, count, progress);
         },
         LateStop::Ignored);
   } catch (...) {
@@ -1145,7 +1158,7 @@ void TForm16::IAeverButton16Click() {
   }
   ProgressBar1->setValue(0);
   const auto written = std::count(present.begin() + (present.empty() ? 0 : 1), present.end(), true);
-  LogLine("Cleaned SD file written to " + outPath + " (" + std::to_string(written) + " of " +
+  LogLine(std::string(rows ? "Cleaned file written to " : "Cleaned SD file written to ") + outPath + " (" + std::to_string(written) + " of " +
           std::to_string(count) + " compounds)");
 }
 

@@ -23,6 +23,7 @@
 #include "descriptors/DescriptorFileKind.h"
 #include "pairs/PairStore.h"
 #include "sdf/PropertyReader.h"
+#include "sdf/TableRows.h"
 
 class QComboBox;
 class QFrame;
@@ -324,6 +325,9 @@ class TForm16 : public QMainWindow {
   // InputCopies_ when SdfPath is gzip-compressed.
   std::string SdfReadPath_;
   WorkFolder InputCopies_;
+  // The rows behind SdfReadPath_ when SdfPath is a SMILES file or a table:
+  // the cleaned copy is written in the user's format from them.
+  std::shared_ptr<const TableRows> TableRows_;
   std::string SmfPath;
   std::unique_ptr<SdfFile> SdfText_;
   std::int32_t NbCompounds = 0;

@@ -57,5 +57,36 @@ TEST(SmilesWindow, OpensASmilesFileFindsItsDuplicatesAndDrawsThem) {
     w.window->grab().save(QString::fromUtf8(shot));
 }
 
+// CLEAN SDFile on a SMILES file or a table writes the same format, with the
+// deleted compounds' rows left out and every other byte as it was.
+TEST(SmilesWindow, CleaningATableKeepsItsFormat) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string cleaned;
+    const char* written;
+  } cases[] = {
+      {"set.smi", "# two\r\nCCO ethanol\r\nOCC ethanol again\r\nCCC propane\r\n",
+       "# two\r\nCCO ethanol\r\nCCC propane\r\n", "set_cleaned.smi"},
+      {"set.csv", "id,smiles,note\na,CCO,\"x, y\"\nb,OCC,z\nc,CCC,\n",
+       "id,smiles,note\na,CCO,\"x, y\"\nc,CCC,\n", "set_cleaned.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowDriver w;
+    w.OpenSd(w.WriteFile(c.name, c.text));
+    ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+    w.Analyze();
+    w.GoTo("2");
+    w.ToggleCompound();
+    ASSERT_TRUE(w.CompoundDeletedShown());
+    w.CleanSdFile();
+    ASSERT_TRUE(w.dialogs.boxes.empty()) << w.dialogs.boxes[0].text;
+    EXPECT_EQ(WindowDriver::ReadFile(w.Path(c.written)), c.cleaned);
+    EXPECT_EQ(w.Log().back(),
+              "Cleaned file written to " + w.Path(c.written) + " (2 of 3 compounds)");
+  }
+}
+
 }  // namespace
 }  // namespace korvane::testing
