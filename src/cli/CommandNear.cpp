@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/NearVectorSearch.h"
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/Commands.h"
@@ -20,7 +21,6 @@
 #include "core/TextFileWriter.h"
 #include "core/ThreadCount.h"
 #include "descriptors/CountVectorRows.h"
-#include "pairs/NearPairs.h"
 #include "pairs/SimilarVectorPairs.h"
 
 namespace korvane::cli {
@@ -68,32 +68,42 @@ class PairLines {
   std::string text_;
 };
 
-// One search: within `first`, or between it and `second`.
-void Pass(const std::vector<CountVectorRow>& first, const std::vector<CountVectorRow>* second,
-          std::optional<double> threshold, std::optional<double> similarity, PairLines& lines) {
+// The pairs within `first`, or between it and `second` (and within `first`
+// too with `within`).
+void Search(const std::vector<CountVectorRow>& first, const std::vector<CountVectorRow>* second,
+            bool within, std::optional<double> threshold, std::optional<double> similarity,
+            PairLines& lines) {
+  NullProgress quiet;
   if (similarity) {
-    NullProgress quiet;
-    FindSimilarVectorPairs(
-        first, second, *similarity, ThreadCount(), quiet,
-        [&](const CountVectorRow& a, const CountVectorRow& b, const VectorPairMeasure& m) {
-          std::string& text = lines.Text();
-          text += a.id + '\t' + b.id + '\t' + FloatToStr(m.distance) + '\t' +
-                  FloatToStr(m.similarity) + '\t' + std::to_string(m.shared) + '\t' +
-                  std::to_string(m.either);
-          lines.Done();
-        });
-  } else {
-    FindNearPairs(first, second, *threshold,
-                  [&](const CountVectorRow& a, const CountVectorRow& b, double distance) {
-                    std::string& text = lines.Text();
-                    text += a.id;
-                    text += '\t';
-                    text += b.id;
-                    text += '\t';
-                    text += FloatToStr(distance);
-                    lines.Done();
-                  });
+    // Within the first file, then across, or across only.
+    std::vector<const std::vector<CountVectorRow>*> passes;
+    if (!second || within)
+      passes.push_back(nullptr);
+    if (second)
+      passes.push_back(second);
+    for (const std::vector<CountVectorRow>* other : passes) {
+      FindSimilarVectorPairs(
+          first, other, *similarity, ThreadCount(), quiet,
+          [&](const CountVectorRow& a, const CountVectorRow& b, const VectorPairMeasure& m) {
+            std::string& text = lines.Text();
+            text += a.id + '\t' + b.id + '\t' + FloatToStr(m.distance) + '\t' +
+                    FloatToStr(m.similarity) + '\t' + std::to_string(m.shared) + '\t' +
+                    std::to_string(m.either);
+            lines.Done();
+          });
+    }
+    return;
   }
+  FindNearVectorPairs(first, second, *threshold, within, quiet,
+                      [&](const CountVectorRow& a, const CountVectorRow& b, double distance) {
+                        std::string& text = lines.Text();
+                        text += a.id;
+                        text += '\t';
+                        text += b.id;
+                        text += '\t';
+                        text += FloatToStr(distance);
+                        lines.Done();
+                      });
 }
 
 int Near(const std::vector<std::string>& inputs, std::optional<double> threshold,
@@ -113,14 +123,7 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
   }
   TextFileWriter out(outPath);
   PairLines lines(out);
-  // Within the first file, then across, or across only.
-  std::vector<const std::vector<CountVectorRow>*> passes;
-  if (!second || within)
-    passes.push_back(nullptr);
-  if (second)
-    passes.push_back(&*second);
-  for (const std::vector<CountVectorRow>* other : passes)
-    Pass(first, other, threshold, similarity, lines);
+  Search(first, second ? &*second : nullptr, within, threshold, similarity, lines);
   lines.Finish();
   return 0;
 }
