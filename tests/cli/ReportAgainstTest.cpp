@@ -76,10 +76,10 @@ class ReportAgainst : public ScratchFolder {
   // match figure of the page, in page order.
   static std::vector<std::string> PagePairs(const std::string& page) {
     std::vector<std::string> pairs;
-    const std::regex section(R"(<section id="new-([0-9]+)">)");
+    const std::regex section(R"re(<section id="new-([0-9]+)">)re");
     const std::regex figure(
-        R"(<b>collection:([0-9]+)</b>[^<]*<br><span class="file">[^<]*</span>(?:<br>[^<]*)?)"
-        R"(<br>distance ([0-9.]+)(?:, similarity [0-9.]+)?<br>([a-z-]+))");
+        R"re(<b>collection:([0-9]+)</b>[^<]*<br><span class="file">[^<]*</span>(?:<br>[^<]*)?)re"
+        R"re(<br>distance ([0-9.]+)(?:, similarity [0-9.]+)?<br>([a-z-]+))re");
     std::vector<std::pair<std::size_t, std::string>> starts;
     for (std::sregex_iterator it(page.begin(), page.end(), section), e; it != e; ++it)
       starts.emplace_back(static_cast<std::size_t>(it->position()), (*it)[1].str());
@@ -105,10 +105,14 @@ class ReportAgainst : public ScratchFolder {
   // record the page says clean removes it for: "new:<n> collection:<m>".
   static std::set<std::string> Framed(const std::string& page) {
     std::set<std::string> framed;
-    const std::regex present(
-        R"re(<figure class="new present">.*?<b>(new:[0-9]+)</b>.*?removes it \((collection:[0-9]+)\))re");
-    for (std::sregex_iterator it(page.begin(), page.end(), present), e; it != e; ++it)
-      framed.insert((*it)[1].str() + " " + (*it)[2].str());
+    const std::string figure = "<figure class=\"new present\">";
+    for (std::size_t at = page.find(figure); at != std::string::npos;
+         at = page.find(figure, at + 1)) {
+      const std::size_t name = page.find("<b>", at) + 3;
+      const std::size_t by = page.find("removes it (", at) + 12;
+      framed.insert(page.substr(name, page.find("</b>", name) - name) + " " +
+                    page.substr(by, page.find(')', by) - by));
+    }
     return framed;
   }
 
@@ -211,7 +215,7 @@ TEST_F(ReportAgainst, ShowsThePropertyOfEachSideFromItsOwnRecord) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = ReadBytes(Path("page.html"));
   const std::regex shown(
-      R"(<b>(new|collection):([0-9]+)</b>[^<]*(?:<br><span class="file">[^<]*</span>)?<br>MW: ([0-9.]+))");
+      R"re(<b>(new|collection):([0-9]+)</b>[^<]*(?:<br><span class="file">[^<]*</span>)?<br>MW: ([0-9.]+))re");
   int checked = 0;
   for (std::sregex_iterator it(page.begin(), page.end(), shown), e; it != e; ++it) {
     const std::size_t k = std::stoul((*it)[2].str()) - 1;
@@ -280,7 +284,7 @@ TEST_F(ReportAgainst, ARecordThatCannotBeDrawnIsBoxedAndNamed) {
   EXPECT_NE(r.err.find("new.sdf:" + newLine + ": new:2 (\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("coll.sdf:" + collLine + ": collection:3 (\""), std::string::npos)
       << r.err;
-  EXPECT_EQ(Count(r.err, "cannot draw"), 2) << r.err;
+  EXPECT_EQ(Count(r.err, "): cannot draw ("), 2) << r.err;
   const std::string page = ReadBytes(Path("page.html"));
   EXPECT_EQ(Count(page, ">cannot draw</div>"), 2);
   EXPECT_EQ(Count(page, "<figure"), 6);
