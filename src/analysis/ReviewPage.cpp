@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/Utf8Text.h"
+#include "analysis/PageParts.h"
 #include "core/NumberText.h"
 #include "core/Rounding.h"
 #include "core/TextFileWriter.h"
@@ -16,42 +16,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr const char* kStyle = R"(<style>
-body { font-family: "DejaVu Sans", sans-serif; margin: 16px; color: #222; }
-h1 { font-size: 20px; margin: 0 0 4px 0; }
-p.summary { margin: 0 0 12px 0; color: #555; }
-nav { margin: 8px 0; font-size: 13px; }
-nav a, nav b { margin-right: 6px; }
-table.index { border-collapse: collapse; font-size: 13px; margin-bottom: 12px; }
-table.index th, table.index td { border-bottom: 1px solid #ddd; padding: 2px 8px; text-align: left; }
-section { border-top: 1px solid #ccc; padding: 8px 0; }
-h2 { font-size: 15px; margin: 4px 0 8px 0; }
-div.row { display: flex; flex-wrap: wrap; gap: 10px; }
-figure { margin: 0; border: 1px solid #ddd; border-radius: 4px; padding: 4px; width: %WIDTH%px; }
-figure.kept { border-color: #2a7; box-shadow: 0 0 0 1px #2a7; }
-figure img { display: block; }
-div.nodraw { display: flex; align-items: center; justify-content: center; background: #f6f6f6;
-  color: #a40; font-weight: bold; }
-figcaption { font-size: 12px; line-height: 1.35; overflow-wrap: anywhere; }
-figcaption b { font-size: 13px; }
-span.kept { color: #2a7; font-weight: bold; }
-span.note { color: #a40; }
-p.more { color: #a40; font-weight: bold; }
-</style>
-)";
-
-// Two decimals are what a reader compares; the tables keep every digit.
-std::string DistanceText(double distance) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", distance);
-  return text;
-}
-
-std::string FileName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -83,76 +47,15 @@ std::string GroupSummary(const std::vector<std::int32_t>& members, std::int32_t 
         smallest = std::min(smallest, source.similarity(group, k));
     }
     return smallest == 1.0 ? "identical descriptors"
-                           : "smallest similarity " + DistanceText(smallest);
+                           : "smallest similarity " + TwoDecimals(smallest);
   }
   double largest = 0.0;
   for (std::int32_t k : members)
     largest = std::max(largest, groups.DistanceToGroup(k));
-  return largest == 0.0 ? "identical descriptors" : "largest distance " + DistanceText(largest);
-}
-
-std::string Navigation(const std::string& path, std::int32_t page, std::int32_t pages) {
-  if (pages <= 1)
-    return "";
-  std::string html = "<nav>Page " + std::to_string(page) + " of " + std::to_string(pages) + ": ";
-  for (std::int32_t p = 1; p <= pages; ++p) {
-    if (p == page)
-      html += "<b>" + std::to_string(p) + "</b>";
-    else
-      html += "<a href=\"" + HtmlText(FileName(ReviewPagePath(path, p))) + "\">" +
-              std::to_string(p) + "</a>";
-  }
-  if (page > 1)
-    html += " <a href=\"" + HtmlText(FileName(ReviewPagePath(path, page - 1))) + "\">previous</a>";
-  if (page < pages)
-    html += " <a href=\"" + HtmlText(FileName(ReviewPagePath(path, page + 1))) + "\">next</a>";
-  html += " <a href=\"" + HtmlText(FileName(ReviewPagePath(path, 1))) + "#index\">index</a>";
-  return html + "</nav>\n";
+  return largest == 0.0 ? "identical descriptors" : "largest distance " + TwoDecimals(largest);
 }
 
 }  // namespace
-
-std::string HtmlText(std::string_view text) {
-  const std::string utf8 = Utf8Text(text);
-  std::string html;
-  html.reserve(utf8.size());
-  for (char c : utf8) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
-        html += "&amp;";
-        break;
-      case '<':
-        html += "&lt;";
-        break;
-      case '>':
-        html += "&gt;";
-        break;
-      case '"':
-        html += "&quot;";
-        break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-          html += escaped;
-        } else {
-          html += c;
-        }
-    }
-  }
-  return html;
-}
-
-std::string ReviewPagePath(const std::string& path, std::int32_t page) {
-  if (page <= 1 || path == "-")
-    return path;
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string suffix = "-" + std::to_string(page);
-  return hasExtension ? path.substr(0, dot) + suffix + path.substr(dot) : path + suffix;
-}
 
 void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,
@@ -169,11 +72,8 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
       static_cast<std::int32_t>(std::max<std::size_t>(1, (shown + perPage - 1) / perPage));
   auto pageOf = [&](std::size_t index) { return static_cast<std::int32_t>(index / perPage) + 1; };
 
-  std::string style = kStyle;
-  style.replace(style.find("%WIDTH%"), 7, std::to_string(options.pictureWidth));
+  const std::string head = PageHead("Duplicates in " + options.title, options.pictureWidth);
   const std::string heading = HtmlText("Duplicates in " + options.title);
-  const std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                           "<title>" + heading + "</title>\n" + style + "</head>\n<body>\n";
 
   // Every group's first line for the index: its compound's title.
   auto titleOf = [&](std::int32_t k) {
@@ -184,7 +84,7 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
   std::size_t done = 0;
   for (std::int32_t page = 1; page <= pages; ++page) {
     TextFileWriter out(ReviewPagePath(path, page));
-    const std::string navigation = Navigation(path, page, pages);
+    const std::string navigation = PageNavigation(path, page, pages);
     std::string html = head + "<h1>" + heading + "</h1>\n";
     if (page == 1) {
       html += "<p class=\"summary\">" +
@@ -214,7 +114,7 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
               return groups.Kept(k);
             }));
         const std::string target = (pageOf(i) == 1 ? std::string()
-                                                    : FileName(ReviewPagePath(path, pageOf(i)))) +
+                                                    : PageFileName(ReviewPagePath(path, pageOf(i)))) +
                                    "#group-" + std::to_string(group);
         html += "<tr><td><a href=\"" + HtmlText(target) + "\">" + std::to_string(group) +
                 "</a></td><td>" + HtmlText(titleOf(group)) + "</td><td>" +
@@ -246,15 +146,9 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
         const bool kept = groups.Kept(k);
         html += "<figure id=\"compound-" + std::to_string(k) + "\"" +
                 (kept ? " class=\"kept\"" : "") + ">";
-        if (!picture.src.empty()) {
-          html += "<img alt=\"compound " + std::to_string(k) + "\" width=\"" +
-                  std::to_string(options.pictureWidth) + "\" height=\"" +
-                  std::to_string(options.pictureHeight) + "\" src=\"" + HtmlText(picture.src) +
-                  "\">\n";
-        } else {
-          html += "<div class=\"nodraw\" style=\"width:" + std::to_string(options.pictureWidth) +
-                  "px;height:" + std::to_string(options.pictureHeight) +
-                  "px\">cannot draw</div>\n";
+        html += PictureHtml(picture, "compound " + std::to_string(k), options.pictureWidth,
+                            options.pictureHeight);
+        if (picture.src.empty()) {
           if (options.warning) {
             const std::int64_t line =
                 sdf.RecordFirstLine(k) + (picture.line > 0 ? picture.line - 1 : 0);
@@ -268,11 +162,11 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
         }
         if (k != group) {
           if (source.similarity) {
-            html += "<br>similarity " + DistanceText(source.similarity(group, k)) +
-                    ", distance " + DistanceText(source.distance(group, k)) + " to " +
+            html += "<br>similarity " + TwoDecimals(source.similarity(group, k)) +
+                    ", distance " + TwoDecimals(source.distance(group, k)) + " to " +
                     std::to_string(group);
           } else {
-            html += "<br>distance " + DistanceText(groups.DistanceToGroup(k)) + " to " +
+            html += "<br>distance " + TwoDecimals(groups.DistanceToGroup(k)) + " to " +
                     std::to_string(group);
           }
           if (source.relation) {

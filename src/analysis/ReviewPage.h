@@ -1,4 +1,6 @@
 #pragma once
+// The review pages of report: each group of duplicates of one file as a row
+// of drawings.
 
 #include <cstdint>
 #include <functional>
@@ -6,19 +8,12 @@
 #include <vector>
 
 #include "analysis/KeptGroups.h"
+#include "analysis/PageParts.h"
 #include "analysis/PairTable.h"
 #include "core/ProgressSink.h"
 #include "sdf/SdfFile.h"
 
 namespace korvane {
-
-// One drawing for the page, made by the front end.
-struct ReviewPicture {
-  std::string src;      // for <img src> (a data URI); "" when nothing could be drawn
-  std::string note;     // said under the drawing ("drawn as written: ...")
-  std::string problem;  // why nothing was drawn
-  int line = 0;         // the block's line (from 1) the problem is on; 0: unknown
-};
 
 struct ReviewPageOptions {
   std::string title;         // the SD file as the user named it
@@ -55,12 +50,5 @@ struct ReviewPageOptions {
 void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& groups,
                      const PairTableSource& source, const ReviewPageOptions& options,
                      ProgressSink* progress = nullptr);
-
-// The path of page `page` (from 1) of a review written to `path`.
-std::string ReviewPagePath(const std::string& path, std::int32_t page);
-
-// Text for HTML: UTF-8 (see Utf8Text), & < > " escaped, control characters
-// shown as \xNN.
-std::string HtmlText(std::string_view text);
 
 }  // namespace korvane

@@ -1,16 +1,21 @@
-// --against: new records checked against a collection, for find and clean.
+// --against: new records checked against a collection, for find, clean and
+// report.
 #include "cli/AgainstOption.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "analysis/AgainstPage.h"
 #include "analysis/AgainstRelations.h"
 #include "analysis/AgainstSearch.h"
 #include "analysis/CollectionIndex.h"
@@ -20,8 +25,10 @@
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
+#include "cli/GuiApplication.h"
 #include "cli/LevelOption.h"
 #include "cli/MeasureOption.h"
+#include "cli/PagePictures.h"
 #include "cli/ShownMessageSink.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -47,7 +54,8 @@ struct AgainstOptions {
   bool quiet = false;
   bool exitStatus = false;
   std::string table;
-  // clean
+  std::string property;
+  // clean, and the marks of report
   std::string out;
   bool byDescriptors = false;
   MergeChoice merge;
@@ -82,6 +90,17 @@ void TakeShared(std::vector<std::string>& rest, AgainstOptions& o) {
   o.analysis.TakeFlags(rest);
   o.quiet = TakeFlag(rest, "--quiet");
   o.exitStatus = TakeFlag(rest, "--exit-status");
+}
+
+// What decides whether clean --against removes a new record (report marks
+// what it removes), taken out of `rest`.
+void TakeCleanChoice(std::vector<std::string>& rest, AgainstOptions& o) {
+  o.byDescriptors = TakeFlag(rest, "--by-descriptors");
+  o.merge.stereo = TakeFlag(rest, "--merge-stereo");
+  o.merge.isotopes = TakeFlag(rest, "--merge-isotopes");
+  o.merge.salts = TakeFlag(rest, "--merge-salts");
+  o.merge.charges = TakeFlag(rest, "--merge-charges");
+  o.merge.tautomers = TakeFlag(rest, "--merge-tautomers");
 }
 
 void ReadShared(const CliArgs& a, AgainstOptions& o) {
@@ -216,16 +235,79 @@ class MolBlocks {
         source.file = std::make_unique<SdfFile>(source.readPath);
       return source.file->ReadMolBlock(n);
     }
-    if (!source.reader) {
+    if (!source.reader)
       source.reader =
           std::make_unique<SdfRecordReader>(source.readPath, SdfRecordReader::Mode::Skip);
-      source.reader->SetKeep(SdfRecordReader::Keep::MolBlock);
-    }
+    source.reader->SetKeep(SdfRecordReader::Keep::MolBlock);
     source.reader->Seek(offset, 0, 1);
     if (!source.reader->Next(record_))
       return {};
     const auto mol = record_.Mol();
     return {mol.begin(), mol.end()};
+  }
+
+  // The value of data item `name` of the record at `offset` ("" when it is
+  // missing there); nothing when the record has no such item.
+  std::optional<std::string> Property(const std::string& path, std::uint64_t offset, bool named,
+                                      const std::string& name) {
+    Source& source = SourceOf(path, named);
+    if (source.table) {
+      const std::int32_t n = RowAt(*source.table, offset);
+      if (n == 0)
+        return std::nullopt;
+      if (!source.file)
+        source.file = std::make_unique<SdfFile>(source.readPath);
+      // The rows of a table have its columns as their items, every one.
+      if (!source.file->HasDataItem(name))
+        return std::nullopt;
+      const PropertyValue value = source.file->ReadProperty(n, name);
+      return value.IsMissing() ? std::string() : value.Text();
+    }
+    if (!source.reader)
+      source.reader =
+          std::make_unique<SdfRecordReader>(source.readPath, SdfRecordReader::Mode::Skip);
+    source.reader->SetKeep(SdfRecordReader::Keep::Record);
+    source.reader->Seek(offset, 0, 1);
+    if (!source.reader->Next(record_))
+      return std::nullopt;
+    for (const SdfRecord::DataItem& item : record_.DataItems()) {
+      if (item.Name != name)
+        continue;
+      if (item.Values.empty())
+        return std::string();
+      const PropertyValue value = PropertyValue::FromValueLine(item.Values.front());
+      return value.IsMissing() ? std::string() : value.Text();
+    }
+    return std::nullopt;
+  }
+
+  // The line, as the user sees the file, of line `blockLine` (from 1) of
+  // the record at `offset`: for a SMILES file or table, the row's line.
+  // Counted from the top, as only a record that cannot be drawn asks.
+  std::int64_t LineAt(const std::string& path, std::uint64_t offset, bool named,
+                      int blockLine) {
+    Source& source = SourceOf(path, named);
+    const std::int64_t within = blockLine > 0 ? blockLine - 1 : 0;
+    if (source.table) {
+      const std::int32_t n = RowAt(*source.table, offset);
+      if (n == 0)
+        return 0;
+      if (!source.file)
+        source.file = std::make_unique<SdfFile>(source.readPath);
+      return files_.ShownLine(source.readPath, source.file->RecordFirstLine(n) + within);
+    }
+    std::ifstream in(source.readPath, std::ios::binary);
+    std::int64_t line = 1;
+    char buffer[1 << 16];
+    for (std::uint64_t left = offset; left > 0 && in;) {
+      in.read(buffer, static_cast<std::streamsize>(std::min<std::uint64_t>(left, sizeof buffer)));
+      const std::streamsize got = in.gcount();
+      if (got <= 0)
+        break;
+      line += std::count(buffer, buffer + got, '\n');
+      left -= static_cast<std::uint64_t>(got);
+    }
+    return files_.ShownLine(source.readPath, line + within);
   }
 
  private:
@@ -276,11 +358,14 @@ AgainstRelations::MolBlock NewBlocks(const Check& c, MolBlocks& blocks) {
   };
 }
 
+CollectionRows::Record CollectionRecord(const Check& c, std::int32_t m) {
+  return c.collectionLoaded ? c.collection.records[static_cast<std::size_t>(m - 1)]
+                            : c.index->RecordAt(m);
+}
+
 AgainstRelations::MolBlock CollectionBlocks(const Check& c, MolBlocks& blocks) {
   return [&c, &blocks](std::int32_t m) {
-    const CollectionRows::Record r = c.collectionLoaded
-                                         ? c.collection.records[static_cast<std::size_t>(m - 1)]
-                                         : c.index->RecordAt(m);
+    const CollectionRows::Record r = CollectionRecord(c, m);
     return blocks.At(c.sourcePaths[static_cast<std::size_t>(r.source)], r.offset,
                      c.index != nullptr);
   };
@@ -295,6 +380,45 @@ std::string SummaryHead(const AgainstOptions& o, const Check& c) {
 
 std::string Plural(std::int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "5 new records match (7 pairs, 5 same, 2 stereoisomers)", or "no new
+// record matches": what find --against and report --against say of a check.
+std::string MatchCounts(const Check& c, const std::int64_t* byRelation) {
+  if (c.matches.empty())
+    return "no new record matches";
+  std::int64_t newMatched = 0;
+  for (std::size_t i = 0; i < c.matches.size(); ++i) {
+    if (i == 0 || c.matches[i].newRecord != c.matches[i - 1].newRecord)
+      ++newMatched;
+  }
+  std::string text = Plural(newMatched, "new record matches", "new records match") + " (" +
+                     Plural(static_cast<std::int64_t>(c.matches.size()), "pair", "pairs");
+  for (int k = 0; byRelation && k < kRelationKinds; ++k) {
+    if (byRelation[k] > 0)
+      text += ", " + std::to_string(byRelation[k]) + " " +
+              RelationWord(static_cast<RelationKind>(k));
+  }
+  return text + ")";
+}
+
+// For each new record (index n), the collection record for which clean
+// --against removes it, 0 where it keeps it: its first match that is the
+// same structure once `merge` is set aside, or with no `relations` (by the
+// descriptors) its first match.
+std::vector<std::int32_t> RemovedFor(const Check& c, AgainstRelations* relations,
+                                     MergeChoice merge, CliProgress& progress) {
+  std::vector<std::int32_t> removedFor(static_cast<std::size_t>(c.fresh.Count()) + 1, 0);
+  for (std::size_t i = 0; i < c.matches.size(); ++i) {
+    const AgainstSearch::Match& m = c.matches[i];
+    if (removedFor[static_cast<std::size_t>(m.newRecord)] != 0)
+      continue;
+    if (relations && !relations->SameUnder(m.newRecord, m.collectionRecord, merge))
+      continue;
+    removedFor[static_cast<std::size_t>(m.newRecord)] = m.collectionRecord;
+    progress.Step(static_cast<int>(i * 100 / c.matches.size()));
+  }
+  return removedFor;
 }
 
 constexpr const char* kUnreadable =
@@ -346,16 +470,10 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
     relations.emplace(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
   std::int64_t byRelation[kRelationKinds] = {};
   std::vector<bool> warned[2];
-  std::int32_t newMatched = 0;
-  std::int32_t lastNew = 0;
   if (o.relation)
     progress.SetPhase("relations", 95, 100);
   for (std::size_t i = 0; i < c.matches.size(); ++i) {
     const AgainstSearch::Match& m = c.matches[i];
-    if (m.newRecord != lastNew) {
-      ++newMatched;
-      lastNew = m.newRecord;
-    }
     text += "new:" + std::to_string(m.newRecord) +
             "\tcollection:" + std::to_string(m.collectionRecord) + '\t' +
             TableField(c.fresh.records[static_cast<std::size_t>(m.newRecord - 1)].title) + '\t' +
@@ -406,19 +524,7 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
     throw std::runtime_error("cannot write to standard output");
 
   if (!o.quiet) {
-    std::string summary = SummaryHead(o, c) + ": ";
-    if (c.matches.empty()) {
-      summary += "no new record matches";
-    } else {
-      summary += Plural(newMatched, "new record matches", "new records match") + " (" +
-                 Plural(static_cast<std::int64_t>(c.matches.size()), "pair", "pairs");
-      for (int k = 0; k < kRelationKinds; ++k) {
-        if (byRelation[k] > 0)
-          summary += ", " + std::to_string(byRelation[k]) + " " +
-                     RelationWord(static_cast<RelationKind>(k));
-      }
-      summary += ")";
-    }
+    std::string summary = SummaryHead(o, c) + ": " + MatchCounts(c, byRelation);
     summary +=
         " (" +
         LevelAndTime(o.analysis, WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
@@ -434,12 +540,7 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   AgainstOptions o;
   TakeShared(rest, o);
   TakeFlag(rest, "--keep-first");  // what --against does anyway
-  o.byDescriptors = TakeFlag(rest, "--by-descriptors");
-  o.merge.stereo = TakeFlag(rest, "--merge-stereo");
-  o.merge.isotopes = TakeFlag(rest, "--merge-isotopes");
-  o.merge.salts = TakeFlag(rest, "--merge-salts");
-  o.merge.charges = TakeFlag(rest, "--merge-charges");
-  o.merge.tautomers = TakeFlag(rest, "--merge-tautomers");
+  TakeCleanChoice(rest, o);
   const CliArgs a(rest, {"--threshold", "--similarity", "--out"});
   ReadShared(a, o);
   if (a.Value("--out")) {
@@ -465,23 +566,21 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   if (!o.byDescriptors)
     relations.emplace(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
   const std::int32_t count = c.fresh.Count();
+  progress.SetPhase("relations", 95, 98);
+  const std::vector<std::int32_t> removedFor =
+      RemovedFor(c, relations ? &*relations : nullptr, o.merge, progress);
   std::vector<bool> present(static_cast<std::size_t>(count) + 1, true);
   std::string list;
   std::int32_t removed = 0;
-  progress.SetPhase("relations", 95, 98);
-  for (std::size_t i = 0; i < c.matches.size(); ++i) {
-    const AgainstSearch::Match& m = c.matches[i];
-    if (!present[static_cast<std::size_t>(m.newRecord)])
+  for (std::int32_t n = 1; n <= count; ++n) {
+    const std::int32_t m = removedFor[static_cast<std::size_t>(n)];
+    if (m == 0)
       continue;
-    if (relations && !relations->SameUnder(m.newRecord, m.collectionRecord, o.merge))
-      continue;
-    present[static_cast<std::size_t>(m.newRecord)] = false;
+    present[static_cast<std::size_t>(n)] = false;
     ++removed;
-    list += "new:" + std::to_string(m.newRecord) +
-            "\tcollection:" + std::to_string(m.collectionRecord) + '\t' +
-            TableField(c.fresh.records[static_cast<std::size_t>(m.newRecord - 1)].title) + '\t' +
-            TableField(CollectionTitle(c, m.collectionRecord)) + '\n';
-    progress.Step(static_cast<int>(i * 100 / c.matches.size()));
+    list += "new:" + std::to_string(n) + "\tcollection:" + std::to_string(m) + '\t' +
+            TableField(c.fresh.records[static_cast<std::size_t>(n - 1)].title) + '\t' +
+            TableField(CollectionTitle(c, m)) + '\n';
   }
   progress.SetPhase("writing", 98, 100);
   WriteCleanedSdf(c.freshPath, o.out, present, count, progress, o.analysis.skipBad,
@@ -503,6 +602,201 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
     std::fprintf(stderr, "%s\n", files.Shown(summary).c_str());
   }
   return removed > 0 && o.exitStatus ? kMatchesFound : 0;
+}
+
+int ReportAgainst(const std::vector<std::string>& args, const ReportPages& pages,
+                  CommandFiles& files) {
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::string> rest = args;
+  AgainstOptions o;
+  TakeShared(rest, o);
+  // The page says what each match is whatever is asked: its marks need the
+  // relations anyway, and only the records in a pair are read for them.
+  TakeFlag(rest, "--relation");
+  if (TakeFlag(rest, "--no-relation"))
+    throw CliUsageError(
+        "report --against always says what each match is; --no-relation does not apply");
+  TakeCleanChoice(rest, o);
+  const CliArgs a(rest, {"--threshold", "--similarity", "--property"});
+  ReadShared(a, o);
+  o.property = a.Value("--property").value_or("");
+  if (pages.out.empty())
+    throw CliUsageError("--out <html> is needed");
+  files.Output(pages.out);
+  const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication(files);
+
+  CliProgress progress("report");
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
+  ShownMessageSink messages(files, progress);
+  Check c(o.analysis.Level());
+  RunCheck(o, files, progress, messages, c);
+
+  MolBlocks blocks(files);
+  AgainstRelations relations(NewBlocks(c, blocks), CollectionBlocks(c, blocks));
+  std::vector<AgainstPageMatch> shownMatches;
+  shownMatches.reserve(c.matches.size());
+  std::int64_t byRelation[kRelationKinds] = {};
+  std::set<std::pair<int, std::int32_t>> unreadable;
+  progress.SetPhase("relations", 95, 97);
+  for (std::size_t i = 0; i < c.matches.size(); ++i) {
+    const AgainstSearch::Match& m = c.matches[i];
+    const PairRelation relation = relations.Of(m.newRecord, m.collectionRecord);
+    ++byRelation[static_cast<int>(relation.kind)];
+    shownMatches.push_back({m.newRecord, m.collectionRecord, m.distance, m.similarity,
+                            RelationWord(relation.kind),
+                            AgainstRelations::Detail(relation, m.newRecord, m.collectionRecord)});
+    if (relation.kind == RelationKind::Unknown) {
+      // Each record once, however many pairs it is in.
+      const std::string problemNew = relations.ProblemOfNew(m.newRecord);
+      const std::string problemColl = relations.ProblemOfCollection(m.collectionRecord);
+      progress.Clear();
+      if (!problemNew.empty() && unreadable.emplace(0, m.newRecord).second)
+        std::fprintf(stderr, kUnreadable, files.Shown(o.fresh).c_str(),
+                     ("new:" + std::to_string(m.newRecord)).c_str(),
+                     FlatText(problemNew).c_str());
+      if (!problemColl.empty() && unreadable.emplace(1, m.collectionRecord).second)
+        std::fprintf(stderr, kUnreadable, c.shownCollection.c_str(),
+                     ("collection:" + std::to_string(m.collectionRecord)).c_str(),
+                     FlatText(problemColl).c_str());
+    }
+    progress.Step(static_cast<int>(i * 100 / c.matches.size()));
+  }
+  progress.SetPhase("relations", 97, 98);
+  const std::vector<std::int32_t> removedFor =
+      RemovedFor(c, o.byDescriptors ? nullptr : &relations, o.merge, progress);
+  std::int32_t removed = 0;
+  for (const std::int32_t m : removedFor)
+    removed += m != 0 ? 1 : 0;
+
+  SdfFile fresh(c.freshPath);
+  auto sourceOf = [&c](std::int32_t m) {
+    return c.sourcePaths[static_cast<std::size_t>(CollectionRecord(c, m).source)];
+  };
+  // What the user named a collection record's file ("<stdin>" for "-").
+  auto shownSourceOf = [&c](std::int32_t m) {
+    const std::string& path =
+        c.collection.sources[static_cast<std::size_t>(CollectionRecord(c, m).source)].path;
+    return path == "-" ? std::string("<stdin>") : path;
+  };
+
+  AgainstPageRecords records;
+  records.newTitle = [&c](std::int32_t n) {
+    return c.fresh.records[static_cast<std::size_t>(n - 1)].title;
+  };
+  records.newMol = [&fresh](std::int32_t n) { return fresh.ReadMolBlock(n); };
+  records.collectionTitle = [&c](std::int32_t m) { return CollectionTitle(c, m); };
+  records.collectionMol = CollectionBlocks(c, blocks);
+  records.collectionFile = [&shownSourceOf](std::int32_t m) {
+    const std::string path = shownSourceOf(m);
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  };
+  records.removedFor = [&removedFor](std::int32_t n) {
+    return removedFor[static_cast<std::size_t>(n)];
+  };
+
+  // A property is read from the new record's own record and from each
+  // matching collection record's, in its source. A name that none of them
+  // has is a mistake, found before the page is drawn.
+  std::map<std::int32_t, std::string> collectionValues;
+  if (!o.property.empty()) {
+    bool anywhere = fresh.HasDataItem(o.property);
+    for (const AgainstSearch::Match& m : c.matches) {
+      if (collectionValues.count(m.collectionRecord) != 0)
+        continue;
+      const std::optional<std::string> value =
+          blocks.Property(sourceOf(m.collectionRecord),
+                          CollectionRecord(c, m.collectionRecord).offset, c.index != nullptr,
+                          o.property);
+      anywhere = anywhere || value.has_value();
+      collectionValues[m.collectionRecord] = value.value_or("");
+    }
+    if (!anywhere) {
+      throw EInputError(c.freshPath, 0,
+                        "--property " + o.property +
+                            ": neither a new record nor a collection record that matches one "
+                            "has a data item <" +
+                            o.property + ">");
+    }
+    records.newProperty = [&fresh, &o](std::int32_t n) {
+      const PropertyValue value = fresh.ReadProperty(n, o.property);
+      return value.IsMissing() ? std::string() : value.Text();
+    };
+    records.collectionProperty = [&collectionValues](std::int32_t m) {
+      return collectionValues[m];
+    };
+  }
+
+  const std::string levelAndRule =
+      LevelAndTime(o.analysis, MeasureText(o.threshold, o.similarity).empty()
+                                   ? std::string("exact duplicates")
+                                   : MeasureText(o.threshold, o.similarity));
+  AgainstPageOptions page;
+  const std::string shownFresh = o.fresh == "-" ? std::string("<stdin>") : o.fresh;
+  page.title = shownFresh + " against " + c.shownCollection;
+  page.summary = SummaryHead(o, c) + ": " + MatchCounts(c, byRelation) + " (" + levelAndRule + ")";
+  page.propertyName = o.property;
+  page.similarity = o.similarity.has_value();
+  page.clean = "clean --against";
+  if (o.analysis.levelGiven && *o.analysis.levelGiven != MatchingLevel::Structure)
+    page.clean += " --" + std::string(MatchingLevelWord(*o.analysis.levelGiven));
+  if (o.threshold)
+    page.clean += " --threshold " + FloatToStr(*o.threshold);
+  if (o.similarity)
+    page.clean += " --similarity " + FloatToStr(*o.similarity);
+  if (o.byDescriptors)
+    page.clean += " --by-descriptors";
+  const std::pair<bool, const char*> merges[] = {{o.merge.stereo, " --merge-stereo"},
+                                                 {o.merge.isotopes, " --merge-isotopes"},
+                                                 {o.merge.salts, " --merge-salts"},
+                                                 {o.merge.charges, " --merge-charges"},
+                                                 {o.merge.tautomers, " --merge-tautomers"}};
+  for (const auto& [given, flag] : merges) {
+    if (given)
+      page.clean += flag;
+  }
+  page.maxGroups = pages.maxGroups;
+  page.groupsPerPage = pages.groupsPerPage;
+  page.warning = [&](bool collection, std::int32_t k, int blockLine, const std::string& problem) {
+    progress.Clear();
+    std::string where;
+    std::string title;
+    if (collection) {
+      const CollectionRows::Record r = CollectionRecord(c, k);
+      where = shownSourceOf(k) + ":" +
+              std::to_string(blocks.LineAt(sourceOf(k), r.offset, c.index != nullptr, blockLine));
+      title = CollectionTitle(c, k);
+    } else {
+      where = files.Shown(o.fresh) + ":" +
+              std::to_string(files.ShownLine(
+                  c.freshPath, fresh.RecordFirstLine(k) + (blockLine > 0 ? blockLine - 1 : 0)));
+      title = c.fresh.records[static_cast<std::size_t>(k - 1)].title;
+    }
+    std::fprintf(stderr,
+                 "korvane-dupes report: warning: %s: %s:%d (\"%s\"): cannot draw (%s); the page "
+                 "shows it as \"cannot draw\"\n",
+                 where.c_str(), collection ? "collection" : "new", k, FlatText(title).c_str(),
+                 FlatText(problem).c_str());
+  };
+  progress.SetPhase("writing", 98, 100);
+  progress.SetStatus("Drawing the review page ...");
+  page.picture = PagePictures(pages.layout2d);
+  WriteAgainstPage(pages.out, shownMatches, records, page, &progress);
+  progress.Clear();
+  files.CheckInputs();
+
+  if (!o.quiet) {
+    std::string summary = SummaryHead(o, c) + ": " + MatchCounts(c, byRelation);
+    if (!c.matches.empty())
+      summary += "; " + Plural(removed, "new record", "new records") + " that " + page.clean +
+                 " removes";
+    summary += " (" +
+               LevelAndTime(o.analysis,
+                            WithMeasure(o.threshold, o.similarity, ElapsedText(started))) +
+               ")";
+    std::fprintf(stderr, "%s\n", files.Shown(summary).c_str());
+  }
+  return !c.matches.empty() && o.exitStatus ? kMatchesFound : 0;
 }
 
 }  // namespace korvane::cli

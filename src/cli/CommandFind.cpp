@@ -19,6 +19,7 @@
 #include "cli/GuiApplication.h"
 #include "cli/LevelOption.h"
 #include "cli/MeasureOption.h"
+#include "cli/PagePictures.h"
 #include "analysis/PairRelations.h"
 #include "analysis/ReviewPage.h"
 #include "cli/ShownMessageSink.h"
@@ -29,7 +30,6 @@
 #include "core/TextFileReader.h"
 #include "core/TextFileWriter.h"
 #include "depiction/MolPicture.h"
-#include "rdkit/RdkitSvgDrawing.h"
 #include "analysis/AutoSearch.h"
 #include "analysis/AnalysisDistance.h"
 #include "analysis/KeepFirst.h"
@@ -188,43 +188,6 @@ FindOptions ParseFind(const CliArgs& a, FindOptions o) {
     throw CliUsageError(
         "--smf, --frags and --skip-bad apply to generated fragments, not to --descriptors");
   return o;
-}
-
-// An SVG drawing as the src of an <img>: the text itself with the few
-// characters a URI or the page's attribute cannot hold percent-encoded,
-// smaller than base64 by a quarter.
-std::string SvgDataUri(const std::string& svg) {
-  std::string uri = "data:image/svg+xml;charset=utf-8,";
-  uri.reserve(uri.size() + svg.size() + svg.size() / 8);
-  for (char c : svg) {
-    switch (c) {
-      case '%':
-        uri += "%25";
-        break;
-      case '#':
-        uri += "%23";
-        break;
-      case '"':
-        uri += "%22";
-        break;
-      case '<':
-        uri += "%3C";
-        break;
-      case '>':
-        uri += "%3E";
-        break;
-      case '&':
-        uri += "%26";
-        break;
-      case '\n':
-      case '\r':
-        uri += ' ';
-        break;
-      default:
-        uri += c;
-    }
-  }
-  return uri;
 }
 
 // The tables' view of the run: titles from the SD file, the distance the
@@ -544,21 +507,7 @@ int Find(const FindOptions& o, CommandFiles& files) {
       page.maxGroups = o.maxGroups;
       page.groupsPerPage = o.groupsPerPage;
       progress.SetStatus("Drawing the review page ...");
-      const RdkitSvgDrawing drawer;
-      const bool layout2d = o.layout2d;
-      page.picture = [&drawer, layout2d](const std::vector<std::string>& lines, int width,
-                                         int height) {
-        const RdkitSvgDrawing::Result drawn = drawer.Draw(lines, width, height, layout2d);
-        ReviewPicture picture;
-        if (drawn.drawn) {
-          picture.src = SvgDataUri(drawn.svg);
-          picture.note = drawn.problem;
-        } else {
-          picture.problem = drawn.problem;
-          picture.line = drawn.line;
-        }
-        return picture;
-      };
+      page.picture = PagePictures(o.layout2d);
       const std::string shown = files.Shown(sdfPath);
       page.warning = [&](std::int32_t k, std::int64_t line, const std::string& problem) {
         progress.Clear();
@@ -709,7 +658,29 @@ constexpr const char* kReportUsage =
     "                hydrogens only in the labels of heteroatoms;\n"
     "                as-written: the coordinates of the SD file\n"
     "  find's options: --threshold, --similarity, --property, --descriptors/--kind,\n"
-    "  --normalize, --skip-bad, --quiet, --table, --groups (see find --help)\n";
+    "  --normalize, --skip-bad, --quiet, --table, --groups (see find --help)\n"
+    "Checking new records against a collection:\n"
+    "  korvane-dupes report <new.sdf> --against <collection> [--against <more.sdf>]\n"
+    "                       --out <html> [--max-groups <n>] [--page-size <n>]\n"
+    "                       [--layout 2d|as-written] [--property <name>]\n"
+    "                       [--threshold <t> | --similarity <s>]\n"
+    "                       [--as-written | --normalize | --parent] [--skip-bad]\n"
+    "                       [--by-descriptors] [--merge-stereo] [--merge-isotopes]\n"
+    "                       [--merge-salts] [--merge-charges] [--merge-tautomers]\n"
+    "                       [--exit-status] [--quiet]\n"
+    "  Which new records the collection has already: the pairs of find --against\n"
+    "  (the same options, the same numbers new:<n> and collection:<m>) as pages.\n"
+    "  The first page holds the summary and an index of every new record that\n"
+    "  matches (title, number of matches, the nearest with its distance and\n"
+    "  relation, whether the collection has it, its page); then each is a row:\n"
+    "  its drawing (new:<n>, title, --property) first, then every collection\n"
+    "  record it matches (collection:<m>, title, its file, distance [similarity],\n"
+    "  relation and detail, --property from its own record). Relations are\n"
+    "  always made (--relation is implied; --no-relation is refused). The new\n"
+    "  records clean --against with the same options removes are framed \"in the\n"
+    "  collection\" (--by-descriptors and --merge-... choose them as for clean).\n"
+    "  \"No new record matches.\" when none does. --max-groups and --page-size\n"
+    "  count new records. --exit-status: 3 when any pair is found, 0 when none.\n";
 
 }  // namespace
 
@@ -758,14 +729,18 @@ int RunReport(const std::vector<std::string>& args) {
         std::fputs(kReportUsage, stdout);
         return 0;
       }
-      if (a == "--against" || a.rfind("--against=", 0) == 0) {
-        throw CliUsageError(
-            "report does not check against a collection; find --against --table gives the pairs");
-      }
       rest.push_back(a);
     }
     if (page.report.empty())
       throw CliUsageError("--out <html> is needed");
+    if (AgainstGiven(rest)) {
+      ReportPages pages;
+      pages.out = page.report;
+      pages.maxGroups = page.maxGroups;
+      pages.groupsPerPage = page.groupsPerPage;
+      pages.layout2d = page.layout2d;
+      return ReportAgainst(rest, pages, files);
+    }
     return FindOrReport(rest, &page, kReportUsage, files);
   });
 }

@@ -88,7 +88,9 @@ Usage:
       Only the pairs of a new record with a collection record, one a line:
       new:<n> collection:<m> titles distance [similarity] [relation detail].
       clean <new.sdf> --against ... writes the new file without the records
-      the collection already has. --exit-status: 3 when any pair is found.
+      the collection already has; report <new.sdf> --against ... --out <html>
+      draws each new record that matches beside its matches, those clean
+      removes framed. --exit-status: 3 when any pair is found.
   korvane-dupes depict <sdf> <n> [--out <png>] [--size WxH]
       Draw compound n (from 1) as the window does, into a PNG file (default
       <sdf name>_<n>.png in the current folder; size default 428x362).
