@@ -61,32 +61,10 @@ struct AgainstOptions {
   MergeChoice merge;
 };
 
-// Every "--against <x>" (or "--against=x") before a "--", taken out.
-std::vector<std::string> TakeAgainst(std::vector<std::string>& args) {
-  std::vector<std::string> against;
-  std::vector<std::string> rest;
-  bool ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--")
-      ended = true;
-    if (!ended && a == "--against") {
-      if (i + 1 >= args.size())
-        throw CliUsageError("--against needs a value");
-      against.push_back(args[++i]);
-    } else if (!ended && a.rfind("--against=", 0) == 0) {
-      against.push_back(a.substr(10));
-    } else {
-      rest.push_back(a);
-    }
-  }
-  args = std::move(rest);
-  return against;
-}
-
 // The options find --against and clean --against share, taken out of `rest`.
-void TakeShared(std::vector<std::string>& rest, AgainstOptions& o) {
-  o.against = TakeAgainst(rest);
+void TakeShared(std::vector<std::string>& rest, AgainstOptions& o, CommandFiles& files) {
+  files.TakeTableOptions(rest);
+  o.against = TakeValues(rest, "--against");
   o.analysis.TakeFlags(rest);
   o.quiet = TakeFlag(rest, "--quiet");
   o.exitStatus = TakeFlag(rest, "--exit-status");
@@ -447,7 +425,7 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> rest = args;
   AgainstOptions o;
-  TakeShared(rest, o);
+  TakeShared(rest, o, files);
   o.relation = TakeFlag(rest, "--relation");
   if (TakeFlag(rest, "--no-relation") && o.relation)
     throw CliUsageError("--relation and --no-relation exclude each other");
@@ -538,7 +516,7 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> rest = args;
   AgainstOptions o;
-  TakeShared(rest, o);
+  TakeShared(rest, o, files);
   TakeFlag(rest, "--keep-first");  // what --against does anyway
   TakeCleanChoice(rest, o);
   const CliArgs a(rest, {"--threshold", "--similarity", "--out"});
@@ -609,7 +587,7 @@ int ReportAgainst(const std::vector<std::string>& args, const ReportPages& pages
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> rest = args;
   AgainstOptions o;
-  TakeShared(rest, o);
+  TakeShared(rest, o, files);
   // The page says what each match is whatever is asked: its marks need the
   // relations anyway, and only the records in a pair are read for them.
   TakeFlag(rest, "--relation");

@@ -49,7 +49,10 @@ constexpr const char* kIndexUsage =
     "              find's (a check must ask for the same one)\n"
     "  --skip-bad  a record that cannot be read is named on stderr, kept with\n"
     "              its number and no counts, and takes part in no pair\n"
-    "  --quiet     no summary on stderr\n";
+    "  --quiet     no summary on stderr\n"
+    "  --smiles-column, --title-column <name>  a table's columns (see\n"
+    "              korvane-dupes --help); a check that reads the table's rows\n"
+    "              again (--relation, report) needs the same ones\n";
 
 // Indexes made apart (one per file, on several machines) joined into one.
 int Merge(const std::vector<std::string>& parts, const std::string& out,
@@ -104,6 +107,7 @@ int Merge(const std::vector<std::string>& parts, const std::string& out,
 int Index(const std::vector<std::string>& args, CommandFiles& files) {
   const auto started = std::chrono::steady_clock::now();
   std::vector<std::string> rest = args;
+  files.TakeTableOptions(rest);
   AnalysisOptions analysis;
   analysis.TakeFlags(rest);
   const bool add = TakeFlag(rest, "--add");

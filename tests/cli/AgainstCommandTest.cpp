@@ -265,6 +265,25 @@ TEST_F(Against, APipeIsReadOnceAsAnSdFileButNeverIndexed) {
   EXPECT_EQ(piped.out, file.out);
 }
 
+TEST_F(Against, TablesTakeTheirColumnsFromTheOptionsOnEverySide) {
+  Write("coll.csv", "label,structure\nethanol,CCO\nphenol,c1ccccc1O\nbenzene,c1ccccc1\n");
+  Write("new.csv", "label,structure\nEtOH,OCC\nmethane,C\n");
+  const std::vector<std::string> columns = {"--smiles-column", "structure", "--title-column",
+                                            "label"};
+  ASSERT_EQ(Run(With({"index", "coll.csv", "--out", "c.kdx"}, columns)).status, 0);
+  for (const char* collection : {"coll.csv", "c.kdx"}) {
+    SCOPED_TRACE(collection);
+    const CliResult r =
+        Run(With({"find", "new.csv", "--against", collection, "--relation"}, columns));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "new:1\tcollection:1\tEtOH\tethanol\t0\tsame\t\n");
+  }
+  const CliResult unnamed = Run({"find", "new.csv", "--against", "coll.csv"});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_NE(unnamed.err.find("the header row names no SMILES column"), std::string::npos)
+      << unnamed.err;
+}
+
 TEST_F(Against, ExitStatusSaysWhetherAnythingMatched) {
   // Three small molecules that none of the drugs is.
   Fixture("three_records.sdf");
