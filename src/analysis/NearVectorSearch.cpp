@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "descriptors/PackedCellRows.h"
 #include "descriptors/TSMFv2_object.h"
@@ -19,15 +20,13 @@ namespace {
 
 // The rows with their hashes numbered from 1 in ascending order: a row's
 // cells ascend by hash, so they ascend by column too.
-void Pack(const std::vector<CountVectorRow>& rows, const std::vector<std::uint64_t>& hashes,
-          PackedCellRows& packed) {
+void Pack(const std::vector<CountVectorRow>& rows,
+          const std::unordered_map<std::uint64_t, std::int32_t>& columnOf, PackedCellRows& packed) {
   std::vector<SparseCell> cells;
   for (const CountVectorRow& row : rows) {
     cells.clear();
-    for (const auto& [hash, count] : row.cells) {
-      const auto at = std::lower_bound(hashes.begin(), hashes.end(), hash);
-      cells.push_back({static_cast<std::int32_t>(at - hashes.begin()) + 1, count});
-    }
+    for (const auto& [hash, count] : row.cells)
+      cells.push_back({columnOf.at(hash), count});
     packed.Append(cells);
   }
 }
@@ -39,25 +38,31 @@ void FindNearVectorPairs(const std::vector<CountVectorRow>& first,
                          bool within, ProgressSink& progress,
                          const std::function<void(const CountVectorRow& a, const CountVectorRow& b,
                                                   double distance)>& pair) {
-  std::vector<std::uint64_t> hashes;
+  // Most cells repeat a hash met before: the distinct ones are few.
+  std::unordered_map<std::uint64_t, std::int32_t> columnOf;
   for (const std::vector<CountVectorRow>* rows : {&first, second}) {
     if (!rows)
       continue;
     for (const CountVectorRow& row : *rows)
       for (const auto& cell : row.cells)
-        hashes.push_back(cell.first);
+        columnOf.emplace(cell.first, 0);
   }
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(columnOf.size());
+  for (const auto& entry : columnOf)
+    hashes.push_back(entry.first);
   std::sort(hashes.begin(), hashes.end());
-  hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+  for (std::size_t k = 0; k < hashes.size(); ++k)
+    columnOf[hashes[k]] = static_cast<std::int32_t>(k) + 1;
 
   // Both sets as one matrix, the first's rows first: the index pairs them
   // all, and the pairs within the second are left for its own search.
   const auto n = static_cast<std::int32_t>(first.size());
   const auto total = static_cast<std::int32_t>(first.size() + (second ? second->size() : 0));
   PackedCellRows rows;
-  Pack(first, hashes, rows);
+  Pack(first, columnOf, rows);
   if (second)
-    Pack(*second, hashes, rows);
+    Pack(*second, columnOf, rows);
   auto matrix = std::make_shared<TSMFv2_object>();
   matrix->ParseCounts(std::to_string(total) + " " + std::to_string(hashes.size()));
   matrix->AdoptRows(std::move(rows));

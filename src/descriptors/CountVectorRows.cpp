@@ -1,5 +1,6 @@
 #include "descriptors/CountVectorRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,7 @@ std::vector<CountVectorRow> ReadCountVectorRows(const std::string& given) {
     CountVectorRow& row = rows.emplace_back();
     row.id = line.substr(0, tab1);
     const std::string_view vector = std::string_view(line).substr(tab2 + 1);
+    row.cells.reserve(static_cast<std::size_t>(std::count(vector.begin(), vector.end(), ',')) + 1);
     std::uint64_t previous = 0;
     for (std::size_t at = 0; at < vector.size();) {
       std::size_t comma = vector.find(',', at);
