@@ -197,10 +197,7 @@ PairTableSource TableSource(SdfFile& sdf, const AnalysisRequest& request,
                             const AnalysisResult& analysis, const std::string& property,
                             MessageSink& messages) {
   PairTableSource source;
-  source.title = [&sdf](std::int32_t n) {
-    const std::vector<std::string> block = sdf.ReadMolBlock(n);
-    return block.empty() ? std::string() : block.front();
-  };
+  source.title = [&sdf](std::int32_t n) { return sdf.ReadTitle(n); };
   source.distance = AnalysisDistance(request, analysis);
   if (!property.empty()) {
     auto reader = std::make_shared<PropertyReader>(sdf, property, messages);

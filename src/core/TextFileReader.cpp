@@ -12,9 +12,11 @@ namespace korvane {
 
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kFirstFillAfterSeek = 1 << 12;
 }
 
-TextFileReader::TextFileReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
+TextFileReader::TextFileReader(const std::string& path)
+    : path_(path), buffer_(kBufferSize), fillSize_(kBufferSize) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     int err = errno;
@@ -39,7 +41,8 @@ TextFileReader::~TextFileReader() {
 bool TextFileReader::Fill() {
   if (pos_ < end_)
     return true;
-  size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  size_t got = std::fread(buffer_.data(), 1, fillSize_, file_);
+  fillSize_ = buffer_.size();
   if (got == 0) {
     if (std::ferror(file_)) {
       throw EInputError(path_, lineNumber_ + 1, "Read error: " + std::string(std::strerror(errno)));
@@ -98,6 +101,14 @@ void TextFileReader::Rewind() {
 }
 
 void TextFileReader::Seek(std::uint64_t offset, long long lineNumber) {
+  // Ahead within the bytes read already: as if the lines between were read.
+  if (offset >= offset_ && offset - offset_ < end_ - pos_) {
+    pos_ += static_cast<size_t>(offset - offset_);
+    offset_ = offset;
+    lineNumber_ = lineNumber;
+    return;
+  }
+  fillSize_ = kFirstFillAfterSeek;
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
     throw EInputError(path_, 0, "Seek error: " + std::string(std::strerror(errno)));
   }

@@ -42,6 +42,9 @@ class TextFileReader {
   std::string path_;
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
+  // How much the next Fill reads: a seek to a record elsewhere in the file
+  // reads a page first, as most such reads want one record, not 64 KiB.
+  size_t fillSize_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
   std::uint64_t offset_ = 0;

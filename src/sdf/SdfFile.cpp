@@ -136,6 +136,19 @@ std::vector<std::string> SdfFile::ReadMolBlock(std::int32_t n) {
   return {record_.Mol().begin(), record_.Mol().end()};
 }
 
+std::string SdfFile::ReadTitle(std::int32_t n) {
+  Refresh();
+  if (n < 1 || static_cast<size_t>(n) >= recordOffsets_.size())
+    ThrowNoRecord(n, "title");
+  reader_->Seek(recordOffsets_[n - 1], recordLines_[n - 1], n);
+  std::string title;
+  if (!reader_->ReadTitle(title)) {
+    throw EInputError(path_, reader_->LineNumber(),
+                      "Compound " + std::to_string(n) + ": the file ends before its \"$$$$\" line");
+  }
+  return title;
+}
+
 std::vector<std::string> SdfFile::ReadRecord(std::int32_t n) {
   ReadIndexed(n, "record", SdfRecordReader::Keep::Record);
   if (record_.Problem == SdfRecord::Damage::Unclosed) {

@@ -37,6 +37,11 @@ class SdfFile {
   // the line when the record or the end of its block is not there.
   std::vector<std::string> ReadMolBlock(std::int32_t n);
 
+  // The first line of compound n (its title), the rest of its record
+  // unread: for tables that name many records. Throws as ReadMolBlock does
+  // when there is no record n.
+  std::string ReadTitle(std::int32_t n);
+
   // PROP_READER_Real: the value of data item `name` of compound n, read from
   // compound n's own record only: a record without the item gives the
   // missing value, never a later record's. Throws EInputError naming the

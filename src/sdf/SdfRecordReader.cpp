@@ -50,6 +50,11 @@ void SdfRecordReader::Seek(std::uint64_t offset, std::int64_t linesBefore, std::
   atRecordStart_ = true;
 }
 
+bool SdfRecordReader::ReadTitle(std::string& title) {
+  atRecordStart_ = false;
+  return file_.ReadLine(title);
+}
+
 bool SdfRecordReader::Next(SdfRecord& record) {
   // Inside a range, on to the first record that starts in it.
   for (;;) {

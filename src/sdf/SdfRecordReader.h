@@ -59,6 +59,10 @@ class SdfRecordReader {
   // file: its byte offset, the lines before it and its number.
   void Seek(std::uint64_t offset, std::int64_t linesBefore, std::int32_t number);
 
+  // The first line of the record Seek went to (its title), the reader left
+  // after it; false at the end of the file. What follows is not looked at.
+  bool ReadTitle(std::string& title);
+
   // The error that names the file, the line (or byte offset) and what is
   // wrong with a damaged record.
   EInputError ErrorOf(const SdfRecord& record) const;

@@ -240,6 +240,26 @@ TEST_F(SdfFileTemp, ValueLineTable) {
   EXPECT_DOUBLE_EQ(PropertyValue::FromValueLine("12,5").Number(), 12.5);
 }
 
+// Titles read alone, in any order, agree with the blocks read whole, also
+// where a read lands a little ahead of the last one, or behind it, in a
+// file of long records and CR LF line ends.
+TEST_F(SdfFileTemp, TitlesReadAloneAgreeWithTheBlocksInAnyOrder) {
+  std::string text;
+  const std::string items(3000, 'x');
+  for (int n = 1; n <= 60; ++n)
+    text += Record("compound " + std::to_string(n) + "\r", ">  <LONG>\n" + items + "\n\n");
+  SdfFile sdf(Write("titles.sdf", text));
+  const int order[] = {1, 2, 3, 5, 4, 60, 59, 30, 31, 33, 1, 45, 2, 60};
+  for (const int n : order) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(sdf.ReadTitle(n), "compound " + std::to_string(n));
+    EXPECT_EQ(sdf.ReadMolBlock(n).front(), "compound " + std::to_string(n));
+    EXPECT_EQ(sdf.ReadTitle(n), "compound " + std::to_string(n));
+  }
+  EXPECT_THROW(sdf.ReadTitle(61), EInputError);
+  EXPECT_THROW(sdf.ReadTitle(0), EInputError);
+}
+
 TEST_F(SdfFileTemp, ReadsPastTheEndNameFileCompoundAndLine) {
   std::string p =
       Write("short.sdf", Record("one", ">  <P>\n1\n\n") + Record("two") + "trailing\nM  END\n");
