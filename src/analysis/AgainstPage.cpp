@@ -201,18 +201,9 @@ void WriteAgainstPage(const std::string& path, const std::vector<AgainstPageMatc
         progress->Step(ProgressPercent(static_cast<std::int64_t>(++done),
                                        static_cast<std::int64_t>(shown)));
     }
-    html.clear();
-    if (page == pages && left > 0) {
-      html += "<p class=\"more\">" +
-              HtmlText(std::to_string(left) +
-                       (left == 1 ? " more new record that matches" : " more new records that match") +
-                       " not shown (--max-groups " + std::to_string(options.maxGroups) + ").") +
-              "</p>\n";
-    }
-    if (runs.empty())
-      html += "<p>No new record matches.</p>\n";
-    html += navigation + "</body>\n</html>\n";
-    out.Write(html);
+    out.Write(PageTail(page, pages, left, "more new record that matches",
+                       "more new records that match", options.maxGroups,
+                       runs.empty() ? "No new record matches." : nullptr, navigation));
     out.Commit();
   }
 }

@@ -131,4 +131,19 @@ std::string PictureHtml(const ReviewPicture& picture, const std::string& alt, in
          "px;height:" + std::to_string(height) + "px\">cannot draw</div>\n";
 }
 
+std::string PageTail(std::int32_t page, std::int32_t pages, std::size_t left, const char* one,
+                     const char* many, std::int32_t maxGroups, const char* emptyText,
+                     const std::string& navigation) {
+  std::string html;
+  if (page == pages && left > 0) {
+    html += "<p class=\"more\">" +
+            HtmlText(std::to_string(left) + " " + (left == 1 ? one : many) +
+                     " not shown (--max-groups " + std::to_string(maxGroups) + ").") +
+            "</p>\n";
+  }
+  if (emptyText)
+    html += std::string("<p>") + emptyText + "</p>\n";
+  return html + navigation + "</body>\n</html>\n";
+}
+
 }  // namespace korvane

@@ -44,4 +44,12 @@ std::string TwoDecimals(double value);
 std::string PictureHtml(const ReviewPicture& picture, const std::string& alt, int width,
                         int height);
 
+// The end of page `page` of `pages`: on the last, how many of what the
+// pages show were left out ("3 more groups not shown (--max-groups 25).",
+// `one` and `many` naming them) and `emptyText` when there was nothing to
+// show; then the links and the closing tags.
+std::string PageTail(std::int32_t page, std::int32_t pages, std::size_t left, const char* one,
+                     const char* many, std::int32_t maxGroups, const char* emptyText,
+                     const std::string& navigation);
+
 }  // namespace korvane

@@ -194,17 +194,8 @@ void WriteReviewPage(const std::string& path, SdfFile& sdf, const KeptGroups& gr
         progress->Step(ProgressPercent(static_cast<std::int64_t>(++done),
                                        static_cast<std::int64_t>(shown)));
     }
-    html.clear();
-    if (page == pages && left > 0) {
-      html += "<p class=\"more\">" +
-              HtmlText(std::to_string(left) + (left == 1 ? " more group" : " more groups") +
-                       " not shown (--max-groups " + std::to_string(options.maxGroups) + ").") +
-              "</p>\n";
-    }
-    if (all.empty())
-      html += "<p>No duplicates.</p>\n";
-    html += navigation + "</body>\n</html>\n";
-    out.Write(html);
+    out.Write(PageTail(page, pages, left, "more group", "more groups", options.maxGroups,
+                       all.empty() ? "No duplicates." : nullptr, navigation));
     out.Commit();
   }
 }
