@@ -74,11 +74,7 @@ void TakeShared(std::vector<std::string>& rest, AgainstOptions& o, CommandFiles&
 // what it removes), taken out of `rest`.
 void TakeCleanChoice(std::vector<std::string>& rest, AgainstOptions& o) {
   o.byDescriptors = TakeFlag(rest, "--by-descriptors");
-  o.merge.stereo = TakeFlag(rest, "--merge-stereo");
-  o.merge.isotopes = TakeFlag(rest, "--merge-isotopes");
-  o.merge.salts = TakeFlag(rest, "--merge-salts");
-  o.merge.charges = TakeFlag(rest, "--merge-charges");
-  o.merge.tautomers = TakeFlag(rest, "--merge-tautomers");
+  o.merge = TakeMergeChoice(rest);
 }
 
 void ReadShared(const CliArgs& a, AgainstOptions& o) {

@@ -45,4 +45,14 @@ AnalysisRequest MakeAnalysisRequest(const AnalysisOptions& options, const std::s
   return request;
 }
 
+MergeChoice TakeMergeChoice(std::vector<std::string>& args) {
+  MergeChoice merge;
+  merge.stereo = TakeFlag(args, "--merge-stereo");
+  merge.isotopes = TakeFlag(args, "--merge-isotopes");
+  merge.salts = TakeFlag(args, "--merge-salts");
+  merge.charges = TakeFlag(args, "--merge-charges");
+  merge.tautomers = TakeFlag(args, "--merge-tautomers");
+  return merge;
+}
+
 }  // namespace korvane::cli

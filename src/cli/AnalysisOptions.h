@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/PairRelation.h"
 #include "core/MessageSink.h"
 #include "descriptors/DescriptorFileKind.h"
 #include "sdf/MatchingLevel.h"
@@ -53,5 +54,10 @@ inline bool ShowsNormalization(const AnalysisOptions& options, std::int64_t kept
 AnalysisRequest MakeAnalysisRequest(const AnalysisOptions& options, const std::string& sdfPath,
                                     const std::string& descriptorPath, std::int32_t records,
                                     CommandFiles& files, MessageSink& messages);
+
+// The differences clean may overlook ("--merge-stereo", "--merge-isotopes",
+// "--merge-salts", "--merge-charges", "--merge-tautomers"), taken out of
+// `args`.
+MergeChoice TakeMergeChoice(std::vector<std::string>& args);
 
 }  // namespace korvane::cli

@@ -120,11 +120,7 @@ CleanOptions ParseClean(const std::vector<std::string>& args, bool& help) {
   std::vector<std::string> unparsed = args;
   o.analysis.TakeFlags(unparsed);
   o.quiet = TakeFlag(unparsed, "--quiet");
-  o.merge.stereo = TakeFlag(unparsed, "--merge-stereo");
-  o.merge.isotopes = TakeFlag(unparsed, "--merge-isotopes");
-  o.merge.salts = TakeFlag(unparsed, "--merge-salts");
-  o.merge.charges = TakeFlag(unparsed, "--merge-charges");
-  o.merge.tautomers = TakeFlag(unparsed, "--merge-tautomers");
+  o.merge = TakeMergeChoice(unparsed);
   o.byDescriptors = TakeFlag(unparsed, "--by-descriptors");
   for (const std::string& arg : unparsed) {
     if (arg == "--keep-first") {
