@@ -18,8 +18,9 @@
 
 namespace korvane {
 
-void CollectionRows::AddSdf(const std::string& path, const std::string& sourcePath, bool skipBad,
-                            int threads, ProgressSink& progress, MessageSink& messages) {
+std::vector<FragmentDescriptorRun::SkippedRecord> CollectionRows::AddSdf(
+    const std::string& path, const std::string& sourcePath, bool skipBad, int threads,
+    ProgressSink& progress, MessageSink& messages) {
   Source source;
   source.path = sourcePath;
   // The stamp is the user's file's: `path` may be a copy read in its place
@@ -91,6 +92,7 @@ void CollectionRows::AddSdf(const std::string& path, const std::string& sourcePa
   rows.Concatenate(std::move(adopted));
   source.records = count;
   sources.push_back(std::move(source));
+  return skipped;
 }
 
 void CollectionRows::AddRows(const CollectionRows& other) {

@@ -12,6 +12,7 @@
 #include "core/ProgressSink.h"
 #include "descriptors/PackedCellRows.h"
 #include "sdf/MatchingLevel.h"
+#include "fragments/FragmentDescriptorRun.h"
 
 namespace korvane {
 
@@ -48,9 +49,13 @@ class CollectionRows {
   // `threads` threads (0: one per core) as find fragments them, new texts
   // taking new columns. A record that cannot be read stops the reading
   // (EInputError with its line) unless `skipBad`. The source is recorded
-  // under `sourcePath` (the name an index keeps for it).
-  void AddSdf(const std::string& path, const std::string& sourcePath, bool skipBad, int threads,
-              ProgressSink& progress, MessageSink& messages);
+  // under `sourcePath` (the name an index keeps for it). Returns the records
+  // skipped, for the caller to name.
+  std::vector<FragmentDescriptorRun::SkippedRecord> AddSdf(const std::string& path,
+                                                           const std::string& sourcePath,
+                                                           bool skipBad, int threads,
+                                                           ProgressSink& progress,
+                                                           MessageSink& messages);
 
   // Appends the sources and records of `other` (made at this level), its
   // columns mapped onto these by their texts, new texts taking new columns

@@ -30,6 +30,7 @@
 #include "cli/MeasureOption.h"
 #include "cli/PagePictures.h"
 #include "cli/ShownMessageSink.h"
+#include "cli/SkippedReport.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
 #include "core/TextFileWriter.h"
@@ -146,7 +147,12 @@ void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progres
     for (std::size_t i = 0; i < paths.size(); ++i) {
       progress.SetPhase("collection", static_cast<int>(60 * i / paths.size()),
                         static_cast<int>(60 * (i + 1) / paths.size()));
-      c.collection.AddSdf(paths[i], o.against[i], o.analysis.skipBad, 0, progress, messages);
+      const std::int32_t before = c.collection.Count();
+      auto skipped =
+          c.collection.AddSdf(paths[i], o.against[i], o.analysis.skipBad, 0, progress, messages);
+      progress.Clear();
+      files.ExplainSkipped(paths[i], skipped);
+      ReportSkipped(files, paths[i], skipped, c.collection.Count() - before);
     }
     c.sourcePaths = paths;
     c.collectionLoaded = true;
@@ -156,7 +162,10 @@ void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progres
   // take new ones, and only add distance.
   c.fresh.columns = c.collection.columns;
   progress.SetPhase("new records", 60, 75);
-  c.fresh.AddSdf(c.freshPath, o.fresh, o.analysis.skipBad, 0, progress, messages);
+  auto skipped = c.fresh.AddSdf(c.freshPath, o.fresh, o.analysis.skipBad, 0, progress, messages);
+  progress.Clear();
+  files.ExplainSkipped(c.freshPath, skipped);
+  ReportSkipped(files, c.freshPath, skipped, c.fresh.Count());
 
   progress.SetPhase("comparing", 75, 95);
   if (c.collectionLoaded) {

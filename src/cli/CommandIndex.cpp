@@ -11,6 +11,7 @@
 #include "analysis/CollectionRows.h"
 #include "cli/AgainstOption.h"
 #include "cli/AnalysisOptions.h"
+#include "cli/SkippedReport.h"
 #include "cli/CliArgs.h"
 #include "cli/CliProgress.h"
 #include "cli/CommandFiles.h"
@@ -163,7 +164,10 @@ int Index(const std::vector<std::string>& args, CommandFiles& files) {
     progress.SetPhase("fragments", static_cast<int>(90 * i / paths.size()),
                       static_cast<int>(90 * (i + 1) / paths.size()));
     const std::size_t firstRecord = rows.records.size();
-    rows.AddSdf(paths[i], source, analysis.skipBad, 0, progress, messages);
+    auto skipped = rows.AddSdf(paths[i], source, analysis.skipBad, 0, progress, messages);
+    progress.Clear();
+    files.ExplainSkipped(paths[i], skipped);
+    ReportSkipped(files, paths[i], skipped, rows.Count() - static_cast<std::int32_t>(firstRecord));
     // A SMILES file or table was read as records made from its rows: the
     // index keeps where each row starts in the user's file.
     if (const TableRows* table = files.Rows(paths[i])) {

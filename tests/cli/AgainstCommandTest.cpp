@@ -284,6 +284,27 @@ TEST_F(Against, TablesTakeTheirColumnsFromTheOptionsOnEverySide) {
       << unnamed.err;
 }
 
+TEST_F(Against, RecordsSkippedOnEitherSideAreNamed) {
+  Write("bad.csv", "id,smiles\na,CCO\nb,C1CC\nc,OCC\n");
+  const struct {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"find", "bad.csv", "--against", "coll1.sdf", "--skip-bad"}},
+      {{"find", "new.sdf", "--against", "bad.csv", "--skip-bad"}},
+      {{"index", "bad.csv", "--skip-bad", "--out", "b.kdx"}},
+      {{"report", "bad.csv", "--against", "coll1.sdf", "--skip-bad", "--out", "b.html"}},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << Words(c.args) << "\n" << r.err;
+    EXPECT_NE(r.err.find("bad.csv:3: skipped compound 2 (b): RDKit cannot parse the SMILES"),
+              std::string::npos)
+        << Words(c.args) << "\n" << r.err;
+    EXPECT_NE(r.err.find("bad.csv: 1 of 3 records skipped"), std::string::npos)
+        << Words(c.args) << "\n" << r.err;
+  }
+}
+
 TEST_F(Against, ExitStatusSaysWhetherAnythingMatched) {
   // Three small molecules that none of the drugs is.
   Fixture("three_records.sdf");
