@@ -16,20 +16,6 @@
 namespace korvane::clitest {
 namespace {
 
-// The records of an SD file, each with its "$$$$" line.
-std::vector<std::string> Records(const std::string& text) {
-  std::vector<std::string> records;
-  std::string current;
-  for (const std::string& line : Lines(text)) {
-    current += line + "\n";
-    if (line == "$$$$" || line == "$$$$\r") {
-      records.push_back(current);
-      current.clear();
-    }
-  }
-  return records;
-}
-
 class Against : public ScratchFolder {
  protected:
   // new.sdf: every third record of the drug sample; coll1.sdf and coll2.sdf

@@ -15,20 +15,6 @@
 namespace korvane::clitest {
 namespace {
 
-// The records of an SD file, each with its "$$$$" line.
-std::vector<std::string> Records(const std::string& text) {
-  std::vector<std::string> records;
-  std::string current;
-  for (const std::string& line : Lines(text)) {
-    current += line + "\n";
-    if (line == "$$$$" || line == "$$$$\r") {
-      records.push_back(current);
-      current.clear();
-    }
-  }
-  return records;
-}
-
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))

@@ -40,6 +40,20 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The records of an SD file, each with its "$$$$" line.
+inline std::vector<std::string> Records(const std::string& text) {
+  std::vector<std::string> records;
+  std::string current;
+  for (const std::string& line : Lines(text)) {
+    current += line + "\n";
+    if (line == "$$$$" || line == "$$$$\r") {
+      records.push_back(current);
+      current.clear();
+    }
+  }
+  return records;
+}
+
 // A table row's tab-separated fields, an empty last one included.
 inline std::vector<std::string> Fields(const std::string& row) {
   std::vector<std::string> fields(1);
