@@ -109,8 +109,9 @@ std::vector<bool> UsableRows(const CollectionRows& rows) {
   return usable;
 }
 
-void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progress,
-              MessageSink& messages, Check& c) {
+void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progress, Check& c) {
+  progress.SetInputCheck([&files] { files.CheckInputs(); });
+  ShownMessageSink messages(files, progress);
   if (o.against.empty())
     throw CliUsageError("--against <collection> is needed");
   c.freshPath = files.Input(o.fresh, "new.sdf");
@@ -440,10 +441,8 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   files.Output(o.table);
 
   CliProgress progress("find");
-  progress.SetInputCheck([&files] { files.CheckInputs(); });
-  ShownMessageSink messages(files, progress);
   Check c(o.analysis.Level());
-  RunCheck(o, files, progress, messages, c);
+  RunCheck(o, files, progress, c);
 
   // new:<n> collection:<m> titles distance [similarity] [relation detail]
   std::string text;
@@ -536,10 +535,8 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   files.Output(o.out);
 
   CliProgress progress("clean");
-  progress.SetInputCheck([&files] { files.CheckInputs(); });
-  ShownMessageSink messages(files, progress);
   Check c(o.analysis.Level());
-  RunCheck(o, files, progress, messages, c);
+  RunCheck(o, files, progress, c);
 
   // A new record goes when the collection has it: any match with
   // --by-descriptors, else a match that is the same structure (once the
@@ -609,10 +606,8 @@ int ReportAgainst(const std::vector<std::string>& args, const ReportPages& pages
   const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication(files);
 
   CliProgress progress("report");
-  progress.SetInputCheck([&files] { files.CheckInputs(); });
-  ShownMessageSink messages(files, progress);
   Check c(o.analysis.Level());
-  RunCheck(o, files, progress, messages, c);
+  RunCheck(o, files, progress, c);
 
   MolBlocks blocks(files);
   AgainstRelations relations(NewBlocks(c, blocks), CollectionBlocks(c, blocks));

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/CliArgs.h"
@@ -137,37 +136,6 @@ std::string KeyFields(const FragmentCountKey* key, bool vectors) {
   return fields;
 }
 
-// The key fields made so far, by the molecule they were made from
-// (TFragment::GraphKey): the copies of one structure in a range, each with
-// its own coordinates and title, pay for their fragments once. Bounded, so
-// a range of distinct structures only fills it once.
-class KeyFieldCache {
- public:
-  const std::string* Find(std::span<const std::int32_t> graph) {
-    if (graph.empty())
-      return nullptr;
-    Probe(graph);
-    const auto it = fields_.find(probe_);
-    return it == fields_.end() ? nullptr : &it->second;
-  }
-  void Keep(std::span<const std::int32_t> graph, const std::string& fields) {
-    if (graph.empty() || bytes_ >= kByteLimit)
-      return;
-    Probe(graph);
-    bytes_ += probe_.size() + fields.size();
-    fields_.emplace(probe_, fields);
-  }
-
- private:
-  static constexpr std::size_t kByteLimit = std::size_t{64} << 20;
-  void Probe(std::span<const std::int32_t> graph) {
-    probe_.assign(reinterpret_cast<const char*>(graph.data()), graph.size_bytes());
-  }
-  std::unordered_map<std::string, std::string> fields_;
-  std::string probe_;
-  std::size_t bytes_ = 0;
-};
-
 int Keys(const KeysOptions& o, CommandFiles& files) {
   StderrMessageSink messages;
   std::optional<RdkitNormalizer> normalizer;
@@ -207,7 +175,6 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
   std::vector<std::string> normalized;
   std::string text;
   std::set<std::string, std::less<>> texts;
-  KeyFieldCache cache;
   std::int64_t index = 0;
   std::int32_t number = 0;
   while (reader.Next(record)) {
@@ -229,24 +196,16 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
     // A block a matching level wrote may hold query atoms the level read,
     // as the fragment run takes them.
     fragment.SetQueryAtoms(mol.data() != record.Mol().data());
-    const std::string* fields = nullptr;
-    std::string made;
+    std::string fields;
     try {
-      fragment.ReadMolecule(mol);
-      fields = cache.Find(fragment.GraphKey());
-      if (!fields) {
-        ListReadFragments(fragment, sequences, centred, unused);
-        key.Make({&sequences, &centred}, o.level == MatchingLevel::AsWritten);
-        if (!o.texts.empty()) {
-          for (const FragmentList* list : {&sequences, &centred})
-            for (std::size_t i = 0; i < list->Count(); ++i)
-              texts.emplace((*list)[i]);
-        }
-        made = KeyFields(&key, o.vectors);
-        if (fragment.ErrorFlag() == 0)
-          cache.Keep(fragment.GraphKey(), made);
-        fields = &made;
+      ListRunFragments(fragment, mol, sequences, centred, unused);
+      key.Make({&sequences, &centred}, o.level == MatchingLevel::AsWritten);
+      if (!o.texts.empty()) {
+        for (const FragmentList* list : {&sequences, &centred})
+          for (std::size_t i = 0; i < list->Count(); ++i)
+            texts.emplace((*list)[i]);
       }
+      fields = KeyFields(&key, o.vectors);
     } catch (const TFragmentException& e) {
       std::string reason = e.Reason().empty() ? e.what() : e.Reason();
       for (const TableRows::BadRow& bad : rows ? rows->Bad : std::vector<TableRows::BadRow>()) {
@@ -261,10 +220,9 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
       }
       std::fprintf(stderr, "korvane-dupes keys: %s cannot be read (%s); it is skipped\n",
                    where.c_str(), FlatText(reason).c_str());
-      made = KeyFields(nullptr, o.vectors);
-      fields = &made;
+      fields = KeyFields(nullptr, o.vectors);
     }
-    AppendRow(text, record, *fields);
+    AppendRow(text, record, fields);
     if (text.size() >= (1u << 20)) {
       out.Write(text);
       text.clear();
