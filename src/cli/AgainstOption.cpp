@@ -33,6 +33,7 @@
 #include "cli/SkippedReport.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
+#include "core/SameFile.h"
 #include "core/TextFileWriter.h"
 #include "core/ThreadCount.h"
 #include "rdkit/RdkitVersion.h"
@@ -55,6 +56,8 @@ struct AgainstOptions {
   bool quiet = false;
   bool exitStatus = false;
   std::string table;
+  // Every file the check writes, refused where it names a file it reads.
+  std::vector<std::string> outputs;
   std::string property;
   // clean, and the marks of report
   std::string out;
@@ -76,6 +79,16 @@ void TakeShared(std::vector<std::string>& rest, AgainstOptions& o, CommandFiles&
 void TakeCleanChoice(std::vector<std::string>& rest, AgainstOptions& o) {
   o.byDescriptors = TakeFlag(rest, "--by-descriptors");
   o.merge = TakeMergeChoice(rest);
+}
+
+// An output of the check, refused before anything is read when it names
+// the new file or a collection file: the run would write over what it reads.
+void DeclareOutput(CommandFiles& files, AgainstOptions& o, const std::string& out) {
+  std::vector<std::string> inputs = o.against;
+  inputs.push_back(o.fresh);
+  RefuseOverwritingInput(out, inputs);
+  files.Output(out);
+  o.outputs.push_back(out);
 }
 
 void ReadShared(const CliArgs& a, AgainstOptions& o) {
@@ -144,6 +157,9 @@ void RunCheck(const AgainstOptions& o, CommandFiles& files, CliProgress& progres
     }
     for (const CollectionRows::Source& s : c.collection.sources)
       c.sourcePaths.push_back(s.path);
+    // An index's own files are read again for relations and drawings.
+    for (const std::string& out : o.outputs)
+      RefuseOverwritingInput(out, c.sourcePaths);
   } else {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       progress.SetPhase("collection", static_cast<int>(60 * i / paths.size()),
@@ -438,7 +454,7 @@ int FindAgainst(const std::vector<std::string>& args, CommandFiles& files) {
   const CliArgs a(rest, {"--threshold", "--similarity", "--table"});
   ReadShared(a, o);
   o.table = a.Value("--table").value_or("");
-  files.Output(o.table);
+  DeclareOutput(files, o, o.table);
 
   CliProgress progress("find");
   Check c(o.analysis.Level());
@@ -532,7 +548,7 @@ int CleanAgainst(const std::vector<std::string>& args, CommandFiles& files) {
       throw CliUsageError("--out <file> is needed when the new records come from standard input");
     o.out = CleanedSdfPath(o.fresh);
   }
-  files.Output(o.out);
+  DeclareOutput(files, o, o.out);
 
   CliProgress progress("clean");
   Check c(o.analysis.Level());
@@ -602,7 +618,7 @@ int ReportAgainst(const std::vector<std::string>& args, const ReportPages& pages
   o.property = a.Value("--property").value_or("");
   if (pages.out.empty())
     throw CliUsageError("--out <html> is needed");
-  files.Output(pages.out);
+  DeclareOutput(files, o, pages.out);
   const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication(files);
 
   CliProgress progress("report");

@@ -291,6 +291,27 @@ TEST_F(Against, RecordsSkippedOnEitherSideAreNamed) {
   }
 }
 
+TEST_F(Against, AnOutputNamingAFileTheCheckReadsIsRefused) {
+  ASSERT_EQ(Run({"index", "coll1.sdf", "--out", "c.kdx"}).status, 0);
+  const std::string fresh = ReadBytes(Path("new.sdf"));
+  const std::string collection = ReadBytes(Path("coll1.sdf"));
+  const std::vector<std::string> cases[] = {
+      {"find", "new.sdf", "--against", "coll1.sdf", "--table", "new.sdf"},
+      {"find", "new.sdf", "--against", "coll1.sdf", "--table", "coll1.sdf"},
+      {"find", "new.sdf", "--against", "c.kdx", "--table", "coll1.sdf"},
+      {"clean", "new.sdf", "--against", "coll1.sdf", "--out", "coll1.sdf"},
+      {"report", "new.sdf", "--against", "coll1.sdf", "--out", "new.sdf"},
+      {"report", "new.sdf", "--against", "c.kdx", "--out", "coll1.sdf"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << Words(args) << "\n" << r.err;
+    EXPECT_NE(r.err.find("Refused to write"), std::string::npos) << Words(args) << "\n" << r.err;
+    EXPECT_EQ(ReadBytes(Path("new.sdf")), fresh) << Words(args);
+    EXPECT_EQ(ReadBytes(Path("coll1.sdf")), collection) << Words(args);
+  }
+}
+
 TEST_F(Against, ExitStatusSaysWhetherAnythingMatched) {
   // Three small molecules that none of the drugs is.
   Fixture("three_records.sdf");
