@@ -93,7 +93,8 @@ usage: korvane-dask find <sdf or folder>... [--scheduler <address>]
                the terminal and removed at the end (default: the current
                folder)
   --range-mb   size of the byte ranges (default 64)
-  --block      compounds per output block (default 1000000)
+  --block      at most this many compounds per output block (default
+               1000000; a run makes at least two blocks per worker)
   --chunk      records per chunk of a band of norms, or of sums of counts
                with --similarity (default 20000)
   --workers    worker processes of the local cluster (default: one per core)
@@ -489,8 +490,11 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
     # 1. Keys of every range, numbered over the inputs in order.
     key_paths = [os.path.join(work, f"keys-{i:09d}.tsv") for i in range(len(pieces))]
     stamp = dict(zip(files, o.stamps))
+    # Only the vocabulary of the records as written may merge fragment
+    # texts that differ in letter case: the texts are gathered for it alone.
+    texts = o.level == "as-written"
     counts = each(client, lambda p, out: tasks.keys_of_range(o.exe, p[0], p[1], p[2], out,
-                                                              options, stamp[p[0]]),
+                                                              options, stamp[p[0]], texts),
                   pieces, key_paths)
     first, records = [], 1
     for (n, messages) in counts:
@@ -500,6 +504,11 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
             sys.stderr.write(messages if messages.endswith("\n") else messages + "\n")
     records -= 1
     phase.done(f"keys: {records} records in {len(pieces)} ranges of {len(files)} files")
+    # At least two output blocks per worker, so the writing of the pair lines
+    # and tables is shared out too; the output is the same bytes whatever
+    # the blocks.
+    workers = max(1, len(client.run(os.getpid)))
+    o.block = max(1, min(o.block, -(-records // (2 * workers))))
     key_files = list(zip(key_paths, first))
     partitions = max(1, len(pieces))
     # Read as chemists read them, texts differing in case are different

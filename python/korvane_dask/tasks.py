@@ -64,19 +64,20 @@ def run_tool(exe: str, args: list[str], watch: str) -> str:
 
 
 def keys_of_range(exe: str, path: str, start: int, end: int, out: str,
-                  options: list[str], stamp: Optional[tuple[int, int, int]] = None
-                  ) -> tuple[int, str]:
+                  options: list[str], stamp: Optional[tuple[int, int, int]] = None,
+                  texts: bool = True) -> tuple[int, str]:
     """Runs `keys` on one byte range into `out`; returns the number of
     records and the messages the tool gave (normalization warnings, skipped
     records). `stamp` is the input's stamp_of when the run started: a file
-    rewritten since would give rows of two different files."""
+    rewritten since would give rows of two different files. `texts` also
+    writes the range's fragment texts beside `out` (texts_path)."""
     if stamp is not None and changed(path, stamp):
         raise InputError(changed_message(path))
     try:
         messages = run_tool(
             exe,
-            ["keys", path, "--range", f"{start}:{end}", "--out", out,
-             "--texts", texts_path(out)] + options,
+            ["keys", path, "--range", f"{start}:{end}", "--out", out]
+            + (["--texts", texts_path(out)] if texts else []) + options,
             os.path.dirname(out),
         )
     except ToolError:

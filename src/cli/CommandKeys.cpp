@@ -1,15 +1,18 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "analysis/PairTable.h"
 #include "cli/CliArgs.h"
-#include "cli/CommandFiles.h"
 #include "cli/CliProgress.h"
+#include "cli/CommandFiles.h"
 #include "cli/Commands.h"
 #include "cli/LevelOption.h"
 #include "core/EInputError.h"
@@ -18,15 +21,14 @@
 #include "core/StderrMessageSink.h"
 #include "core/TextFileWriter.h"
 #include "core/WorkFolder.h"
-#include "analysis/PairTable.h"
 #include "fragments/FragmentCountKey.h"
 #include "fragments/NormalizationStep.h"
 #include "fragments/RunFragments.h"
-#include "sdf/InputFormat.h"
-#include "sdf/SdfRecordReader.h"
 #include "fragments/TFragment.h"
 #include "fragments/TFragmentException.h"
 #include "rdkit/RdkitNormalizer.h"
+#include "sdf/InputFormat.h"
+#include "sdf/SdfRecordReader.h"
 
 namespace korvane::cli {
 
@@ -136,6 +138,12 @@ std::string KeyFields(const FragmentCountKey* key, bool vectors) {
   return fields;
 }
 
+// What the fields kept for copies may take (a 64 MB range of distinct
+// drug-sized structures would want about twice that), and what a kept entry
+// costs beside its texts.
+constexpr std::size_t kMaxMadeBytes = std::size_t{96} << 20;
+constexpr std::size_t kMadeOverhead = 96;
+
 int Keys(const KeysOptions& o, CommandFiles& files) {
   StderrMessageSink messages;
   std::optional<RdkitNormalizer> normalizer;
@@ -164,8 +172,8 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
     normalization.emplace(normalizer.emplace(o.level), o.sdf, MatchingLevelCaption(o.level));
   }
   SdfRecordReader reader = rows ? SdfRecordReader(sdPath, o.skipBad ? SdfRecordReader::Mode::Skip
-                                                                : SdfRecordReader::Mode::Strict)
-                                  : SdfRecordReader(o.sdf, o.begin, o.end);
+                                                                    : SdfRecordReader::Mode::Strict)
+                                : SdfRecordReader(o.sdf, o.begin, o.end);
   reader.SetKeep(SdfRecordReader::Keep::MolBlock);
   TextFileWriter out(o.out);
   TFragment fragment(messages);
@@ -174,7 +182,11 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
   SdfRecord record;
   std::vector<std::string> normalized;
   std::string text;
-  std::set<std::string, std::less<>> texts;
+  std::unordered_set<std::string> texts;
+  // The fields made so far, by the molecule read (TFragment::GraphKey), up
+  // to a bound: a range of distinct structures only fills it.
+  std::unordered_map<std::string, std::string> madeFields;
+  std::size_t madeBytes = 0;
   std::int64_t index = 0;
   std::int32_t number = 0;
   while (reader.Next(record)) {
@@ -198,14 +210,34 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
     fragment.SetQueryAtoms(mol.data() != record.Mol().data());
     std::string fields;
     try {
-      ListRunFragments(fragment, mol, sequences, centred, unused);
-      key.Make({&sequences, &centred}, o.level == MatchingLevel::AsWritten);
-      if (!o.texts.empty()) {
-        for (const FragmentList* list : {&sequences, &centred})
-          for (std::size_t i = 0; i < list->Count(); ++i)
-            texts.emplace((*list)[i]);
+      fragment.ReadMolecule(mol);
+      // The copies of one structure read as one molecule: they take the
+      // first one's fields (and have added their texts already).
+      std::string graph;
+      const std::string* known = nullptr;
+      if (!fragment.GraphKey().empty()) {
+        const std::span<const std::int32_t> graphKey = fragment.GraphKey();
+        graph.assign(reinterpret_cast<const char*>(graphKey.data()), graphKey.size_bytes());
+        if (const auto it = madeFields.find(graph); it != madeFields.end())
+          known = &it->second;
       }
-      fields = KeyFields(&key, o.vectors);
+      if (known) {
+        fields = *known;
+      } else {
+        ListReadFragments(fragment, sequences, centred, unused);
+        key.Make({&sequences, &centred}, o.level == MatchingLevel::AsWritten);
+        if (!o.texts.empty()) {
+          for (const FragmentList* list : {&sequences, &centred})
+            for (std::size_t i = 0; i < list->Count(); ++i)
+              texts.emplace((*list)[i]);
+        }
+        fields = KeyFields(&key, o.vectors);
+        // A molecule that had something to say says it again at each copy.
+        if (!graph.empty() && fragment.ErrorFlag() == 0 && madeBytes < kMaxMadeBytes) {
+          madeBytes += graph.size() + fields.size() + kMadeOverhead;
+          madeFields.emplace(std::move(graph), fields);
+        }
+      }
     } catch (const TFragmentException& e) {
       std::string reason = e.Reason().empty() ? e.what() : e.Reason();
       for (const TableRows::BadRow& bad : rows ? rows->Bad : std::vector<TableRows::BadRow>()) {
@@ -231,8 +263,10 @@ int Keys(const KeysOptions& o, CommandFiles& files) {
   out.Write(text);
   out.Commit();
   if (!o.texts.empty()) {
+    std::vector<std::string_view> sorted(texts.begin(), texts.end());
+    std::sort(sorted.begin(), sorted.end());
     TextFileWriter list(o.texts);
-    for (const std::string& t : texts) {
+    for (const std::string_view t : sorted) {
       list.Write(t);
       list.Write("\n");
     }

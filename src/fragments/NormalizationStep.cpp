@@ -5,13 +5,18 @@
 #include <utility>
 
 #include "core/NumberText.h"
-#include "fragments/FragmentCountKey.h"
+
+// Header-only, as for the fragment count keys.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace korvane {
 
 NormalizationStep::NormalizationStep(const MolBlockNormalizer& normalizer, std::string sdfPath,
                                      std::string levelCaption)
-    : normalizer_(normalizer), sdfPath_(std::move(sdfPath)), levelCaption_(std::move(levelCaption)) {}
+    : normalizer_(normalizer),
+      sdfPath_(std::move(sdfPath)),
+      levelCaption_(std::move(levelCaption)) {}
 
 namespace {
 
@@ -32,17 +37,26 @@ bool NormalizationStep::CopyKey(std::span<const std::string> molLines, CopyId& i
   const std::optional<std::int32_t> atoms = TryStrToInt(std::string_view(molLines[3]).substr(0, 3));
   if (!atoms || *atoms < 0 || molLines.size() < 4 + static_cast<std::size_t>(*atoms))
     return false;
-  std::string key = molLines[3];
+  // Every record passes here, copies or not: the key is hashed as it is
+  // read, never gathered into one string.
+  XXH3_state_t state;
+  XXH3_128bits_reset(&state);
+  const auto add = [&state](std::string_view bytes) {
+    XXH3_128bits_update(&state, bytes.data(), bytes.size());
+  };
+  add(molLines[3]);
   for (std::size_t i = 4; i < molLines.size(); ++i) {
-    key += '\n';
+    add("\n");
     // xxxxx.xxxxyyyyy.yyyyzzzzz.zzzz aaaddcccssshhhbbbvvvHHHrrriiimmmnnneee
-    const std::string& line = molLines[i];
+    const std::string_view line = molLines[i];
     if (i < 4 + static_cast<std::size_t>(*atoms))
-      key.append(line.size() > 30 ? std::string_view(line).substr(30) : std::string_view());
+      add(line.size() > 30 ? line.substr(30) : std::string_view());
     else
-      key += line;
+      add(line);
   }
-  FragmentCountKey::Hash128(key, id.low, id.high);
+  const XXH128_hash_t hash = XXH3_128bits_digest(&state);
+  id.low = hash.low64;
+  id.high = hash.high64;
   return true;
 }
 

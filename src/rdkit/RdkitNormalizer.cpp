@@ -163,8 +163,8 @@ struct WrittenAtom {
 // (any atom, any heteroatom, halogen, metal, R group, atom list), 0 for any
 // other symbol.
 int QueryAtomKind(const std::string& symbol) {
-  static constexpr std::string_view kKinds[] = {"A", "AH", "Q", "QH", "X", "XH",
-                                               "M", "MH", "*", "R", "R#", "L"};
+  static constexpr std::string_view kKinds[] = {"A", "AH", "Q", "QH", "X",  "XH",
+                                                "M", "MH", "*", "R",  "R#", "L"};
   for (std::size_t k = 0; k < std::size(kKinds); ++k) {
     if (kKinds[k] == symbol)
       return static_cast<int>(k) + 1;
@@ -395,6 +395,15 @@ void FoldHydrogens(RDKit::RWMol& mol) {
     if (atom->getIsAromatic() && atom->getAtomicNum() != 6 && atom->getNumImplicitHs() > 0)
       atom->setNumExplicitHs(atom->getNumExplicitHs() + atom->getNumImplicitHs());
   }
+  // Most drawings carry no hydrogen atoms at all; the removal would still
+  // walk the molecule and copy its parameters for nothing.
+  bool anyHydrogen = false;
+  for (const RDKit::Atom* atom : mol.atoms())
+    anyHydrogen = anyHydrogen || atom->getAtomicNum() == 1;
+  if (!anyHydrogen) {
+    mol.updatePropertyCache(false);
+    return;
+  }
   RDKit::MolOps::RemoveHsParameters ps;
   ps.removeIsotopes = true;
   ps.removeDefiningBondStereo = true;
@@ -439,6 +448,14 @@ struct RdkitNormalizer::ParentMakers {
 
 namespace {
 
+bool HasCharges(const RDKit::ROMol& mol) {
+  for (const RDKit::Atom* atom : mol.atoms()) {
+    if (atom->getFormalCharge() != 0)
+      return true;
+  }
+  return false;
+}
+
 // The parent a registration system keeps: the largest organic component
 // (salts and solvents set aside), neutralized where a neutral form exists,
 // as its canonical tautomer.
@@ -448,11 +465,27 @@ std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
                                        Makers& makers) {
   RDKit::RWMol fixed(mol);
   RDKit::MolOps::sanitizeMol(fixed);
-  auto set = makers.Take();
-  std::unique_ptr<RDKit::ROMol> fragment(set->chooser.choose(fixed));
-  std::unique_ptr<RDKit::ROMol> charge(set->uncharger.uncharge(*fragment));
-  makers.Give(std::move(set));
-  std::unique_ptr<RDKit::ROMol> canonical(tautomers.canonicalize(*charge));
+  // The chooser and the uncharger give back what they were given for a
+  // molecule of one piece and for one without charges, which most are: only
+  // the tautomer step is paid for every structure.
+  const RDKit::ROMol* current = &fixed;
+  std::unique_ptr<RDKit::ROMol> fragment;
+  std::unique_ptr<RDKit::ROMol> charge;
+  std::vector<int> pieceOf;
+  const bool pieces = RDKit::MolOps::getMolFrags(fixed, pieceOf) > 1;
+  if (pieces || HasCharges(fixed)) {
+    auto set = makers.Take();
+    if (pieces) {
+      fragment.reset(set->chooser.choose(fixed));
+      current = fragment.get();
+    }
+    if (HasCharges(*current)) {
+      charge.reset(set->uncharger.uncharge(*current));
+      current = charge.get();
+    }
+    makers.Give(std::move(set));
+  }
+  std::unique_ptr<RDKit::ROMol> canonical(tautomers.canonicalize(*current));
   auto parent = std::make_unique<RDKit::RWMol>(*canonical);
   FoldHydrogens(*parent);
   return parent;
@@ -464,9 +497,9 @@ std::unique_ptr<RDKit::RWMol> ParentOf(const RDKit::RWMol& mol,
 // when the structure cannot be read or ranked.
 template <class Build, class Makers>
 bool BuildAndRank(const Build& build, const RDKit::MolStandardize::TautomerEnumerator* tautomers,
-                  Makers* makers,
-                  std::unique_ptr<RDKit::RWMol>& mol, std::vector<unsigned int>& ranks,
-                  std::vector<int>& atomAt, std::string& problem) {
+                  Makers* makers, std::unique_ptr<RDKit::RWMol>& mol,
+                  std::vector<unsigned int>& ranks, std::vector<int>& atomAt,
+                  std::string& problem) {
   try {
     mol = build();
     if (!mol)
@@ -732,8 +765,8 @@ bool RdkitNormalizer::NormalizeV3000(std::span<const std::string> molLines,
     out.Next().assign(WithoutLineEnd(molLines[i]));
   out.Next() = "  0  0  0     0  0            999 V3000";
   out.Next() = "M  V30 BEGIN CTAB";
-  out.Next() = "M  V30 COUNTS " + std::to_string(atomCount) + " " +
-               std::to_string(bonds.size()) + " 0 0 0";
+  out.Next() =
+      "M  V30 COUNTS " + std::to_string(atomCount) + " " + std::to_string(bonds.size()) + " 0 0 0";
   out.Next() = "M  V30 BEGIN ATOM";
   for (int pos = 0; pos < atomCount; ++pos) {
     const RDKit::Atom* atom = mol->getAtomWithIdx(static_cast<unsigned>(atomAt[pos]));
