@@ -307,16 +307,31 @@ def exact_pairs(stage: str, partition: int, pair_stage: str, block_size: int) ->
             for line in rows:
                 key, n, title = line.rstrip("\n").split("\t")
                 members.setdefault(key, []).append((int(n), title))
-    by_block = {}
+    # A group of g members makes g * (g - 1) rows: the members are sorted,
+    # not the rows. Each member's partners are its group's other members in
+    # order, so the rows come out sorted by (k, m) as pair_row's would.
+    groups, by_block = [], {}
     for group in members.values():
         if len(group) < 2:
             continue
         group.sort()
         first = group[0][0]
+        # What every row to a partner m holds after k: "m 0 group title_k title_m".
+        groups.append([(m, f"{m}\t0\t{first}\t", f"\t{tm}\n") for m, tm in group])
+        g = len(groups) - 1
         for k, tk in group:
-            rows = by_block.setdefault((k - 1) // block_size, [])
-            rows.extend(pair_row(k, m, "0", first, tk, tm) for m, tm in group if m != k)
-    return sum(write_sorted_runs(pair_stage, partition, by_block).values())
+            by_block.setdefault((k - 1) // block_size, []).append((k, g, tk))
+    name = f"{partition:09d}.tsv"
+    rows = 0
+    for block, firsts in by_block.items():
+        firsts.sort()
+        folder = partition_folder(pair_stage, block)
+        make_folder(folder)
+        write_text(os.path.join(folder, name),
+                   (f"{k}\t" + head + tk + tail
+                    for k, g, tk in firsts for m, head, tail in groups[g] if m != k))
+        rows += sum(len(groups[g]) - 1 for _, g, _ in firsts)
+    return rows
 
 
 # Threshold mode -------------------------------------------------------------
@@ -529,14 +544,17 @@ def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
             open(part_name(base + ".table", token), "w", encoding="utf-8",
                  errors="surrogateescape", newline="\n") as table:
         previous = None
+        write_line, write_row = lines.write, table.write
         for k, m, rest in heapq.merge(*(read_pair_rows(p) for p in sources)):
+            write_line(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
+            if m < k and k == previous:
+                continue  # a pair line only: the table has the pair from its other row
             # The measures: the distance, and with a similarity that too.
             *measures, group, tk, tm = rest.rstrip("\n").split("\t")
             distance = "\t".join(measures)
-            lines.write(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
             if group_of is None:
                 if m > k:
-                    table.write(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
+                    write_row(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
                 if k != previous:
                     members.add((int(group) - 1) // block_size, f"{group}\t{k}\t{tk}\n")
                     previous = k
@@ -548,7 +566,7 @@ def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
             if m > k:
                 other = group_of.get(m)
                 shown = own[0] if own else (other[0] if other else "")
-                table.write(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{shown}\n")
+                write_row(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{shown}\n")
             if k != previous:
                 if own:
                     members.add((own[0] - 1) // block_size, f"{own[0]}\t{k}\t{tk}\t{own[1]}\n")
