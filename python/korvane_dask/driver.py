@@ -679,14 +679,17 @@ def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int, float, str]
     near files' pairs. How far apart is the distance, or with a similarity
     1 - similarity, the double find compares (the quotient of the two exact
     counts rounds alike here and there)."""
+    # Read here rather than through tasks.read_near_lines: the driver meets
+    # every pair of the run, and only its numbers and measures matter here.
     for path in paths:
-        for a, b, shown, shared_either in tasks.read_near_rows(path):
-            if shared_either:
-                shared, either = shared_either
-                apart = 1.0 - shared / either
-            else:
-                apart = float(shown)
-            yield a, b, apart, shown
+        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+            for line in rows:
+                fields = line.rstrip("\n").split("\t")
+                a, b = int(fields[0].partition(" ")[0]), int(fields[1].partition(" ")[0])
+                if len(fields) == 6:
+                    yield a, b, 1.0 - int(fields[4]) / int(fields[5]), fields[2] + "\t" + fields[3]
+                else:
+                    yield a, b, float(fields[2]), fields[2]
 
 
 def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, float, str]],
@@ -701,10 +704,14 @@ def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, float, s
     shows of itself."""
     earlier: dict[int, list[tuple[float, int, str]]] = {}
     met = set()
+    meet, of = met.add, earlier.setdefault
     for a, b, apart, shown in pairs:
-        met.update((a, b))
-        if a != b:
-            earlier.setdefault(max(a, b), []).append((apart, min(a, b), shown))
+        meet(a)
+        meet(b)
+        if a < b:
+            of(b, []).append((apart, a, shown))
+        elif b < a:
+            of(a, []).append((apart, b, shown))
     leader: dict[int, int] = {}
     to_leader: dict[int, str] = {}
     for n in sorted(met):

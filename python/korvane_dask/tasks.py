@@ -253,16 +253,16 @@ class PartitionWriter:
 
 
 def write_sorted_runs(stage: str, name: Union[int, str],
-                      by_partition: dict[int, list[tuple[tuple[int, int], str]]]) -> dict[int, int]:
-    """Writes each partition's rows, sorted, as one file `name` (a task
-    number or a text): the reduce task then merges them as streams. Rows are
-    (sort key, text)."""
+                      by_partition: dict[int, list[str]]) -> dict[int, int]:
+    """Writes each partition's rows (pair_row's), sorted, as one file `name`
+    (a task number or a text): the reduce task then merges them as streams.
+    Returns {partition: rows}."""
     name = f"{name:09d}" if isinstance(name, int) else name
     for partition, rows in by_partition.items():
-        rows.sort(key=lambda r: r[0])
+        rows.sort()
         folder = partition_folder(stage, partition)
         make_folder(folder)
-        write_text(os.path.join(folder, name + ".tsv"), (text for _, text in rows))
+        write_text(os.path.join(folder, name + ".tsv"), rows)
     return {p: len(rows) for p, rows in by_partition.items()}
 
 
@@ -274,11 +274,16 @@ def remove(paths: Iterable[str]) -> None:
             pass
 
 
+# The compound numbers of a pair row, zero-padded to this many digits, so
+# that rows sort and merge as plain text in the order of (k, m).
+PAIR_DIGITS = 10
+
+
 def pair_row(k: int, m: int, distance: str, group: Union[int, str], title_k: str,
-             title_m: str) -> tuple[tuple[int, int], str]:
+             title_m: str) -> str:
     """One pair on its way to the block of k; the group is "-" when the
     block takes it from the labels."""
-    return (k, m), f"{k}\t{m}\t{distance}\t{group}\t{title_k}\t{title_m}\n"
+    return f"{k:010d}\t{m:010d}\t{distance}\t{group}\t{title_k}\t{title_m}\n"
 
 
 # Exact mode -----------------------------------------------------------------
@@ -317,7 +322,7 @@ def exact_pairs(stage: str, partition: int, pair_stage: str, block_size: int) ->
         group.sort()
         first = group[0][0]
         # What every row to a partner m holds after k: "m 0 group title_k title_m".
-        groups.append([(m, f"{m}\t0\t{first}\t", f"\t{tm}\n") for m, tm in group])
+        groups.append([(m, f"{m:010d}\t0\t{first}\t", f"\t{tm}\n") for m, tm in group])
         g = len(groups) - 1
         for k, tk in group:
             by_block.setdefault((k - 1) // block_size, []).append((k, g, tk))
@@ -328,7 +333,7 @@ def exact_pairs(stage: str, partition: int, pair_stage: str, block_size: int) ->
         folder = partition_folder(pair_stage, block)
         make_folder(folder)
         write_text(os.path.join(folder, name),
-                   (f"{k}\t" + head + tk + tail
+                   (f"{k:010d}\t" + head + tk + tail
                     for k, g, tk in firsts for m, head, tail in groups[g] if m != k))
         rows += sum(len(groups[g]) - 1 for _, g, _ in firsts)
     return rows
@@ -519,13 +524,6 @@ def partition_near(paths: Sequence[str], task: int, pair_stage: str, block_size:
 # Output blocks --------------------------------------------------------------
 
 
-def read_pair_rows(path: str) -> Iterator[tuple[int, int, str]]:
-    with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
-        for line in rows:
-            k, m, rest = line.split("\t", 2)
-            yield int(k), int(m), rest
-
-
 def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
                      member_stage: str, labels: bool) -> int:
     """Reduce: one block of compounds' pair lines and pair-table rows, in
@@ -539,18 +537,23 @@ def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
     members = PartitionWriter(member_stage, block)
     base = os.path.join(work, f"block-{block:09d}")
     token = attempt()
+    digits = PAIR_DIGITS
     with naming(work), open(part_name(base + ".lines", token), "w", encoding="utf-8",
               errors="surrogateescape", newline="\n") as lines, \
             open(part_name(base + ".table", token), "w", encoding="utf-8",
-                 errors="surrogateescape", newline="\n") as table:
+                 errors="surrogateescape", newline="\n") as table, \
+            contextlib.ExitStack() as opened:
+        runs = [opened.enter_context(open(path, encoding="utf-8", errors="surrogateescape",
+                                          newline="\n")) for path in sources]
         previous = None
         write_line, write_row = lines.write, table.write
-        for k, m, rest in heapq.merge(*(read_pair_rows(p) for p in sources)):
+        for row in heapq.merge(*runs):
+            k, m = int(row[:digits]), int(row[digits + 1:2 * digits + 1])
             write_line(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
             if m < k and k == previous:
                 continue  # a pair line only: the table has the pair from its other row
             # The measures: the distance, and with a similarity that too.
-            *measures, group, tk, tm = rest.rstrip("\n").split("\t")
+            *measures, group, tk, tm = row[2 * digits + 2:].rstrip("\n").split("\t")
             distance = "\t".join(measures)
             if group_of is None:
                 if m > k:
