@@ -559,7 +559,6 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
 
     # 4. The files, in block order, renamed into place only once all are
     # whole and the inputs are still those the run read.
-    present = sorted(b for b, _ in done)
     outputs = [(o.out, "lines", None)]
     # With a similarity the tables give it beside the distance.
     measures = "distance\tsimilarity" if o.similarity is not None else "distance"
@@ -575,7 +574,7 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
         memory = client.run(tasks.peak_memory).values()
         log(f"{len(files)} files, {records} records read, {pair_count} pairs in "
             f"{group_count} groups ({grouped} compounds); {len(pieces)} ranges, "
-            f"{len(present)} blocks on {len(memory)} workers ({elapsed:.2f} s, "
+            f"{len(blocks)} blocks on {len(memory)} workers ({elapsed:.2f} s, "
             f"{records / max(elapsed, 1e-9):.0f} records/s); peak memory per worker: "
             f"{max(m[0] for m in memory):.0f} MB Python, "
             f"{max(m[1] for m in memory):.0f} MB korvane-dupes")
