@@ -674,21 +674,10 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
 
 
 def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int, float, str]]:
-    """(a, b, how far apart, measures as find's tables write them) of the
-    near files' pairs. How far apart is the distance, or with a similarity
-    1 - similarity, the double find compares (the quotient of the two exact
-    counts rounds alike here and there)."""
-    # Read here rather than through tasks.read_near_lines: the driver meets
-    # every pair of the run, and only its numbers and measures matter here.
+    """(a, b, how far apart, measures) of the near files' pairs
+    (tasks.near_pair_measures)."""
     for path in paths:
-        with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
-            for line in rows:
-                fields = line.rstrip("\n").split("\t")
-                a, b = int(fields[0].partition(" ")[0]), int(fields[1].partition(" ")[0])
-                if len(fields) == 6:
-                    yield a, b, 1.0 - int(fields[4]) / int(fields[5]), fields[2] + "\t" + fields[3]
-                else:
-                    yield a, b, float(fields[2]), fields[2]
+        yield from tasks.near_pair_measures(path)
 
 
 def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, float, str]],

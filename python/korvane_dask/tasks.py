@@ -466,11 +466,20 @@ def near_pairs(exe: str, measure: list[str], a: str, others: Sequence[str], with
     return out
 
 
-def read_near_rows(path: str) -> Iterator[tuple[int, int, str, Optional[tuple[int, int]]]]:
-    """The pairs of one near file as (k, m, measures as find's tables write
-    them, (shared, either) with a similarity, else None)."""
-    for k, _, m, _, shown, shared_either in read_near_lines(path):
-        yield k, m, shown, shared_either
+def near_pair_measures(path: str) -> Iterator[tuple[int, int, float, str]]:
+    """The pairs of one near file as (k, m, how far apart, measures as
+    find's tables write them). How far apart is the distance, or with a
+    similarity 1 - similarity, the double find compares (the quotient of the
+    two exact counts rounds alike here and there). Titles are left unread:
+    the driver meets every pair of a run here."""
+    with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
+        for line in rows:
+            fields = line.rstrip("\n").split("\t")
+            k, m = int(fields[0].partition(" ")[0]), int(fields[1].partition(" ")[0])
+            if len(fields) == 6:
+                yield k, m, 1.0 - int(fields[4]) / int(fields[5]), fields[2] + "\t" + fields[3]
+            else:
+                yield k, m, float(fields[2]), fields[2]
 
 
 def read_near_lines(path: str) -> Iterator[tuple[int, str, int, str, str,
