@@ -10,11 +10,14 @@ The run, each step on the workers unless said otherwise:
      group whose members pair with each other; threshold mode: the rows are
      shuffled into bands of the norm of width t, each band cut into chunks,
      and `near` compares each chunk with the others of its band and with
-     those of the next band; the driver joins the pairs into groups (one
-     number per compound in a pair);
-  3. the pairs are shuffled into blocks of compound numbers; each block
-     writes its pair lines and pair-table rows in order and sends its
-     compounds' group rows on to the block of their group, which writes them;
+     those of the next band, writing each pair both ways round into sorted
+     files per block of compound numbers; one `leaders` task then makes the
+     leader clusters of all the pairs (a compound's cluster depends on those
+     of the compounds before it);
+  3. the pairs go to blocks of compound numbers (exact mode: shuffled
+     there); each block writes its pair lines and pair-table rows in order
+     and sends its compounds' group rows on to the block of their group,
+     which writes them;
   4. the driver concatenates the blocks' files in order.
 
 Every shuffle goes through files in the work folder: a map task (one per
@@ -28,8 +31,9 @@ holds about a range's rows; a block's pairs arrive as files sorted by
 compound and are merged as streams. A worker's memory thus follows the
 range size, the chunk size, the block size and the largest group, not the
 number of records or pairs, and nothing but counts and paths passes
-between the processes. The driver holds one number per range and, with a
-threshold, one per compound in a pair.
+between the processes. The driver holds one number per range; with a threshold,
+the `leaders` task holds a bit per compound and a row per compound in a
+cluster.
 
 The outputs are written under temporary names and renamed only when the
 whole run has gone well and no input has changed since it started; a run
@@ -51,7 +55,7 @@ import tempfile
 import threading
 import time
 import types
-from typing import TYPE_CHECKING, Any, Callable, Iterable, Iterator, Optional, Sequence, Union
+from typing import TYPE_CHECKING, Any, Callable, Iterable, Optional, Sequence, Union
 
 from korvane_dask import inputs, tasks
 from korvane_dask.inputs import changed, list_inputs, refuse_overwriting, stamp_of
@@ -544,10 +548,14 @@ def run(o: types.SimpleNamespace, client: Client, log: Callable[[str], None]) ->
 
     # 3. Blocks of compounds: pair lines and pair table, then group table.
     member_stage = os.path.join(shuffles, "members")
-    blocks = each(client, functools.partial(tasks.write_pair_block, work, pair_stage,
-                                            block_size=block, member_stage=member_stage,
-                                            labels=labels),
-                  tasks.partitions_of(pair_stage))
+    if labels:
+        blocks = each(client, functools.partial(tasks.pair_block, o.exe, work, pair_stage,
+                                                block_size=block, member_stage=member_stage),
+                      tasks.partitions_of(pair_stage))
+    else:
+        blocks = each(client, functools.partial(tasks.write_pair_block, work, pair_stage,
+                                                block_size=block, member_stage=member_stage),
+                      tasks.partitions_of(pair_stage))
     shutil.rmtree(pair_stage)
     tasks.remove(tasks.all_labels(work))
     done = each(client, functools.partial(tasks.write_group_block, work, member_stage),
@@ -650,72 +658,17 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
             others = paths[i + 1:] + following
             jobs.append((a, others[:3], True))
             jobs.extend((a, others[k:k + 3], False) for k in range(3, len(others), 3))
-    near = each(client, lambda i, job: tasks.near_pairs(
-        o.exe, measure, job[0], job[1], job[2], os.path.join(work, f"near-{i:09d}.tsv")),
+    # Each pair both ways round, sorted into files per block of its first
+    # compound, as the blocks read them.
+    pairs = each(client, lambda i, job: tasks.near_to_blocks(
+        o.exe, measure, job[0], job[1], job[2], pair_stage, o.block, f"{i:09d}"),
         range(len(jobs)), jobs)
     tasks.remove(path for paths in by_band.values() for path in paths)
-    groups_of = write_labels(work, o.block, pairs_of_files(near),
-                             "0\t1" if similar else "0")
-    phase.done(f"near: {len(jobs)} comparisons of chunks, {groups_of} compounds in a pair")
-    # The near files in batches of about a range's size each, so a block
-    # merges a bounded number of files.
-    batches, size, limit = [[]], 0, int(o.range_mb * 1024 * 1024)
-    for path in near:
-        if batches[-1] and size >= limit:
-            batches.append([])
-            size = 0
-        batches[-1].append(path)
-        size += os.path.getsize(path)
-    pairs = each(client, functools.partial(tasks.partition_near, pair_stage=pair_stage,
-                                           block_size=o.block),
-                 batches, range(len(batches)))
-    tasks.remove(near)
-    phase.done(f"pairs: {sum(pairs) // 2} to blocks of {o.block} compounds")
-
-
-def pairs_of_files(paths: Iterable[str]) -> Iterator[tuple[int, int, float, str]]:
-    """(a, b, how far apart, measures) of the near files' pairs
-    (tasks.near_pair_measures)."""
-    for path in paths:
-        yield from tasks.near_pair_measures(path)
-
-
-def write_labels(work: str, block: int, pairs: Iterable[tuple[int, int, float, str]],
-                 own: str) -> int:
-    """Leader clusters of the pairs, as clean --keep-first --threshold makes
-    them and find's groups show them: the compounds in order, each joining
-    the nearest compound already kept (the smaller number on a tie) when it
-    is within the threshold of one, and kept otherwise. Writes each block's
-    {compound: (leader, distance to it)} for the compounds in a cluster of
-    two or more; returns the number of compounds in a pair. With a
-    similarity the nearest is the most similar; `own` is what a leader's row
-    shows of itself."""
-    earlier: dict[int, list[tuple[float, int, str]]] = {}
-    met = set()
-    meet, of = met.add, earlier.setdefault
-    for a, b, apart, shown in pairs:
-        meet(a)
-        meet(b)
-        if a < b:
-            of(b, []).append((apart, a, shown))
-        elif b < a:
-            of(a, []).append((apart, b, shown))
-    leader: dict[int, int] = {}
-    to_leader: dict[int, str] = {}
-    for n in sorted(met):
-        kept = [c for c in earlier.get(n, ()) if leader[c[1]] == c[1]]
-        if kept:
-            _, leader[n], to_leader[n] = min(kept)
-        else:
-            leader[n], to_leader[n] = n, own
-    leads = {leader[n] for n in met if leader[n] != n}
-    blocks = {}
-    for n in sorted(met):
-        if leader[n] != n or n in leads:
-            blocks.setdefault((n - 1) // block, []).append(f"{n}\t{leader[n]}\t{to_leader[n]}\n")
-    for b, lines in blocks.items():
-        tasks.write_text(tasks.labels_path(work, b), lines)
-    return len(met)
+    phase.done(f"near: {len(jobs)} comparisons of chunks, {sum(pairs)} pairs to blocks of "
+               f"{o.block} compounds")
+    met = each(client, lambda _: tasks.leaders(o.exe, pair_stage, work, o.block, similar),
+               [0])[0]
+    phase.done(f"leaders: the clusters of {met} compounds in a pair")
 
 
 def write_outputs(outputs: Sequence[tuple[str, str, Optional[str]]], work: str,

@@ -35,14 +35,15 @@ class ToolError(Exception):
     """korvane-dupes failed on a worker; the message is its stderr."""
 
 
-def run_tool(exe: str, args: list[str], watch: str) -> str:
-    """Runs the tool; returns its messages (stderr). While it runs, the
-    folder `watch` must stay: the driver removes the work folder when the
-    run fails or is stopped, and the tool is then stopped too, on whatever
-    machine it runs."""
-    with tempfile.TemporaryFile() as messages:
+def run_tool(exe: str, args: list[str], watch: str, output: bool = False) -> str:
+    """Runs the tool; returns its messages (stderr), or with `output` what
+    it printed (stdout). While it runs, the folder `watch` must stay: the
+    driver removes the work folder when the run fails or is stopped, and the
+    tool is then stopped too, on whatever machine it runs."""
+    with tempfile.TemporaryFile() as messages, tempfile.TemporaryFile() as printed:
         tool = subprocess.Popen([exe] + args, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=messages)
+                                stdout=printed if output else subprocess.DEVNULL,
+                                stderr=messages)
         try:
             while True:
                 try:
@@ -58,9 +59,11 @@ def run_tool(exe: str, args: list[str], watch: str) -> str:
                 tool.wait()
         messages.seek(0)
         text = messages.read().decode("utf-8", "replace")
+        printed.seek(0)
+        result = printed.read().decode("utf-8", "replace")
     if status != 0:
         raise ToolError(text.strip() or f"{exe} {args[0]} failed with status {status}")
-    return text
+    return result if output else text
 
 
 def keys_of_range(exe: str, path: str, start: int, end: int, out: str,
@@ -252,20 +255,6 @@ class PartitionWriter:
         return self.rows
 
 
-def write_sorted_runs(stage: str, name: Union[int, str],
-                      by_partition: dict[int, list[str]]) -> dict[int, int]:
-    """Writes each partition's rows (pair_row's), sorted, as one file `name`
-    (a task number or a text): the reduce task then merges them as streams.
-    Returns {partition: rows}."""
-    name = f"{name:09d}" if isinstance(name, int) else name
-    for partition, rows in by_partition.items():
-        rows.sort()
-        folder = partition_folder(stage, partition)
-        make_folder(folder)
-        write_text(os.path.join(folder, name + ".tsv"), rows)
-    return {p: len(rows) for p, rows in by_partition.items()}
-
-
 def remove(paths: Iterable[str]) -> None:
     for path in paths:
         try:
@@ -455,93 +444,51 @@ def write_chunks(stage: str, partition: int, work: str, chunk: int,
     return written
 
 
-def near_pairs(exe: str, measure: list[str], a: str, others: Sequence[str], within: bool,
-               out: str) -> str:
+def near_to_blocks(exe: str, measure: list[str], a: str, others: Sequence[str], within: bool,
+                   pair_stage: str, block_size: int, name: str) -> int:
     """`near` between the chunk file `a` and the `others`, and within `a`
-    when `within`, into `out`, with `measure` (["--threshold", t] or
-    ["--similarity", s]); returns out."""
+    when `within`, with `measure` (["--threshold", t] or ["--similarity",
+    s]): each pair both ways round, sorted into the file <name>.tsv of the
+    block of its first compound in pair_stage. Returns the number of pairs."""
     args = (["near", a] + list(others) + (["--within"] if within and others else [])
-            + measure + ["--out", out])
-    run_tool(exe, args, os.path.dirname(out))
-    return out
+            + measure + ["--pair-blocks", pair_stage, "--block-size", str(block_size),
+                         "--name", name])
+    return int(run_tool(exe, args, pair_stage, output=True))
 
 
-def near_pair_measures(path: str) -> Iterator[tuple[int, int, float, str]]:
-    """The pairs of one near file as (k, m, how far apart, measures as
-    find's tables write them). How far apart is the distance, or with a
-    similarity 1 - similarity, the double find compares (the quotient of the
-    two exact counts rounds alike here and there). Titles are left unread:
-    the driver meets every pair of a run here."""
-    with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
-        for line in rows:
-            fields = line.rstrip("\n").split("\t")
-            k, m = int(fields[0].partition(" ")[0]), int(fields[1].partition(" ")[0])
-            if len(fields) == 6:
-                yield k, m, 1.0 - int(fields[4]) / int(fields[5]), fields[2] + "\t" + fields[3]
-            else:
-                yield k, m, float(fields[2]), fields[2]
+def leaders(exe: str, pair_stage: str, work: str, block_size: int, similar: bool) -> int:
+    """The leader clusters of every pair in pair_stage, as clean
+    --keep-first --threshold makes them and find's groups show them, into
+    the work folder's labels files (all_labels); returns the number of
+    compounds in a pair. One task: a compound's cluster depends on those of
+    every compound before it."""
+    args = (["leaders", pair_stage, "--labels", work, "--block-size", str(block_size)]
+            + (["--similarity"] if similar else []))
+    return int(run_tool(exe, args, pair_stage, output=True))
 
 
-def read_near_lines(path: str) -> Iterator[tuple[int, str, int, str, str,
-                                                 Optional[tuple[int, int]]]]:
-    """Each line of a near file: "id1 id2 distance", or with a similarity
-    "id1 id2 distance similarity shared either"; an id is "<n> <title>"."""
-    with open(path, encoding="utf-8", errors="surrogateescape", newline="\n") as rows:
-        for line in rows:
-            fields = line.rstrip("\n").split("\t")
-            k, tk = fields[0].split(" ", 1)
-            m, tm = fields[1].split(" ", 1)
-            if len(fields) == 6:
-                shown = fields[2] + "\t" + fields[3]
-                shared_either = (int(fields[4]), int(fields[5]))
-            else:
-                shown, shared_either = fields[2], None
-            yield int(k), tk, int(m), tm, shown, shared_either
-
-
-def read_near(path: str) -> Iterator[tuple[int, str, int, str, str]]:
-    """The pairs of one near file, both ways round, as (k, title_k, m,
-    title_m, measures)."""
-    for k, tk, m, tm, shown, _ in read_near_lines(path):
-        yield k, tk, m, tm, shown
-        yield m, tm, k, tk, shown
-
-
-def partition_near(paths: Sequence[str], task: int, pair_stage: str, block_size: int,
-                   run_rows: int = 200_000) -> int:
-    """Map: the pairs of some near files, both ways round, to the block of
-    their first compound, as sorted runs of at most about `run_rows` rows
-    each. Returns the number of pairs."""
-    by_block, held, runs, count = {}, 0, 0, 0
-
-    def spill() -> None:
-        nonlocal by_block, held, runs, count
-        count += sum(write_sorted_runs(pair_stage, f"{task:09d}-{runs:06d}", by_block).values())
-        by_block, held, runs = {}, 0, runs + 1
-
-    for path in paths:
-        for k, tk, m, tm, distance in read_near(path):
-            by_block.setdefault((k - 1) // block_size, []).append(
-                pair_row(k, m, distance, "-", tk, tm))
-            held += 1
-            if held >= run_rows:
-                spill()
-    spill()
-    return count
+def pair_block(exe: str, work: str, pair_stage: str, block: int, block_size: int,
+               member_stage: str) -> int:
+    """Reduce: one block of compounds' pair lines and pair-table rows of a
+    threshold run, from the sorted files near_to_blocks wrote, the groups
+    from the labels; each clustered compound's group-table row goes on to
+    the block of its group."""
+    run_tool(exe, ["pair-block", pair_stage, "--block", str(block), "--block-size",
+                   str(block_size), "--out", os.path.join(work, f"block-{block:09d}"),
+                   "--labels", work, "--members", member_stage], pair_stage)
+    return block
 
 
 # Output blocks --------------------------------------------------------------
 
 
 def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
-                     member_stage: str, labels: bool) -> int:
-    """Reduce: one block of compounds' pair lines and pair-table rows, in
-    order, merged as streams from the sorted files of the block's partition;
-    each compound's group-table row goes on to the block of its group.
-    `labels` says the pairs' groups come from the driver's labels file."""
+                     member_stage: str) -> int:
+    """Reduce: one block of compounds' pair lines and pair-table rows of an
+    exact run, in order, merged as streams from the sorted files of the
+    block's partition; each compound's group-table row goes on to the block
+    of its group."""
     folder = partition_folder(pair_stage, block)
-    # Leader clusters: a pair's partner may lie in another block.
-    group_of = read_labels(work) if labels else None
     sources = files_of(folder)
     members = PartitionWriter(member_stage, block)
     base = os.path.join(work, f"block-{block:09d}")
@@ -561,27 +508,11 @@ def write_pair_block(work: str, pair_stage: str, block: int, block_size: int,
             write_line(f"CPD={k}  PROP=  CPD={m}  PROP=\n")
             if m < k and k == previous:
                 continue  # a pair line only: the table has the pair from its other row
-            # The measures: the distance, and with a similarity that too.
-            *measures, group, tk, tm = row[2 * digits + 2:].rstrip("\n").split("\t")
-            distance = "\t".join(measures)
-            if group_of is None:
-                if m > k:
-                    write_row(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
-                if k != previous:
-                    members.add((int(group) - 1) // block_size, f"{group}\t{k}\t{tk}\n")
-                    previous = k
-                continue
-            # The pair's group is that of its first compound, else that of
-            # its second, else none: two compounds may be near while each
-            # leads or joins another cluster.
-            own = group_of.get(k)
+            distance, group, tk, tm = row[2 * digits + 2:].rstrip("\n").split("\t")
             if m > k:
-                other = group_of.get(m)
-                shown = own[0] if own else (other[0] if other else "")
-                write_row(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{shown}\n")
+                write_row(f"{k}\t{m}\t{tk}\t{tm}\t{distance}\t{group}\n")
             if k != previous:
-                if own:
-                    members.add((own[0] - 1) // block_size, f"{own[0]}\t{k}\t{tk}\t{own[1]}\n")
+                members.add((int(group) - 1) // block_size, f"{group}\t{k}\t{tk}\n")
                 previous = k
     os.replace(part_name(base + ".lines", token), base + ".lines")
     os.replace(part_name(base + ".table", token), base + ".table")
@@ -615,25 +546,10 @@ def write_text(path: str, rows: Iterable[str]) -> None:
     os.replace(temporary, path)
 
 
-def labels_path(work: str, block: int) -> str:
-    return os.path.join(work, f"labels-{block:09d}.tsv")
-
-
 def all_labels(work: str) -> list[str]:
+    """The labels files `leaders` wrote into the work folder."""
     return sorted(os.path.join(work, name) for name in os.listdir(work)
                   if name.startswith("labels-") and name.endswith(".tsv"))
-
-
-def read_labels(work: str) -> dict[int, tuple[int, str]]:
-    """{compound: (leader, distance to it)} of every compound in a cluster,
-    as the driver wrote them."""
-    labels = {}
-    for path in all_labels(work):
-        with open(path, encoding="ascii") as rows:
-            for line in rows:
-                k, g, distance = line.rstrip("\n").split("\t", 2)
-                labels[int(k)] = (int(g), distance)
-    return labels
 
 
 def peak_memory() -> tuple[float, float]:

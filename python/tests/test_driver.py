@@ -137,10 +137,12 @@ class ShuffleFiles(unittest.TestCase):
             os.mkdir(pairs)
             os.mkdir(members)
             runs = {0: [(1, 4), (3, 2), (4, 1)], 1: [(1, 2), (2, 1), (2, 3)], 2: [(3, 4), (4, 3)]}
+            os.mkdir(tasks.partition_folder(pairs, 0))
             for task, run in runs.items():
-                tasks.write_sorted_runs(pairs, task, {0: [
-                    tasks.pair_row(k, m, "0", 1, f"t{k}", f"t{m}") for k, m in reversed(run)]})
-            tasks.write_pair_block(work, pairs, 0, 10, members, labels=False)
+                tasks.write_text(os.path.join(tasks.partition_folder(pairs, 0), f"{task:09d}.tsv"),
+                                 sorted(tasks.pair_row(k, m, "0", 1, f"t{k}", f"t{m}")
+                                        for k, m in run))
+            tasks.write_pair_block(work, pairs, 0, 10, members)
             with open(os.path.join(work, "block-000000000.lines")) as f:
                 order = [tuple(int(w[4:]) for w in line.split() if w.startswith("CPD="))
                          for line in f]
@@ -367,7 +369,7 @@ class SameAsFind(unittest.TestCase):
                                  text=True).stderr
         records = records.split(" records read")[0].rsplit(" ", 1)[1]
         phases = [line.split(": ")[1].split(" ")[0] for line in lines]
-        self.assertEqual(phases, ["work", "keys", "bands", "near", "pairs", "blocks",
+        self.assertEqual(phases, ["work", "keys", "bands", "near", "leaders", "blocks",
                                   str(len(self.inputs))])
         self.assertIn(f"keys: {records} records in ", lines[1])
         self.assertIn(os.path.join(self.work, driver.WORK_PREFIX), lines[0])

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/SameFile.h"
 #include "core/TextFileWriter.h"
 #include "core/ThreadCount.h"
+#include "cli/PairBlockRows.h"
 #include "descriptors/CountVectorRows.h"
 #include "pairs/SimilarVectorPairs.h"
 
@@ -44,7 +46,12 @@ constexpr const char* kNearUsage =
     "               last two the occurrences in common and in either record\n"
     "               (their quotient is the similarity); rows without counts\n"
     "               pair with nothing\n"
-    "  --out        the pairs' file (default: - for standard output)\n";
+    "  --out        the pairs' file (default: - for standard output)\n"
+    "  --pair-blocks <folder> --block-size <n> --name <name>\n"
+    "               instead of the lines, each pair both ways round as sorted\n"
+    "               rows for the Dask driver's blocks of n compounds, in\n"
+    "               <folder>/<block>/<name>.tsv (ids '<compound> <title>');\n"
+    "               prints the number of pairs\n";
 
 // The rows the pairs' lines are made in, flushed to `out` at about 1 MiB.
 class PairLines {
@@ -68,11 +75,18 @@ class PairLines {
   std::string text_;
 };
 
+// Where the pairs go: the lines of --out, or the rows of --pair-blocks.
+struct PairSink {
+  PairLines* lines = nullptr;
+  PairBlockRows* blocks = nullptr;
+  std::function<const PairBlockRows::Id&(const CountVectorRow&)> idOf;
+};
+
 // The pairs within `first`, or between it and `second` (and within `first`
 // too with `within`).
 void Search(const std::vector<CountVectorRow>& first, const std::vector<CountVectorRow>* second,
             bool within, std::optional<double> threshold, std::optional<double> similarity,
-            PairLines& lines) {
+            const PairSink& sink) {
   NullProgress quiet;
   if (similarity) {
     // Within the first file, then across, or across only.
@@ -85,29 +99,51 @@ void Search(const std::vector<CountVectorRow>& first, const std::vector<CountVec
       FindSimilarVectorPairs(
           first, other, *similarity, ThreadCount(), quiet,
           [&](const CountVectorRow& a, const CountVectorRow& b, const VectorPairMeasure& m) {
-            std::string& text = lines.Text();
+            if (sink.blocks) {
+              // The leader clusters take the most similar: the least
+              // 1 - similarity, with find's quotient of the exact counts.
+              const double apart =
+                  1.0 - static_cast<double>(m.shared) / static_cast<double>(m.either);
+              sink.blocks->Add(sink.idOf(a), sink.idOf(b), apart,
+                               FloatToStr(m.distance) + '\t' + FloatToStr(m.similarity));
+              return;
+            }
+            std::string& text = sink.lines->Text();
             text += a.id + '\t' + b.id + '\t' + FloatToStr(m.distance) + '\t' +
                     FloatToStr(m.similarity) + '\t' + std::to_string(m.shared) + '\t' +
                     std::to_string(m.either);
-            lines.Done();
+            sink.lines->Done();
           });
     }
     return;
   }
   FindNearVectorPairs(first, second, *threshold, within, quiet,
                       [&](const CountVectorRow& a, const CountVectorRow& b, double distance) {
-                        std::string& text = lines.Text();
+                        if (sink.blocks) {
+                          sink.blocks->Add(sink.idOf(a), sink.idOf(b), distance,
+                                           FloatToStr(distance));
+                          return;
+                        }
+                        std::string& text = sink.lines->Text();
                         text += a.id;
                         text += '\t';
                         text += b.id;
                         text += '\t';
                         text += FloatToStr(distance);
-                        lines.Done();
+                        sink.lines->Done();
                       });
 }
 
+// Where --pair-blocks sends the pairs.
+struct BlockTarget {
+  std::string folder;
+  std::int64_t blockSize = 0;
+  std::string name;
+};
+
 int Near(const std::vector<std::string>& inputs, std::optional<double> threshold,
-         std::optional<double> similarity, bool within, const std::string& outPath) {
+         std::optional<double> similarity, bool within, const std::string& outPath,
+         const std::optional<BlockTarget>& target) {
   if (std::count(inputs.begin(), inputs.end(), "-") > 1)
     throw CliUsageError("standard input can be only one of the <vectors>");
   RefuseOverwritingInput(outPath, inputs);
@@ -121,9 +157,30 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
     second->insert(second->end(), std::make_move_iterator(rows.begin()),
                    std::make_move_iterator(rows.end()));
   }
+  if (target) {
+    PairBlockRows rows(target->folder, target->blockSize, target->name);
+    // Each id read once, not once for each of its pairs.
+    std::vector<PairBlockRows::Id> firstIds, secondIds;
+    for (const CountVectorRow& row : first)
+      firstIds.push_back(PairBlockRows::SplitId(row.id));
+    if (second) {
+      for (const CountVectorRow& row : *second)
+        secondIds.push_back(PairBlockRows::SplitId(row.id));
+    }
+    const auto idOf = [&](const CountVectorRow& row) -> const PairBlockRows::Id& {
+      if (!first.empty() && &row >= first.data() && &row < first.data() + first.size())
+        return firstIds[static_cast<std::size_t>(&row - first.data())];
+      return secondIds[static_cast<std::size_t>(&row - second->data())];
+    };
+    Search(first, second ? &*second : nullptr, within, threshold, similarity,
+           PairSink{nullptr, &rows, idOf});
+    std::printf("%lld\n", static_cast<long long>(rows.Finish()));
+    return 0;
+  }
   TextFileWriter out(outPath);
   PairLines lines(out);
-  Search(first, second ? &*second : nullptr, within, threshold, similarity, lines);
+  Search(first, second ? &*second : nullptr, within, threshold, similarity,
+         PairSink{&lines, nullptr, {}});
   lines.Finish();
   return 0;
 }
@@ -134,7 +191,8 @@ int RunNear(const std::vector<std::string>& args) {
   return RunReportingErrors("near", kNearUsage, [&](CommandFiles&) {
     std::vector<std::string> rest = args;
     const bool within = TakeFlag(rest, "--within");
-    const CliArgs a(rest, {"--threshold", "--similarity", "--out"});
+    const CliArgs a(rest, {"--threshold", "--similarity", "--out", "--pair-blocks",
+                           "--block-size", "--name"});
     if (a.Help()) {
       std::fputs(kNearUsage, stdout);
       return 0;
@@ -145,7 +203,24 @@ int RunNear(const std::vector<std::string>& args) {
     const std::optional<double> similarity = ParseSimilarity(a);
     if (threshold.has_value() == similarity.has_value())
       throw CliUsageError("give one of --threshold <t> and --similarity <s>");
-    return Near(a.Positional(), threshold, similarity, within, a.Value("--out").value_or("-"));
+    std::optional<BlockTarget> target;
+    if (a.Value("--pair-blocks")) {
+      if (a.Value("--out"))
+        throw CliUsageError("--pair-blocks writes files of its own: it does not go with --out");
+      const std::optional<std::string> name = a.Value("--name");
+      // The name becomes part of a path in the folder.
+      if (!name || name->empty() || name->find('/') != std::string::npos || *name == "." ||
+          *name == "..")
+        throw CliUsageError("--pair-blocks needs --name <name>, a file name without '/'");
+      const std::optional<int> size = a.IntValue("--block-size", 1, 2'000'000'000);
+      if (!size)
+        throw CliUsageError("--pair-blocks needs --block-size <n>");
+      target = BlockTarget{*a.Value("--pair-blocks"), *size, *name};
+    } else if (a.Value("--block-size") || a.Value("--name")) {
+      throw CliUsageError("--block-size and --name go with --pair-blocks only");
+    }
+    return Near(a.Positional(), threshold, similarity, within, a.Value("--out").value_or("-"),
+                target);
   });
 }
 

@@ -17,6 +17,8 @@ int RunReport(const std::vector<std::string>& args);
 int RunKeys(const std::vector<std::string>& args);
 int RunNear(const std::vector<std::string>& args);
 int RunIndex(const std::vector<std::string>& args);
+int RunLeaders(const std::vector<std::string>& args);
+int RunPairBlock(const std::vector<std::string>& args);
 
 // Usage text of the whole tool, printed by --help.
 const char* UsageText();

@@ -78,6 +78,9 @@ Usage:
   korvane-dupes near <vectors> [<vectors>] --threshold <t> [--out <file>]
       The pairs at distance <= t within one set of keys --vectors rows, or
       between two: id1 id2 distance.
+  korvane-dupes leaders <pair folder> ..., korvane-dupes pair-block ...
+      The Dask driver's leader clusters and output blocks of a threshold run,
+      on the pair rows near --pair-blocks writes.
   korvane-dupes index <collection.sdf>... --out <collection.kdx> [--parent ...]
   korvane-dupes index --add <more.sdf>... --out <collection.kdx>
       Store a collection's fragment counts in an SQLite file, for checks of

@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
     return RunNear(args);
   if (command == "index")
     return RunIndex(args);
+  if (command == "leaders")
+    return RunLeaders(args);
+  if (command == "pair-block")
+    return RunPairBlock(args);
   std::fprintf(stderr, "korvane-dupes: unknown command '%s'; see korvane-dupes --help\n",
                EscapedControls(command).c_str());
   return 2;

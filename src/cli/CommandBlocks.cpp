@@ -1,0 +1,339 @@
+// The Dask driver's per-pair steps of a threshold run, on the rows `near
+// --pair-blocks` writes (PairBlockRows): the leader clusters of all pairs
+// (`leaders`, one task), then each block's pair lines, pair-table rows and
+// group members (`pair-block`, one task per block).
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/CliArgs.h"
+#include "cli/Commands.h"
+#include "cli/LevelOption.h"
+#include "cli/PairBlockRows.h"
+#include "core/EInputError.h"
+#include "core/SortedLineMerge.h"
+#include "core/TextFileReader.h"
+#include "core/TextFileWriter.h"
+
+namespace korvane::cli {
+
+namespace {
+
+constexpr const char* kLeadersUsage =
+    "usage: korvane-dupes leaders <pair folder> --labels <folder> --block-size <n>\n"
+    "                             [--similarity]\n"
+    "  The leader clusters of the pairs near --pair-blocks wrote into <pair\n"
+    "  folder>, as find's groups show them: the compounds in order, each joining\n"
+    "  the nearest compound already kept (the smaller number on a tie), kept\n"
+    "  otherwise. Writes <folder>/labels-<block>.tsv for each block of n\n"
+    "  compounds: compound, leader and measures to it, for every compound in a\n"
+    "  cluster of two or more; prints the number of compounds in a pair.\n"
+    "  --similarity  the pairs carry a similarity (a leader's own row then\n"
+    "                shows distance 0 and similarity 1)\n";
+
+constexpr const char* kPairBlockUsage =
+    "usage: korvane-dupes pair-block <pair folder> --block <b> --block-size <n>\n"
+    "                                --out <prefix> [--labels <folder>]\n"
+    "                                [--members <folder>]\n"
+    "  Block b of the rows near --pair-blocks wrote into <pair folder>: writes\n"
+    "  find's pair lines to <prefix>.lines and its pair-table rows to\n"
+    "  <prefix>.table, in compound order, the groups taken from the labels\n"
+    "  leaders wrote; each clustered compound's group-table row goes to\n"
+    "  <members>/<block of its group>/<b>.tsv.\n";
+
+std::string Nine(std::int64_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%09lld", static_cast<long long>(n));
+  return text;
+}
+
+// The names in a folder, sorted; none when it is not there.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    if (errno == ENOENT)
+      return names;
+    throw EInputError(folder, 0, std::string("Cannot read the folder: ") + std::strerror(errno));
+  }
+  while (const dirent* entry = ::readdir(dir))
+    names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The whole files of one block's folder: a file is renamed into place when
+// whole, so a temporary or a spilled run is never read.
+std::vector<std::string> RowFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const std::string& name : NamesIn(folder)) {
+    if (EndsWith(name, ".tsv"))
+      files.push_back(folder + "/" + name);
+  }
+  return files;
+}
+
+// The blocks that some near task wrote to, in order.
+std::vector<std::int64_t> Blocks(const std::string& pairFolder) {
+  std::vector<std::int64_t> blocks;
+  for (const std::string& name : NamesIn(pairFolder)) {
+    std::int64_t b = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), b);
+    if (error == std::errc() && end == name.data() + name.size())
+      blocks.push_back(b);
+  }
+  std::sort(blocks.begin(), blocks.end());
+  return blocks;
+}
+
+// A folder of the stage, made in the stage, which must be there.
+void MakeFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    throw EInputError(folder, 0, std::string("Cannot make the folder: ") + std::strerror(errno));
+}
+
+void WriteWhole(const std::string& path, const std::string& text) {
+  TextFileWriter out(path);
+  out.Write(text);
+  out.Commit();
+}
+
+int Leaders(const std::string& pairFolder, const std::string& labelFolder,
+            std::int64_t blockSize, bool similarity) {
+  // A compound that joined a cluster; every other compound met is kept.
+  std::vector<bool> joined;
+  std::vector<bool> leads;
+  struct Join {
+    std::int64_t n;
+    std::int64_t leader;
+    std::string measures;
+  };
+  std::vector<Join> joins;
+  std::int64_t met = 0;
+  const auto mark = [](std::vector<bool>& bits, std::int64_t n) {
+    if (static_cast<std::size_t>(n) >= bits.size())
+      bits.resize(static_cast<std::size_t>(n) + 1 + bits.size() / 2, false);
+    bits[static_cast<std::size_t>(n)] = true;
+  };
+  const auto has = [](const std::vector<bool>& bits, std::int64_t n) {
+    return static_cast<std::size_t>(n) < bits.size() && bits[static_cast<std::size_t>(n)];
+  };
+  for (const std::int64_t block : Blocks(pairFolder)) {
+    const std::vector<std::string> files = RowFiles(pairFolder + "/" + Nine(block));
+    SortedLineMerge merge(files, PairBlockRows::kKeyLength);
+    // Every pair comes both ways round, so each compound met is a k here,
+    // with its pairs in order of m; the earlier compounds have their
+    // cluster already.
+    std::int64_t current = 0;
+    std::optional<Join> best;
+    double bestApart = 0.0;
+    const auto close = [&] {
+      if (best) {
+        mark(joined, best->n);
+        mark(leads, best->leader);
+        joins.push_back(std::move(*best));
+      }
+      best.reset();
+    };
+    std::string_view line;
+    while (merge.Next(line)) {
+      const PairBlockRows::Row row = PairBlockRows::Parse(line, pairFolder, 0);
+      if (row.k != current) {
+        close();
+        current = row.k;
+        ++met;
+      }
+      if (row.m >= row.k || has(joined, row.m))
+        continue;
+      if (!best || row.apart < bestApart || (row.apart == bestApart && row.m < best->leader)) {
+        best = Join{row.k, row.m, std::string(row.measures)};
+        bestApart = row.apart;
+      }
+    }
+    close();
+  }
+  // Each block's rows: the compounds that joined, and the leaders they
+  // joined, in compound order.
+  const std::string own = similarity ? "0\t1" : "0";
+  std::map<std::int64_t, std::string> byBlock;
+  std::size_t next = 0;
+  const std::int64_t last = static_cast<std::int64_t>(std::max(joined.size(), leads.size()));
+  for (std::int64_t n = 1; n < last; ++n) {
+    std::string row;
+    if (has(leads, n)) {
+      row = std::to_string(n) + '\t' + std::to_string(n) + '\t' + own + '\n';
+    } else if (next < joins.size() && joins[next].n == n) {
+      const Join& j = joins[next++];
+      row = std::to_string(n) + '\t' + std::to_string(j.leader) + '\t' + j.measures + '\n';
+    } else {
+      continue;
+    }
+    byBlock[(n - 1) / blockSize] += row;
+  }
+  for (const auto& [block, rows] : byBlock)
+    WriteWhole(labelFolder + "/labels-" + Nine(block) + ".tsv", rows);
+  std::printf("%lld\n", static_cast<long long>(met));
+  return 0;
+}
+
+struct Label {
+  std::int64_t leader = 0;
+  std::string measures;
+};
+
+// Every clustered compound's leader, as leaders wrote them.
+std::unordered_map<std::int64_t, Label> ReadLabels(const std::string& folder) {
+  std::unordered_map<std::int64_t, Label> labels;
+  std::string line;
+  for (const std::string& name : NamesIn(folder)) {
+    if (name.rfind("labels-", 0) != 0 || !EndsWith(name, ".tsv"))
+      continue;
+    TextFileReader rows(folder + "/" + name);
+    while (rows.ReadLine(line)) {
+      const std::size_t a = line.find('\t');
+      const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+      std::int64_t n = 0;
+      Label label;
+      if (b == std::string::npos ||
+          std::from_chars(line.data(), line.data() + a, n).ptr != line.data() + a ||
+          std::from_chars(line.data() + a + 1, line.data() + b, label.leader).ptr !=
+              line.data() + b)
+        throw EInputError(rows.Path(), rows.LineNumber(),
+                          "Not a label row: expected compound, leader and measures");
+      label.measures = line.substr(b + 1);
+      labels.emplace(n, std::move(label));
+    }
+  }
+  return labels;
+}
+
+int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t blockSize,
+              const std::string& prefix, const std::optional<std::string>& labelFolder,
+              const std::optional<std::string>& memberFolder) {
+  const std::unordered_map<std::int64_t, Label> labels =
+      labelFolder ? ReadLabels(*labelFolder) : std::unordered_map<std::int64_t, Label>();
+  const auto labelOf = [&](std::int64_t n) -> const Label* {
+    const auto found = labels.find(n);
+    return found == labels.end() ? nullptr : &found->second;
+  };
+  SortedLineMerge merge(RowFiles(pairFolder + "/" + Nine(block)), PairBlockRows::kKeyLength);
+  TextFileWriter lines(prefix + ".lines");
+  TextFileWriter table(prefix + ".table");
+  std::string lineText, tableText;
+  std::map<std::int64_t, std::string> members;
+  std::int64_t previous = 0;
+  std::string_view text;
+  while (merge.Next(text)) {
+    const PairBlockRows::Row row = PairBlockRows::Parse(text, pairFolder, 0);
+    const std::string k = std::to_string(row.k), m = std::to_string(row.m);
+    lineText.append("CPD=").append(k).append("  PROP=  CPD=").append(m).append("  PROP=\n");
+    if (lineText.size() >= (std::size_t{1} << 20)) {
+      lines.Write(lineText);
+      lineText.clear();
+    }
+    // A pair's table row comes from its row with the smaller compound
+    // first; a compound's member row from its first row.
+    if (row.m < row.k && row.k == previous)
+      continue;
+    const Label* own = labelOf(row.k);
+    if (row.m > row.k) {
+      // The pair's group is that of its first compound, else that of its
+      // second, else none: two compounds may be near while each leads or
+      // joins another cluster.
+      const Label* other = own ? nullptr : labelOf(row.m);
+      tableText.append(k).append(1, '\t').append(m).append(1, '\t');
+      tableText.append(row.titleK).append(1, '\t').append(row.titleM).append(1, '\t');
+      tableText.append(row.measures).append(1, '\t');
+      if (own || other)
+        tableText.append(std::to_string(own ? own->leader : other->leader));
+      tableText.append(1, '\n');
+      if (tableText.size() >= (std::size_t{1} << 20)) {
+        table.Write(tableText);
+        tableText.clear();
+      }
+    }
+    if (row.k != previous) {
+      if (own && memberFolder) {
+        members[(own->leader - 1) / blockSize]
+            .append(std::to_string(own->leader))
+            .append(1, '\t')
+            .append(k)
+            .append(1, '\t')
+            .append(row.titleK)
+            .append(1, '\t')
+            .append(own->measures)
+            .append(1, '\n');
+      }
+      previous = row.k;
+    }
+  }
+  lines.Write(lineText);
+  table.Write(tableText);
+  lines.Commit();
+  table.Commit();
+  for (const auto& [groupBlock, rows] : members) {
+    const std::string folder = *memberFolder + "/" + Nine(groupBlock);
+    MakeFolder(folder);
+    WriteWhole(folder + "/" + Nine(block) + ".tsv", rows);
+  }
+  return 0;
+}
+
+std::int64_t BlockSize(const CliArgs& a) {
+  const std::optional<int> size = a.IntValue("--block-size", 1, 2'000'000'000);
+  if (!size)
+    throw CliUsageError("--block-size <n> is needed");
+  return *size;
+}
+
+}  // namespace
+
+int RunLeaders(const std::vector<std::string>& args) {
+  return RunReportingErrors("leaders", kLeadersUsage, [&](CommandFiles&) {
+    std::vector<std::string> rest = args;
+    const bool similarity = TakeFlag(rest, "--similarity");
+    const CliArgs a(rest, {"--labels", "--block-size"});
+    if (a.Help()) {
+      std::fputs(kLeadersUsage, stdout);
+      return 0;
+    }
+    a.ExpectPositional(1, "<pair folder>");
+    if (!a.Value("--labels"))
+      throw CliUsageError("--labels <folder> is needed");
+    return Leaders(a.Positional()[0], *a.Value("--labels"), BlockSize(a), similarity);
+  });
+}
+
+int RunPairBlock(const std::vector<std::string>& args) {
+  return RunReportingErrors("pair-block", kPairBlockUsage, [&](CommandFiles&) {
+    const CliArgs a(args, {"--block", "--block-size", "--out", "--labels", "--members"});
+    if (a.Help()) {
+      std::fputs(kPairBlockUsage, stdout);
+      return 0;
+    }
+    a.ExpectPositional(1, "<pair folder>");
+    const std::optional<int> block = a.IntValue("--block", 0, 2'000'000'000);
+    if (!block || !a.Value("--out"))
+      throw CliUsageError("--block <b> and --out <prefix> are needed");
+    return PairBlock(a.Positional()[0], *block, BlockSize(a), *a.Value("--out"),
+                     a.Value("--labels"), a.Value("--members"));
+  });
+}
+
+}  // namespace korvane::cli

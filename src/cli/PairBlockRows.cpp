@@ -1,0 +1,272 @@
+#include "cli/PairBlockRows.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "core/EInputError.h"
+#include "core/SortedLineMerge.h"
+#include "core/TemporaryPaths.h"
+#include "core/TextFileWriter.h"
+
+namespace korvane::cli {
+
+namespace {
+
+constexpr int kDigits = 10;
+constexpr std::int64_t kLargest = 9'999'999'999;
+
+void AppendPadded(std::string& out, std::int64_t n) {
+  char digits[kDigits];
+  for (int i = kDigits - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  out.append(digits, kDigits);
+}
+
+std::string Nine(std::int64_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%09lld", static_cast<long long>(n));
+  return text;
+}
+
+// A folder of the stage, made in the stage, which must be there: a task
+// whose run has been removed fails instead of making it again.
+void MakeFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    throw EInputError(folder, 0, std::string("Cannot make the folder: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+PairBlockRows::Id PairBlockRows::SplitId(std::string_view id) {
+  Id split;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), split.n);
+  const std::size_t used = static_cast<std::size_t>(end - id.data());
+  if (error != std::errc() || split.n < 1 || split.n > kLargest ||
+      (used < id.size() && id[used] != ' '))
+    throw std::runtime_error("the id '" + std::string(id.substr(0, 40)) +
+                             "' is not '<compound number> <title>'");
+  split.title = used < id.size() ? id.substr(used + 1) : std::string_view();
+  return split;
+}
+
+PairBlockRows::Row PairBlockRows::Parse(std::string_view text, const std::string& path,
+                                        long long line) {
+  const auto bad = [&](const char* what) {
+    return EInputError(path, line, std::string("Not a pair row: ") + what);
+  };
+  Row row;
+  if (text.size() < kKeyLength + 1 || text[kDigits] != '\t' || text[kKeyLength] != '\t')
+    throw bad("expected two ten-digit compound numbers");
+  const auto number = [&](std::size_t at, std::int64_t& n) {
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + kDigits, n);
+    if (error != std::errc() || end != text.data() + at + kDigits)
+      throw bad("expected two ten-digit compound numbers");
+  };
+  number(0, row.k);
+  number(kDigits + 1, row.m);
+  std::string_view rest = text.substr(kKeyLength + 1);
+  const std::size_t apartEnd = rest.find('\t');
+  const std::size_t titleMStart = rest.rfind('\t');
+  const std::size_t titleKStart =
+      titleMStart == std::string_view::npos || titleMStart == 0
+          ? std::string_view::npos
+          : rest.rfind('\t', titleMStart - 1);
+  if (apartEnd == std::string_view::npos || titleKStart == std::string_view::npos ||
+      titleKStart <= apartEnd)
+    throw bad("expected apart, measures and two titles after the numbers");
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + apartEnd, row.apart,
+                                            std::chars_format::hex);
+  if (error != std::errc() || end != rest.data() + apartEnd)
+    throw bad("expected a hexadecimal double after the numbers");
+  row.measures = rest.substr(apartEnd + 1, titleKStart - apartEnd - 1);
+  row.titleK = rest.substr(titleKStart + 1, titleMStart - titleKStart - 1);
+  row.titleM = rest.substr(titleMStart + 1);
+  return row;
+}
+
+PairBlockRows::PairBlockRows(std::string folder, std::int64_t blockSize, std::string name,
+                             std::size_t spillBytes)
+    : folder_(std::move(folder)),
+      blockSize_(blockSize),
+      name_(std::move(name)),
+      spillBytes_(spillBytes) {
+  if (blockSize_ < 1)
+    throw std::invalid_argument("the block size must be at least 1");
+}
+
+PairBlockRows::~PairBlockRows() {
+  for (const auto& [block, path] : runs_)
+    std::remove(path.c_str());
+  for (int slot : runSlots_)
+    TemporaryPaths::Drop(slot);
+}
+
+void PairBlockRows::Add(const Id& a, const Id& b, double apart, std::string_view measures) {
+  if (entries_.empty()) {
+    // Grown by doubling, the buffers would be copied over and over.
+    text_.reserve(spillBytes_ / 3);
+    entries_.reserve(spillBytes_ / 3 / sizeof(Entry));
+  }
+  char hex[64];
+  const auto [end, error] = std::to_chars(hex, hex + sizeof hex, apart, std::chars_format::hex);
+  const std::size_t offset = text_.size();
+  text_.append(hex, static_cast<std::size_t>(end - hex)).append(1, '\t').append(measures);
+  const auto length = static_cast<std::uint32_t>(text_.size() - offset);
+  entries_.push_back(Entry{a.n, b.n, static_cast<std::uint32_t>(offset), length, &a, &b});
+  entries_.push_back(Entry{b.n, a.n, static_cast<std::uint32_t>(offset), length, &b, &a});
+  ++pairs_;
+  if (text_.size() + entries_.size() * sizeof(Entry) >= spillBytes_)
+    Spill();
+}
+
+std::string PairBlockRows::BlockFolder(std::int64_t block) const {
+  return folder_ + "/" + Nine(block);
+}
+
+std::string PairBlockRows::FinalPath(std::int64_t block) const {
+  return BlockFolder(block) + "/" + name_ + ".tsv";
+}
+
+// A block's file as it is written: the rows go out in pieces of about a
+// MiB, so a block's text is never held whole beside the entries.
+class PairBlockRows::BlockFile {
+ public:
+  virtual ~BlockFile() = default;
+  virtual void Write(const std::string& rows) = 0;
+  virtual void Close() = 0;
+};
+
+namespace {
+
+// The file Finish renames into place when whole.
+class FinalFile : public PairBlockRows::BlockFile {
+ public:
+  explicit FinalFile(const std::string& path) : out_(path) {}
+  void Write(const std::string& rows) override { out_.Write(rows); }
+  void Close() override { out_.Commit(); }
+
+ private:
+  TextFileWriter out_;
+};
+
+// A spilled run: a temporary of this attempt, never read by another.
+class RunFile : public PairBlockRows::BlockFile {
+ public:
+  explicit RunFile(const std::string& path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!file_) {
+      const int err = errno;
+      if (fd >= 0)
+        ::close(fd);
+      throw EInputError(path, 0, std::string("Cannot create file: ") + std::strerror(err));
+    }
+  }
+  ~RunFile() override {
+    if (file_)
+      std::fclose(file_);
+  }
+  void Write(const std::string& rows) override {
+    if (std::fwrite(rows.data(), 1, rows.size(), file_) != rows.size())
+      throw EInputError(path_, 0, std::string("Cannot write: ") + std::strerror(errno));
+  }
+  void Close() override {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0)
+      throw EInputError(path_, 0, std::string("Cannot write: ") + std::strerror(errno));
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+void PairBlockRows::WriteSorted(const std::function<std::unique_ptr<BlockFile>(std::int64_t)>& open) {
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
+    return x.k != y.k ? x.k < y.k : x.m < y.m;
+  });
+  std::string out;
+  for (std::size_t i = 0; i < entries_.size();) {
+    const std::int64_t block = (entries_[i].k - 1) / blockSize_;
+    MakeFolder(BlockFolder(block));
+    const std::unique_ptr<BlockFile> file = open(block);
+    out.clear();
+    for (; i < entries_.size() && (entries_[i].k - 1) / blockSize_ == block; ++i) {
+      const Entry& e = entries_[i];
+      AppendPadded(out, e.k);
+      out += '\t';
+      AppendPadded(out, e.m);
+      out += '\t';
+      out.append(text_, e.offset, e.length);
+      out += '\t';
+      out.append(e.idK->title);
+      out += '\t';
+      out.append(e.idM->title);
+      out += '\n';
+      if (out.size() >= (std::size_t{1} << 20)) {
+        file->Write(out);
+        out.clear();
+      }
+    }
+    file->Write(out);
+    file->Close();
+  }
+  entries_.clear();
+  text_.clear();
+}
+
+void PairBlockRows::Spill() {
+  WriteSorted([&](std::int64_t block) {
+    const std::string path = FinalPath(block) + ".run-" + TemporaryPaths::RandomSuffix() + "-" +
+                             std::to_string(runs_.size());
+    runSlots_.push_back(TemporaryPaths::Add(path.c_str(), false));
+    runs_.emplace_back(block, path);
+    return std::make_unique<RunFile>(path);
+  });
+}
+
+std::int64_t PairBlockRows::Finish() {
+  if (runs_.empty()) {
+    WriteSorted([&](std::int64_t block) { return std::make_unique<FinalFile>(FinalPath(block)); });
+    return pairs_;
+  }
+  Spill();
+  std::map<std::int64_t, std::vector<std::string>> byBlock;
+  for (const auto& [block, path] : runs_)
+    byBlock[block].push_back(path);
+  for (const auto& [block, paths] : byBlock) {
+    SortedLineMerge merge(paths, kKeyLength);
+    TextFileWriter out(FinalPath(block));
+    std::string text;
+    std::string_view line;
+    while (merge.Next(line)) {
+      text.append(line).append(1, '\n');
+      if (text.size() >= (std::size_t{1} << 20)) {
+        out.Write(text);
+        text.clear();
+      }
+    }
+    out.Write(text);
+    out.Commit();
+  }
+  return pairs_;
+}
+
+}  // namespace korvane::cli
