@@ -658,6 +658,11 @@ def threshold_pairs(o: types.SimpleNamespace, client: Client,
             others = paths[i + 1:] + following
             jobs.append((a, others[:3], True))
             jobs.extend((a, others[k:k + 3], False) for k in range(3, len(others), 3))
+    # The largest comparisons first, so that the phase does not end waiting
+    # on one begun last; any order gives the same files.
+    size = {path: os.path.getsize(path) for paths in by_band.values() for path in paths}
+    jobs.sort(key=lambda job: -size[job[0]] * (size[job[0]] * job[2]
+                                               + sum(size[p] for p in job[1])))
     # Each pair both ways round, sorted into files per block of its first
     # compound, as the blocks read them.
     pairs = each(client, lambda i, job: tasks.near_to_blocks(

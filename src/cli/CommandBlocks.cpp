@@ -140,7 +140,6 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
     // Every pair comes both ways round, so each compound met is a k here,
     // with its pairs in order of m; the earlier compounds have their
     // cluster already.
-    std::int64_t current = 0;
     std::optional<Join> best;
     double bestApart = 0.0;
     const auto close = [&] {
@@ -152,14 +151,21 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
       best.reset();
     };
     std::string_view line;
+    std::string currentText;
     while (merge.Next(line)) {
-      const PairBlockRows::Row row = PairBlockRows::Parse(line, pairFolder, 0);
-      if (row.k != current) {
+      // Half the rows pair k with a later compound: they are passed over
+      // unread, the numbers compared as the padded text they are.
+      const std::string_view kText = line.substr(0, 10);
+      if (kText != currentText || line.size() <= PairBlockRows::kKeyLength) {
+        PairBlockRows::Parse(line, pairFolder, 0);  // refuses what is no row
         close();
-        current = row.k;
+        currentText.assign(kText);
         ++met;
       }
-      if (row.m >= row.k || has(joined, row.m))
+      if (line.substr(11, 10) >= kText)
+        continue;
+      const PairBlockRows::Row row = PairBlockRows::Parse(line, pairFolder, 0);
+      if (has(joined, row.m))
         continue;
       if (!best || row.apart < bestApart || (row.apart == bestApart && row.m < best->leader)) {
         best = Join{row.k, row.m, std::string(row.measures)};
