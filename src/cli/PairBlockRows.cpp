@@ -27,13 +27,12 @@ namespace {
 constexpr int kDigits = 10;
 constexpr std::int64_t kLargest = 9'999'999'999;
 
-void AppendPadded(std::string& out, std::int64_t n) {
-  char digits[kDigits];
+void AppendPadded(char*& at, std::int64_t n) {
   for (int i = kDigits - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
+    at[i] = static_cast<char>('0' + n % 10);
     n /= 10;
   }
-  out.append(digits, kDigits);
+  at += kDigits;
 }
 
 std::string Nine(std::int64_t n) {
@@ -146,7 +145,7 @@ std::string PairBlockRows::FinalPath(std::int64_t block) const {
 class PairBlockRows::BlockFile {
  public:
   virtual ~BlockFile() = default;
-  virtual void Write(const std::string& rows) = 0;
+  virtual void Write(std::string_view rows) = 0;
   virtual void Close() = 0;
 };
 
@@ -156,7 +155,7 @@ namespace {
 class FinalFile : public PairBlockRows::BlockFile {
  public:
   explicit FinalFile(const std::string& path) : out_(path) {}
-  void Write(const std::string& rows) override { out_.Write(rows); }
+  void Write(std::string_view rows) override { out_.Write(rows); }
   void Close() override { out_.Commit(); }
 
  private:
@@ -180,7 +179,7 @@ class RunFile : public PairBlockRows::BlockFile {
     if (file_)
       std::fclose(file_);
   }
-  void Write(const std::string& rows) override {
+  void Write(std::string_view rows) override {
     if (std::fwrite(rows.data(), 1, rows.size(), file_) != rows.size())
       throw EInputError(path_, 0, std::string("Cannot write: ") + std::strerror(errno));
   }
@@ -202,30 +201,44 @@ void PairBlockRows::WriteSorted(const std::function<std::unique_ptr<BlockFile>(s
   std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
     return x.k != y.k ? x.k < y.k : x.m < y.m;
   });
+  // Each row is laid down in place: a string's appends of a few bytes at a
+  // time cost more than the rows' bytes themselves.
   std::string out;
+  const auto put = [](char*& at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
   for (std::size_t i = 0; i < entries_.size();) {
     const std::int64_t block = (entries_[i].k - 1) / blockSize_;
     MakeFolder(BlockFolder(block));
     const std::unique_ptr<BlockFile> file = open(block);
-    out.clear();
+    std::size_t used = 0;
     for (; i < entries_.size() && (entries_[i].k - 1) / blockSize_ == block; ++i) {
       const Entry& e = entries_[i];
-      AppendPadded(out, e.k);
-      out += '\t';
-      AppendPadded(out, e.m);
-      out += '\t';
-      out.append(text_, e.offset, e.length);
-      out += '\t';
-      out.append(e.idK->title);
-      out += '\t';
-      out.append(e.idM->title);
-      out += '\n';
-      if (out.size() >= (std::size_t{1} << 20)) {
-        file->Write(out);
-        out.clear();
+      const std::size_t size = 2 * kDigits + e.length + e.idK->title.size() +
+                               e.idM->title.size() + 5;
+      if (used + size > out.size()) {
+        if (used >= (std::size_t{1} << 20)) {
+          file->Write(std::string_view(out.data(), used));
+          used = 0;
+        }
+        if (used + size > out.size())
+          out.resize(std::max(used + size, (std::size_t{1} << 20) + size));
       }
+      char* at = out.data() + used;
+      AppendPadded(at, e.k);
+      *at++ = '\t';
+      AppendPadded(at, e.m);
+      *at++ = '\t';
+      put(at, std::string_view(text_).substr(e.offset, e.length));
+      *at++ = '\t';
+      put(at, e.idK->title);
+      *at++ = '\t';
+      put(at, e.idM->title);
+      *at++ = '\n';
+      used = static_cast<std::size_t>(at - out.data());
     }
-    file->Write(out);
+    file->Write(std::string_view(out.data(), used));
     file->Close();
   }
   entries_.clear();
