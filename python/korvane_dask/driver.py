@@ -32,8 +32,8 @@ compound and are merged as streams. A worker's memory thus follows the
 range size, the chunk size, the block size and the largest group, not the
 number of records or pairs, and nothing but counts and paths passes
 between the processes. The driver holds one number per range; with a threshold,
-the `leaders` task holds a bit per compound and a row per compound in a
-cluster.
+the `leaders` task holds two bits per compound, and each block task the
+clusters of the compounds in one.
 
 The outputs are written under temporary names and renamed only when the
 whole run has gone well and no input has changed since it started; a run

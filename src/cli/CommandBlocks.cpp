@@ -36,9 +36,11 @@ constexpr const char* kLeadersUsage =
     "  The leader clusters of the pairs near --pair-blocks wrote into <pair\n"
     "  folder>, as find's groups show them: the compounds in order, each joining\n"
     "  the nearest compound already kept (the smaller number on a tie), kept\n"
-    "  otherwise. Writes <folder>/labels-<block>.tsv for each block of n\n"
-    "  compounds: compound, leader and measures to it, for every compound in a\n"
-    "  cluster of two or more; prints the number of compounds in a pair.\n"
+    "  otherwise. Writes, for each block of n compounds, <folder>/labels-<block>.tsv\n"
+    "  (compound, leader and measures to it, for each compound that joined a\n"
+    "  cluster) and <folder>/labels-<block>-leaders.tsv (the same for each\n"
+    "  leader that some compound joined); prints the number of compounds in a\n"
+    "  pair.\n"
     "  --similarity  the pairs carry a similarity (a leader's own row then\n"
     "                shows distance 0 and similarity 1)\n";
 
@@ -124,7 +126,6 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
     std::int64_t leader;
     std::string measures;
   };
-  std::vector<Join> joins;
   std::int64_t met = 0;
   const auto mark = [](std::vector<bool>& bits, std::int64_t n) {
     if (static_cast<std::size_t>(n) >= bits.size())
@@ -142,11 +143,16 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
     // cluster already.
     std::optional<Join> best;
     double bestApart = 0.0;
+    // The rows of the compounds that joined are final as they come: only
+    // bits are held from block to block.
+    std::string joins;
     const auto close = [&] {
       if (best) {
         mark(joined, best->n);
         mark(leads, best->leader);
-        joins.push_back(std::move(*best));
+        joins.append(std::to_string(best->n)).append(1, '\t');
+        joins.append(std::to_string(best->leader)).append(1, '\t');
+        joins.append(best->measures).append(1, '\n');
       }
       best.reset();
     };
@@ -173,27 +179,19 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
       }
     }
     close();
+    if (!joins.empty())
+      WriteWhole(labelFolder + "/labels-" + Nine(block) + ".tsv", joins);
   }
-  // Each block's rows: the compounds that joined, and the leaders they
-  // joined, in compound order.
+  // The leaders that some compound joined, known only now.
   const std::string own = similarity ? "0\t1" : "0";
   std::map<std::int64_t, std::string> byBlock;
-  std::size_t next = 0;
-  const std::int64_t last = static_cast<std::int64_t>(std::max(joined.size(), leads.size()));
-  for (std::int64_t n = 1; n < last; ++n) {
-    std::string row;
-    if (has(leads, n)) {
-      row = std::to_string(n) + '\t' + std::to_string(n) + '\t' + own + '\n';
-    } else if (next < joins.size() && joins[next].n == n) {
-      const Join& j = joins[next++];
-      row = std::to_string(n) + '\t' + std::to_string(j.leader) + '\t' + j.measures + '\n';
-    } else {
-      continue;
-    }
-    byBlock[(n - 1) / blockSize] += row;
+  for (std::size_t n = 1; n < leads.size(); ++n) {
+    if (leads[n])
+      byBlock[(static_cast<std::int64_t>(n) - 1) / blockSize] +=
+          std::to_string(n) + '\t' + std::to_string(n) + '\t' + own + '\n';
   }
   for (const auto& [block, rows] : byBlock)
-    WriteWhole(labelFolder + "/labels-" + Nine(block) + ".tsv", rows);
+    WriteWhole(labelFolder + "/labels-" + Nine(block) + "-leaders.tsv", rows);
   std::printf("%lld\n", static_cast<long long>(met));
   return 0;
 }

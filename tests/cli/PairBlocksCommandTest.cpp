@@ -95,8 +95,10 @@ TEST_F(PairBlocks, LeadersJoinTheNearestKeptCompound) {
   const CliResult leaders = Run({"leaders", "pairs", "--labels", ".", "--block-size", "3"});
   ASSERT_EQ(leaders.status, 0) << leaders.err;
   EXPECT_EQ(leaders.out, "6\n");
-  EXPECT_EQ(ReadBytes(dir_ / "labels-000000000.tsv"), "1\t1\t0\n2\t1\t1\n3\t3\t0\n");
+  EXPECT_EQ(ReadBytes(dir_ / "labels-000000000.tsv"), "2\t1\t1\n");
+  EXPECT_EQ(ReadBytes(dir_ / "labels-000000000-leaders.tsv"), "1\t1\t0\n3\t3\t0\n");
   EXPECT_EQ(ReadBytes(dir_ / "labels-000000001.tsv"), "4\t1\t2\n5\t3\t0.5\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "labels-000000001-leaders.tsv"));
 
   // A pair's group is its first compound's, else its second's; a member
   // row goes to the block of its group.
