@@ -104,6 +104,25 @@ std::vector<std::int64_t> Blocks(const std::string& pairFolder) {
   return blocks;
 }
 
+// The folder near --pair-blocks wrote into: a block without pairs has no
+// folder in it, but the folder itself must be there, or the output would
+// say "no pairs" of a run that lost them.
+void RequireFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw EInputError(folder, 0, "No such folder: expected the pair folder of near --pair-blocks");
+}
+
+bool Digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A zero-padded number as find writes it.
+std::string_view Unpadded(std::string_view padded) {
+  const std::size_t first = padded.find_first_not_of('0');
+  return first == std::string_view::npos ? padded.substr(padded.size() - 1) : padded.substr(first);
+}
+
 // A folder of the stage, made in the stage, which must be there.
 void MakeFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
@@ -243,9 +262,17 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
   std::map<std::int64_t, std::string> members;
   std::int64_t previous = 0;
   std::string_view text;
+  std::string previousText;
   while (merge.Next(text)) {
-    const PairBlockRows::Row row = PairBlockRows::Parse(text, pairFolder, 0);
-    const std::string k = std::to_string(row.k), m = std::to_string(row.m);
+    // Most rows only make a pair line: their numbers are taken as the
+    // padded text they are, without reading the row further.
+    if (text.size() <= PairBlockRows::kKeyLength)
+      PairBlockRows::Parse(text, pairFolder, 0);  // says what is wrong
+    const std::string_view kPadded = text.substr(0, 10);
+    const std::string_view mPadded = text.substr(11, 10);
+    if (!Digits(kPadded) || !Digits(mPadded) || text[10] != '\t')
+      PairBlockRows::Parse(text, pairFolder, 0);
+    const std::string_view k = Unpadded(kPadded), m = Unpadded(mPadded);
     lineText.append("CPD=").append(k).append("  PROP=  CPD=").append(m).append("  PROP=\n");
     if (lineText.size() >= (std::size_t{1} << 20)) {
       lines.Write(lineText);
@@ -253,8 +280,10 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
     }
     // A pair's table row comes from its row with the smaller compound
     // first; a compound's member row from its first row.
-    if (row.m < row.k && row.k == previous)
+    if (mPadded < kPadded && kPadded == previousText)
       continue;
+    previousText.assign(kPadded);
+    const PairBlockRows::Row row = PairBlockRows::Parse(text, pairFolder, 0);
     const Label* own = labelOf(row.k);
     if (row.m > row.k) {
       // The pair's group is that of its first compound, else that of its
@@ -320,6 +349,7 @@ int RunLeaders(const std::vector<std::string>& args) {
     a.ExpectPositional(1, "<pair folder>");
     if (!a.Value("--labels"))
       throw CliUsageError("--labels <folder> is needed");
+    RequireFolder(a.Positional()[0]);
     return Leaders(a.Positional()[0], *a.Value("--labels"), BlockSize(a), similarity);
   });
 }
@@ -335,6 +365,7 @@ int RunPairBlock(const std::vector<std::string>& args) {
     const std::optional<int> block = a.IntValue("--block", 0, 2'000'000'000);
     if (!block || !a.Value("--out"))
       throw CliUsageError("--block <b> and --out <prefix> are needed");
+    RequireFolder(a.Positional()[0]);
     return PairBlock(a.Positional()[0], *block, BlockSize(a), *a.Value("--out"),
                      a.Value("--labels"), a.Value("--members"));
   });

@@ -125,6 +125,11 @@ TEST_F(PairBlocks, BrokenRowsAndOptionsAreRefused) {
   const CliResult leaders = Run({"leaders", "pairs", "--labels", ".", "--block-size", "3"});
   EXPECT_EQ(leaders.status, 1);
   EXPECT_NE(leaders.err.find("Not a pair row"), std::string::npos) << leaders.err;
+  const CliResult missing = Run({"pair-block", "nowhere", "--block", "0", "--block-size", "3",
+                                 "--out", "b"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.lines"));
   const CliResult both = Run({"near", "v.tsv", "--threshold", "1", "--pair-blocks", "pairs",
                               "--block-size", "3", "--name", "a", "--out", "x"});
   EXPECT_EQ(both.status, 2);
