@@ -54,12 +54,6 @@ constexpr const char* kPairBlockUsage =
     "  leaders wrote; each clustered compound's group-table row goes to\n"
     "  <members>/<block of its group>/<b>.tsv.\n";
 
-std::string Nine(std::int64_t n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%09lld", static_cast<long long>(n));
-  return text;
-}
-
 // The names in a folder, sorted; none when it is not there.
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -123,20 +117,14 @@ std::string_view Unpadded(std::string_view padded) {
   return first == std::string_view::npos ? padded.substr(padded.size() - 1) : padded.substr(first);
 }
 
-// A folder of the stage, made in the stage, which must be there.
-void MakeFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-    throw EInputError(folder, 0, std::string("Cannot make the folder: ") + std::strerror(errno));
-}
-
 void WriteWhole(const std::string& path, const std::string& text) {
   TextFileWriter out(path);
   out.Write(text);
   out.Commit();
 }
 
-int Leaders(const std::string& pairFolder, const std::string& labelFolder,
-            std::int64_t blockSize, bool similarity) {
+int Leaders(const std::string& pairFolder, const std::string& labelFolder, std::int64_t blockSize,
+            bool similarity) {
   // A compound that joined a cluster; every other compound met is kept.
   std::vector<bool> joined;
   std::vector<bool> leads;
@@ -155,7 +143,7 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
     return static_cast<std::size_t>(n) < bits.size() && bits[static_cast<std::size_t>(n)];
   };
   for (const std::int64_t block : Blocks(pairFolder)) {
-    const std::vector<std::string> files = RowFiles(pairFolder + "/" + Nine(block));
+    const std::vector<std::string> files = RowFiles(pairFolder + "/" + PairBlockRows::Nine(block));
     SortedLineMerge merge(files, PairBlockRows::kKeyLength);
     // Every pair comes both ways round, so each compound met is a k here,
     // with its pairs in order of m; the earlier compounds have their
@@ -199,7 +187,7 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
     }
     close();
     if (!joins.empty())
-      WriteWhole(labelFolder + "/labels-" + Nine(block) + ".tsv", joins);
+      WriteWhole(labelFolder + "/labels-" + PairBlockRows::Nine(block) + ".tsv", joins);
   }
   // The leaders that some compound joined, known only now.
   const std::string own = similarity ? "0\t1" : "0";
@@ -210,7 +198,7 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder,
           std::to_string(n) + '\t' + std::to_string(n) + '\t' + own + '\n';
   }
   for (const auto& [block, rows] : byBlock)
-    WriteWhole(labelFolder + "/labels-" + Nine(block) + "-leaders.tsv", rows);
+    WriteWhole(labelFolder + "/labels-" + PairBlockRows::Nine(block) + "-leaders.tsv", rows);
   std::printf("%lld\n", static_cast<long long>(met));
   return 0;
 }
@@ -255,7 +243,8 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
     const auto found = labels.find(n);
     return found == labels.end() ? nullptr : &found->second;
   };
-  SortedLineMerge merge(RowFiles(pairFolder + "/" + Nine(block)), PairBlockRows::kKeyLength);
+  SortedLineMerge merge(RowFiles(pairFolder + "/" + PairBlockRows::Nine(block)),
+                        PairBlockRows::kKeyLength);
   TextFileWriter lines(prefix + ".lines");
   TextFileWriter table(prefix + ".table");
   std::string lineText, tableText;
@@ -321,9 +310,9 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
   lines.Commit();
   table.Commit();
   for (const auto& [groupBlock, rows] : members) {
-    const std::string folder = *memberFolder + "/" + Nine(groupBlock);
-    MakeFolder(folder);
-    WriteWhole(folder + "/" + Nine(block) + ".tsv", rows);
+    const std::string folder = *memberFolder + "/" + PairBlockRows::Nine(groupBlock);
+    PairBlockRows::MakeFolder(folder);
+    WriteWhole(folder + "/" + PairBlockRows::Nine(block) + ".tsv", rows);
   }
   return 0;
 }

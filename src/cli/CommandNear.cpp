@@ -14,6 +14,7 @@
 #include "cli/Commands.h"
 #include "cli/LevelOption.h"
 #include "cli/MeasureOption.h"
+#include "cli/PairBlockRows.h"
 #include "core/EConvertError.h"
 #include "core/EInputError.h"
 #include "core/NumberText.h"
@@ -21,7 +22,6 @@
 #include "core/SameFile.h"
 #include "core/TextFileWriter.h"
 #include "core/ThreadCount.h"
-#include "cli/PairBlockRows.h"
 #include "descriptors/CountVectorRows.h"
 #include "pairs/SimilarVectorPairs.h"
 
@@ -191,8 +191,8 @@ int RunNear(const std::vector<std::string>& args) {
   return RunReportingErrors("near", kNearUsage, [&](CommandFiles&) {
     std::vector<std::string> rest = args;
     const bool within = TakeFlag(rest, "--within");
-    const CliArgs a(rest, {"--threshold", "--similarity", "--out", "--pair-blocks",
-                           "--block-size", "--name"});
+    const CliArgs a(
+        rest, {"--threshold", "--similarity", "--out", "--pair-blocks", "--block-size", "--name"});
     if (a.Help()) {
       std::fputs(kNearUsage, stdout);
       return 0;

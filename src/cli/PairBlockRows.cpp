@@ -35,20 +35,18 @@ void AppendPadded(char*& at, std::int64_t n) {
   at += kDigits;
 }
 
-std::string Nine(std::int64_t n) {
-  char text[16];
+}  // namespace
+
+std::string PairBlockRows::Nine(std::int64_t n) {
+  char text[24];
   std::snprintf(text, sizeof text, "%09lld", static_cast<long long>(n));
   return text;
 }
 
-// A folder of the stage, made in the stage, which must be there: a task
-// whose run has been removed fails instead of making it again.
-void MakeFolder(const std::string& folder) {
+void PairBlockRows::MakeFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
     throw EInputError(folder, 0, std::string("Cannot make the folder: ") + std::strerror(errno));
 }
-
-}  // namespace
 
 PairBlockRows::Id PairBlockRows::SplitId(std::string_view id) {
   Id split;
@@ -80,15 +78,14 @@ PairBlockRows::Row PairBlockRows::Parse(std::string_view text, const std::string
   std::string_view rest = text.substr(kKeyLength + 1);
   const std::size_t apartEnd = rest.find('\t');
   const std::size_t titleMStart = rest.rfind('\t');
-  const std::size_t titleKStart =
-      titleMStart == std::string_view::npos || titleMStart == 0
-          ? std::string_view::npos
-          : rest.rfind('\t', titleMStart - 1);
+  const std::size_t titleKStart = titleMStart == std::string_view::npos || titleMStart == 0
+                                      ? std::string_view::npos
+                                      : rest.rfind('\t', titleMStart - 1);
   if (apartEnd == std::string_view::npos || titleKStart == std::string_view::npos ||
       titleKStart <= apartEnd)
     throw bad("expected apart, measures and two titles after the numbers");
-  const auto [end, error] = std::from_chars(rest.data(), rest.data() + apartEnd, row.apart,
-                                            std::chars_format::hex);
+  const auto [end, error] =
+      std::from_chars(rest.data(), rest.data() + apartEnd, row.apart, std::chars_format::hex);
   if (error != std::errc() || end != rest.data() + apartEnd)
     throw bad("expected a hexadecimal double after the numbers");
   row.measures = rest.substr(apartEnd + 1, titleKStart - apartEnd - 1);
@@ -197,10 +194,10 @@ class RunFile : public PairBlockRows::BlockFile {
 
 }  // namespace
 
-void PairBlockRows::WriteSorted(const std::function<std::unique_ptr<BlockFile>(std::int64_t)>& open) {
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
-    return x.k != y.k ? x.k < y.k : x.m < y.m;
-  });
+void PairBlockRows::WriteSorted(
+    const std::function<std::unique_ptr<BlockFile>(std::int64_t)>& open) {
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& x, const Entry& y) { return x.k != y.k ? x.k < y.k : x.m < y.m; });
   // Each row is laid down in place: a string's appends of a few bytes at a
   // time cost more than the rows' bytes themselves.
   std::string out;
@@ -215,8 +212,8 @@ void PairBlockRows::WriteSorted(const std::function<std::unique_ptr<BlockFile>(s
     std::size_t used = 0;
     for (; i < entries_.size() && (entries_[i].k - 1) / blockSize_ == block; ++i) {
       const Entry& e = entries_[i];
-      const std::size_t size = 2 * kDigits + e.length + e.idK->title.size() +
-                               e.idM->title.size() + 5;
+      const std::size_t size =
+          2 * kDigits + e.length + e.idK->title.size() + e.idM->title.size() + 5;
       if (used + size > out.size()) {
         if (used >= (std::size_t{1} << 20)) {
           file->Write(std::string_view(out.data(), used));

@@ -44,6 +44,14 @@ class PairBlockRows {
   // not such a row. Measures and titles point into `text`.
   static Row Parse(std::string_view text, const std::string& path, long long line);
 
+  // A block's or a partition's name in a stage: nine digits, so that
+  // names sort as numbers.
+  static std::string Nine(std::int64_t n);
+  // A folder of a stage, made in the stage, which must be there: a task of
+  // a run whose work folder has been removed fails instead of making it
+  // again. One that is there already is fine (another task made it).
+  static void MakeFolder(const std::string& folder);
+
   PairBlockRows(std::string folder, std::int64_t blockSize, std::string name,
                 std::size_t spillBytes = std::size_t{64} << 20);
   ~PairBlockRows();

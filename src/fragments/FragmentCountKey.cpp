@@ -1,6 +1,7 @@
 #include "fragments/FragmentCountKey.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -83,14 +84,21 @@ std::string FragmentCountKey::KeyTextOf(std::uint64_t low, std::uint64_t high) {
 }
 
 std::string FragmentCountKey::VectorText() const {
-  std::string text;
-  text.reserve(cells_.size() * 20);
-  char cell[40];
+  // Written digit by digit: a drug-like record has a hundred cells or more,
+  // and a formatted print of each was a third of the keys' time.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(cells_.size() * 29, '\0');
+  char* at = text.data();
   for (const Cell& c : cells_) {
-    const int n = std::snprintf(cell, sizeof cell, "%s%016llx:%d", text.empty() ? "" : ",",
-                                static_cast<unsigned long long>(c.column), c.count);
-    text.append(cell, static_cast<std::size_t>(n));
+    if (at != text.data())
+      *at++ = ',';
+    for (int shift = 60; shift >= 0; shift -= 4)
+      *at++ = kHex[(c.column >> shift) & 0xf];
+    *at++ = ':';
+    const auto [end, error] = std::to_chars(at, at + 12, c.count);
+    at = end;
   }
+  text.resize(static_cast<std::size_t>(at - text.data()));
   return text;
 }
 

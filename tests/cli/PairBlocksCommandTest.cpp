@@ -24,8 +24,7 @@ std::vector<std::pair<std::string, std::string>> Tree(const std::filesystem::pat
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
     if (e.is_regular_file())
-      files.emplace_back(std::filesystem::relative(e.path(), folder).string(),
-                         ReadBytes(e.path()));
+      files.emplace_back(std::filesystem::relative(e.path(), folder).string(), ReadBytes(e.path()));
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -82,13 +81,11 @@ TEST_F(PairBlocks, BlockFilesAreTheSameWhateverTheOrderAndTheSpills) {
 // smaller on a tie), or is kept; a compound that joined draws nobody.
 TEST_F(PairBlocks, LeadersJoinTheNearestKeptCompound) {
   const std::vector<Pair> pairs{
-      {1, 2, 1.0},  // 2 joins 1
-      {2, 3, 1.0},  // 3 is near 2 only, which joined 1: 3 is kept
-      {1, 4, 2.0},
-      {3, 4, 2.0},  // 4 is as near to 1 as to 3: it joins 1
-      {1, 5, 1.0},
-      {3, 5, 0.5},  // 5 joins 3, the nearer
-      {2, 6, 1.0},  // 6 is near 2 only: kept, and nobody joins it
+      {1, 2, 1.0},               // 2 joins 1
+      {2, 3, 1.0},               // 3 is near 2 only, which joined 1: 3 is kept
+      {1, 4, 2.0}, {3, 4, 2.0},  // 4 is as near to 1 as to 3: it joins 1
+      {1, 5, 1.0}, {3, 5, 0.5},  // 5 joins 3, the nearer
+      {2, 6, 1.0},               // 6 is near 2 only: kept, and nobody joins it
   };
   std::filesystem::create_directories(dir_ / "pairs");
   WritePairs(Path("pairs"), 3, pairs, std::size_t{64} << 20);
@@ -125,8 +122,8 @@ TEST_F(PairBlocks, BrokenRowsAndOptionsAreRefused) {
   const CliResult leaders = Run({"leaders", "pairs", "--labels", ".", "--block-size", "3"});
   EXPECT_EQ(leaders.status, 1);
   EXPECT_NE(leaders.err.find("Not a pair row"), std::string::npos) << leaders.err;
-  const CliResult missing = Run({"pair-block", "nowhere", "--block", "0", "--block-size", "3",
-                                 "--out", "b"});
+  const CliResult missing =
+      Run({"pair-block", "nowhere", "--block", "0", "--block-size", "3", "--out", "b"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.lines"));
