@@ -170,14 +170,14 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder, std::
       // unread, the numbers compared as the padded text they are.
       const std::string_view kText = line.substr(0, 10);
       if (kText != currentText || line.size() <= PairBlockRows::kKeyLength) {
-        PairBlockRows::Parse(line, pairFolder, 0);  // refuses what is no row
+        PairBlockRows::Parse(line, merge.Path(), merge.LineNumber());  // refuses what is no row
         close();
         currentText.assign(kText);
         ++met;
       }
       if (line.substr(11, 10) >= kText)
         continue;
-      const PairBlockRows::Row row = PairBlockRows::Parse(line, pairFolder, 0);
+      const PairBlockRows::Row row = PairBlockRows::Parse(line, merge.Path(), merge.LineNumber());
       if (has(joined, row.m))
         continue;
       if (!best || row.apart < bestApart || (row.apart == bestApart && row.m < best->leader)) {
@@ -256,11 +256,11 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
     // Most rows only make a pair line: their numbers are taken as the
     // padded text they are, without reading the row further.
     if (text.size() <= PairBlockRows::kKeyLength)
-      PairBlockRows::Parse(text, pairFolder, 0);  // says what is wrong
+      PairBlockRows::Parse(text, merge.Path(), merge.LineNumber());  // says what is wrong
     const std::string_view kPadded = text.substr(0, 10);
     const std::string_view mPadded = text.substr(11, 10);
     if (!Digits(kPadded) || !Digits(mPadded) || text[10] != '\t')
-      PairBlockRows::Parse(text, pairFolder, 0);
+      PairBlockRows::Parse(text, merge.Path(), merge.LineNumber());
     const std::string_view k = Unpadded(kPadded), m = Unpadded(mPadded);
     lineText.append("CPD=").append(k).append("  PROP=  CPD=").append(m).append("  PROP=\n");
     if (lineText.size() >= (std::size_t{1} << 20)) {
@@ -272,7 +272,7 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
     if (mPadded < kPadded && kPadded == previousText)
       continue;
     previousText.assign(kPadded);
-    const PairBlockRows::Row row = PairBlockRows::Parse(text, pairFolder, 0);
+    const PairBlockRows::Row row = PairBlockRows::Parse(text, merge.Path(), merge.LineNumber());
     const Label* own = labelOf(row.k);
     if (row.m > row.k) {
       // The pair's group is that of its first compound, else that of its

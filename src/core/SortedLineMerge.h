@@ -23,6 +23,9 @@ class SortedLineMerge {
   // The next line, without its ending, valid until the next call; false
   // when every file is done.
   bool Next(std::string_view& line);
+  // The file and the line number of the line Next gave last, for messages.
+  const std::string& Path() const { return sources_[given_].reader->Path(); }
+  long long LineNumber() const { return sources_[given_].reader->LineNumber(); }
 
  private:
   struct Source {

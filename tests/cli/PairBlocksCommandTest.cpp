@@ -121,7 +121,8 @@ TEST_F(PairBlocks, BrokenRowsAndOptionsAreRefused) {
   std::ofstream(Path("pairs/000000000/x.tsv")) << "0000000001\t0000000002\tnot-hex\t1\ta\tb\n";
   const CliResult leaders = Run({"leaders", "pairs", "--labels", ".", "--block-size", "3"});
   EXPECT_EQ(leaders.status, 1);
-  EXPECT_NE(leaders.err.find("Not a pair row"), std::string::npos) << leaders.err;
+  EXPECT_NE(leaders.err.find("pairs/000000000/x.tsv:1: Not a pair row"), std::string::npos)
+      << leaders.err;
   const CliResult missing =
       Run({"pair-block", "nowhere", "--block", "0", "--block-size", "3", "--out", "b"});
   EXPECT_EQ(missing.status, 1);
