@@ -150,25 +150,40 @@ int Near(const std::vector<std::string>& inputs, std::optional<double> threshold
   const std::vector<CountVectorRow> first = ReadCountVectorRows(inputs[0]);
   // The other files as one set: each row of the first meets each of theirs.
   std::optional<std::vector<CountVectorRow>> second;
+  // Where each file's rows start in `second`, for messages.
+  std::vector<std::size_t> secondStarts;
   for (std::size_t i = 1; i < inputs.size(); ++i) {
     std::vector<CountVectorRow> rows = ReadCountVectorRows(inputs[i]);
     if (!second)
       second.emplace();
+    secondStarts.push_back(second->size());
     second->insert(second->end(), std::make_move_iterator(rows.begin()),
                    std::make_move_iterator(rows.end()));
   }
   if (target) {
     PairBlockRows rows(target->folder, target->blockSize, target->name);
     // Each id read once, not once for each of its pairs.
+    const auto split = [](const CountVectorRow& row, const std::string& path) {
+      try {
+        return PairBlockRows::SplitId(row.id);
+      } catch (const std::runtime_error& e) {
+        throw EInputError(path, 0, e.what());
+      }
+    };
     std::vector<PairBlockRows::Id> firstIds, secondIds;
     for (const CountVectorRow& row : first)
-      firstIds.push_back(PairBlockRows::SplitId(row.id));
+      firstIds.push_back(split(row, inputs[0]));
     if (second) {
-      for (const CountVectorRow& row : *second)
-        secondIds.push_back(PairBlockRows::SplitId(row.id));
+      for (std::size_t k = 0; k < second->size(); ++k) {
+        const auto file = std::upper_bound(secondStarts.begin(), secondStarts.end(), k);
+        secondIds.push_back(split((*second)[k], inputs[file - secondStarts.begin()]));
+      }
     }
+    // Every row a pair names is one of the two sets' own.
+    const std::less<const CountVectorRow*> before;
     const auto idOf = [&](const CountVectorRow& row) -> const PairBlockRows::Id& {
-      if (!first.empty() && &row >= first.data() && &row < first.data() + first.size())
+      if (!first.empty() && !before(&row, first.data()) &&
+          before(&row, first.data() + first.size()))
         return firstIds[static_cast<std::size_t>(&row - first.data())];
       return secondIds[static_cast<std::size_t>(&row - second->data())];
     };

@@ -1,8 +1,6 @@
 #include "cli/PairBlockRows.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -148,48 +146,16 @@ class PairBlockRows::BlockFile {
 
 namespace {
 
-// The file Finish renames into place when whole.
-class FinalFile : public PairBlockRows::BlockFile {
+// A file renamed into place when whole: a block's file, or a spilled run
+// (a name of this attempt's own, which no reader takes for a block's file).
+class WholeFile : public PairBlockRows::BlockFile {
  public:
-  explicit FinalFile(const std::string& path) : out_(path) {}
+  explicit WholeFile(const std::string& path) : out_(path) {}
   void Write(std::string_view rows) override { out_.Write(rows); }
   void Close() override { out_.Commit(); }
 
  private:
   TextFileWriter out_;
-};
-
-// A spilled run: a temporary of this attempt, never read by another.
-class RunFile : public PairBlockRows::BlockFile {
- public:
-  explicit RunFile(const std::string& path) : path_(path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-    if (!file_) {
-      const int err = errno;
-      if (fd >= 0)
-        ::close(fd);
-      throw EInputError(path, 0, std::string("Cannot create file: ") + std::strerror(err));
-    }
-  }
-  ~RunFile() override {
-    if (file_)
-      std::fclose(file_);
-  }
-  void Write(std::string_view rows) override {
-    if (std::fwrite(rows.data(), 1, rows.size(), file_) != rows.size())
-      throw EInputError(path_, 0, std::string("Cannot write: ") + std::strerror(errno));
-  }
-  void Close() override {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0)
-      throw EInputError(path_, 0, std::string("Cannot write: ") + std::strerror(errno));
-  }
-
- private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
 };
 
 }  // namespace
@@ -248,13 +214,13 @@ void PairBlockRows::Spill() {
                              std::to_string(runs_.size());
     runSlots_.push_back(TemporaryPaths::Add(path.c_str(), false));
     runs_.emplace_back(block, path);
-    return std::make_unique<RunFile>(path);
+    return std::make_unique<WholeFile>(path);
   });
 }
 
 std::int64_t PairBlockRows::Finish() {
   if (runs_.empty()) {
-    WriteSorted([&](std::int64_t block) { return std::make_unique<FinalFile>(FinalPath(block)); });
+    WriteSorted([&](std::int64_t block) { return std::make_unique<WholeFile>(FinalPath(block)); });
     return pairs_;
   }
   Spill();
