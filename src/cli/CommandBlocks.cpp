@@ -70,16 +70,12 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The whole files of one block's folder: a file is renamed into place when
 // whole, so a temporary or a spilled run is never read.
 std::vector<std::string> RowFiles(const std::string& folder) {
   std::vector<std::string> files;
   for (const std::string& name : NamesIn(folder)) {
-    if (EndsWith(name, ".tsv"))
+    if (name.ends_with(".tsv"))
       files.push_back(folder + "/" + name);
   }
   return files;
@@ -169,20 +165,23 @@ int Leaders(const std::string& pairFolder, const std::string& labelFolder, std::
       // Half the rows pair k with a later compound: they are passed over
       // unread, the numbers compared as the padded text they are.
       const std::string_view kText = line.substr(0, 10);
+      std::optional<PairBlockRows::Row> row;
       if (kText != currentText || line.size() <= PairBlockRows::kKeyLength) {
-        PairBlockRows::Parse(line, merge.Path(), merge.LineNumber());  // refuses what is no row
+        // A compound's first row is read whole: it refuses what is no row.
+        row = PairBlockRows::Parse(line, merge.Path(), merge.LineNumber());
         close();
         currentText.assign(kText);
         ++met;
       }
       if (line.substr(11, 10) >= kText)
         continue;
-      const PairBlockRows::Row row = PairBlockRows::Parse(line, merge.Path(), merge.LineNumber());
-      if (has(joined, row.m))
+      if (!row)
+        row = PairBlockRows::Parse(line, merge.Path(), merge.LineNumber());
+      if (has(joined, row->m))
         continue;
-      if (!best || row.apart < bestApart || (row.apart == bestApart && row.m < best->leader)) {
-        best = Join{row.k, row.m, std::string(row.measures)};
-        bestApart = row.apart;
+      if (!best || row->apart < bestApart || (row->apart == bestApart && row->m < best->leader)) {
+        best = Join{row->k, row->m, std::string(row->measures)};
+        bestApart = row->apart;
       }
     }
     close();
@@ -213,7 +212,7 @@ std::unordered_map<std::int64_t, Label> ReadLabels(const std::string& folder) {
   std::unordered_map<std::int64_t, Label> labels;
   std::string line;
   for (const std::string& name : NamesIn(folder)) {
-    if (name.rfind("labels-", 0) != 0 || !EndsWith(name, ".tsv"))
+    if (!name.starts_with("labels-") || !name.ends_with(".tsv"))
       continue;
     TextFileReader rows(folder + "/" + name);
     while (rows.ReadLine(line)) {
@@ -249,9 +248,8 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
   TextFileWriter table(prefix + ".table");
   std::string lineText, tableText;
   std::map<std::int64_t, std::string> members;
-  std::int64_t previous = 0;
   std::string_view text;
-  std::string previousText;
+  std::string previousK;
   while (merge.Next(text)) {
     // Most rows only make a pair line: their numbers are taken as the
     // padded text they are, without reading the row further.
@@ -269,9 +267,10 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
     }
     // A pair's table row comes from its row with the smaller compound
     // first; a compound's member row from its first row.
-    if (mPadded < kPadded && kPadded == previousText)
+    const bool firstOfK = kPadded != previousK;
+    if (mPadded < kPadded && !firstOfK)
       continue;
-    previousText.assign(kPadded);
+    previousK.assign(kPadded);
     const PairBlockRows::Row row = PairBlockRows::Parse(text, merge.Path(), merge.LineNumber());
     const Label* own = labelOf(row.k);
     if (row.m > row.k) {
@@ -290,19 +289,17 @@ int PairBlock(const std::string& pairFolder, std::int64_t block, std::int64_t bl
         tableText.clear();
       }
     }
-    if (row.k != previous) {
-      if (own && memberFolder) {
-        members[(own->leader - 1) / blockSize]
-            .append(std::to_string(own->leader))
-            .append(1, '\t')
-            .append(k)
-            .append(1, '\t')
-            .append(row.titleK)
-            .append(1, '\t')
-            .append(own->measures)
-            .append(1, '\n');
-      }
-      previous = row.k;
+    // A compound's row of the group table, from its first row.
+    if (firstOfK && own && memberFolder) {
+      members[(own->leader - 1) / blockSize]
+          .append(std::to_string(own->leader))
+          .append(1, '\t')
+          .append(k)
+          .append(1, '\t')
+          .append(row.titleK)
+          .append(1, '\t')
+          .append(own->measures)
+          .append(1, '\n');
     }
   }
   lines.Write(lineText);

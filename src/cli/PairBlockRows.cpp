@@ -9,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -135,33 +134,7 @@ std::string PairBlockRows::FinalPath(std::int64_t block) const {
   return BlockFolder(block) + "/" + name_ + ".tsv";
 }
 
-// A block's file as it is written: the rows go out in pieces of about a
-// MiB, so a block's text is never held whole beside the entries.
-class PairBlockRows::BlockFile {
- public:
-  virtual ~BlockFile() = default;
-  virtual void Write(std::string_view rows) = 0;
-  virtual void Close() = 0;
-};
-
-namespace {
-
-// A file renamed into place when whole: a block's file, or a spilled run
-// (a name of this attempt's own, which no reader takes for a block's file).
-class WholeFile : public PairBlockRows::BlockFile {
- public:
-  explicit WholeFile(const std::string& path) : out_(path) {}
-  void Write(std::string_view rows) override { out_.Write(rows); }
-  void Close() override { out_.Commit(); }
-
- private:
-  TextFileWriter out_;
-};
-
-}  // namespace
-
-void PairBlockRows::WriteSorted(
-    const std::function<std::unique_ptr<BlockFile>(std::int64_t)>& open) {
+void PairBlockRows::WriteSorted(const std::function<std::string(std::int64_t)>& pathOf) {
   std::sort(entries_.begin(), entries_.end(),
             [](const Entry& x, const Entry& y) { return x.k != y.k ? x.k < y.k : x.m < y.m; });
   // Each row is laid down in place: a string's appends of a few bytes at a
@@ -174,7 +147,9 @@ void PairBlockRows::WriteSorted(
   for (std::size_t i = 0; i < entries_.size();) {
     const std::int64_t block = (entries_[i].k - 1) / blockSize_;
     MakeFolder(BlockFolder(block));
-    const std::unique_ptr<BlockFile> file = open(block);
+    // Whole before its rename: a block's file, or a spilled run under a name
+    // of this attempt's own, which no reader takes for a block's file.
+    TextFileWriter file(pathOf(block));
     std::size_t used = 0;
     for (; i < entries_.size() && (entries_[i].k - 1) / blockSize_ == block; ++i) {
       const Entry& e = entries_[i];
@@ -182,7 +157,7 @@ void PairBlockRows::WriteSorted(
           2 * kDigits + e.length + e.idK->title.size() + e.idM->title.size() + 5;
       if (used + size > out.size()) {
         if (used >= (std::size_t{1} << 20)) {
-          file->Write(std::string_view(out.data(), used));
+          file.Write(std::string_view(out.data(), used));
           used = 0;
         }
         if (used + size > out.size())
@@ -201,8 +176,8 @@ void PairBlockRows::WriteSorted(
       *at++ = '\n';
       used = static_cast<std::size_t>(at - out.data());
     }
-    file->Write(std::string_view(out.data(), used));
-    file->Close();
+    file.Write(std::string_view(out.data(), used));
+    file.Commit();
   }
   entries_.clear();
   text_.clear();
@@ -214,13 +189,13 @@ void PairBlockRows::Spill() {
                              std::to_string(runs_.size());
     runSlots_.push_back(TemporaryPaths::Add(path.c_str(), false));
     runs_.emplace_back(block, path);
-    return std::make_unique<WholeFile>(path);
+    return path;
   });
 }
 
 std::int64_t PairBlockRows::Finish() {
   if (runs_.empty()) {
-    WriteSorted([&](std::int64_t block) { return std::make_unique<WholeFile>(FinalPath(block)); });
+    WriteSorted([&](std::int64_t block) { return FinalPath(block); });
     return pairs_;
   }
   Spill();

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +71,6 @@ class PairBlockRows {
   // Writes every block's file; returns the number of pairs.
   std::int64_t Finish();
 
- public:
-  class BlockFile;
-
  private:
   // One row: its numbers, for the sort, its apart and measures in text_,
   // shared by the pair's two rows, and its titles.
@@ -90,8 +86,8 @@ class PairBlockRows {
   std::string BlockFolder(std::int64_t block) const;
   std::string FinalPath(std::int64_t block) const;
   // The entries sorted, each block's rows written in order to the file
-  // `open` gives for it.
-  void WriteSorted(const std::function<std::unique_ptr<BlockFile>(std::int64_t)>& open);
+  // `pathOf` names for it.
+  void WriteSorted(const std::function<std::string(std::int64_t)>& pathOf);
 
   std::string folder_;
   std::int64_t blockSize_;
