@@ -25,6 +25,11 @@ def list_inputs(paths: Iterable[str]) -> list[str]:
             files.extend(os.path.join(path, name) for name in names)
         elif os.path.isfile(path):
             files.append(path)
+        elif os.path.exists(path):
+            # A pipe or a device: the workers seek to byte ranges of the
+            # file, and each would read the stream from wherever it stands.
+            raise InputError(f"{path}: not a regular file: the workers read byte ranges of "
+                             "it; copy it into a file first")
         else:
             raise InputError(f"{path}: no such file or folder")
     return files

@@ -55,6 +55,13 @@ class ByteRanges(unittest.TestCase):
             with self.assertRaises(inputs.InputError):
                 inputs.list_inputs([os.path.join(d, "missing.sdf")])
 
+    def test_a_pipe_is_refused_as_what_it_is(self):
+        with tempfile.TemporaryDirectory() as d:
+            fifo = os.path.join(d, "in.sdf")
+            os.mkfifo(fifo)
+            with self.assertRaisesRegex(inputs.InputError, "in.sdf: not a regular file"):
+                inputs.list_inputs([fifo])
+
     def test_an_output_onto_an_input_is_refused_before_anything_runs(self):
         with tempfile.TemporaryDirectory() as d:
             sdf = os.path.join(d, "in.sdf")
